@@ -1,0 +1,136 @@
+#include "engine/FineTuneMixer.h"
+
+#include "engine/CorrectionEqualiser.h"
+#include "engine/FilterDesign.h"
+#include "engine/NoiseMode.h"
+#include "engine/SampleChecks.h"
+
+FineTuneMixer::FineTuneMixer()
+    : auditionCoefficients (new juce::dsp::IIR::Coefficients<float> (FilterDesign::unity()))
+    , auditionFilter (auditionCoefficients)
+{
+    correctionRamp.reset (rampLength);
+    correctionRamp.setCurrentAndTargetValue (1.0f);
+    auditionRamp.reset (rampLength);
+    auditionRamp.setCurrentAndTargetValue (0.0f);
+}
+
+void FineTuneMixer::prepare (double newSampleRate, int maximumBlockSize, int numChannels)
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    rampLength = (int) std::floor (0.005 * sampleRate);
+
+    correctionRamp.reset (rampLength);
+    correctionRamp.setCurrentAndTargetValue (1.0f);
+    auditionRamp.reset (rampLength);
+    auditionRamp.setCurrentAndTargetValue (0.0f);
+
+    const int channels = juce::jmax (1, numChannels);
+    const int samples = juce::jmax (1, maximumBlockSize);
+    correctedBuffer.setSize (channels, samples, false, false, true);
+    bandBuffer.setSize (1, samples, false, false, true);
+
+    *auditionCoefficients = FilterDesign::unity();
+    auditionFilter.reset();
+    lastFilterSetting = {};
+}
+
+float FineTuneMixer::restGain (float b, int auditionMode, float duckFactor) noexcept
+{
+    return auditionMode == bandSolo ? 1.0f - b * (1.0f - duckFactor)
+                                    : 1.0f - b * 0.5f * (1.0f - duckFactor);
+}
+
+void FineTuneMixer::process (juce::AudioBuffer<float>& buffer, CorrectionEqualiser& equaliser, const Settings& settings) noexcept
+{
+    const int channels = buffer.getNumChannels();
+    const int samples = buffer.getNumSamples();
+
+    if (channels < 1 || samples < 1)
+        return;
+
+    correctionRamp.setTargetValue (settings.bypassCorrections ? 0.0f : 1.0f);
+    auditionRamp.setTargetValue (settings.auditionActive ? 1.0f : 0.0f);
+
+    // avoidReallocating: memory only grows when a block is larger than any before it.
+    if (correctedBuffer.getNumChannels() != channels || correctedBuffer.getNumSamples() != samples)
+        correctedBuffer.setSize (channels, samples, false, false, true);
+
+    for (int channel = 0; channel < channels; ++channel)
+        correctedBuffer.copyFrom (channel, 0, buffer, channel, 0, samples);
+
+    equaliser.process (correctedBuffer);
+
+    // The host buffer still holds the dry signal, so the crossfade is written over it in place.
+    auto* const* out = buffer.getArrayOfWritePointers();
+    const auto* const* corrected = correctedBuffer.getArrayOfReadPointers();
+
+    if (! correctionRamp.isSmoothing() && correctionRamp.getCurrentValue() == 1.0f)
+    {
+        for (int channel = 0; channel < channels; ++channel)
+            juce::FloatVectorOperations::copy (out[channel], corrected[channel], samples);
+    }
+    else if (! correctionRamp.isSmoothing() && correctionRamp.getCurrentValue() == 0.0f)
+    {
+        // Fully "Flat": the block stays as it came.
+    }
+    else
+    {
+        for (int i = 0; i < samples; ++i)
+        {
+            const float d = correctionRamp.getNextValue();
+
+            for (int channel = 0; channel < channels; ++channel)
+                out[channel][i] = d * corrected[channel][i] + (1.0f - d) * out[channel][i];
+        }
+    }
+
+    if (auditionRamp.isSmoothing() || settings.auditionActive)
+        overlayAudition (buffer, settings);
+}
+
+void FineTuneMixer::overlayAudition (juce::AudioBuffer<float>& buffer, const Settings& settings) noexcept
+{
+    const int channels = buffer.getNumChannels();
+    const int samples = buffer.getNumSamples();
+
+    const FilterSetting setting { clampBand (settings.auditionBand), settings.auditionActive, clampWidthIndex (settings.widthIndex) };
+
+    if (! (setting == lastFilterSetting))
+    {
+        lastFilterSetting = setting;
+        *auditionCoefficients = FilterDesign::bandPass (sampleRate,
+                                                        CorrectionEqualiser::bandCentreFrequency (setting.band),
+                                                        bandNoiseWidthQ (setting.width));
+        auditionFilter.reset();
+    }
+
+    if (bandBuffer.getNumSamples() != samples)
+        bandBuffer.setSize (1, samples, false, false, true);
+
+    float* band = bandBuffer.getWritePointer (0);
+    juce::FloatVectorOperations::copy (band, buffer.getReadPointer (0), samples);
+
+    {
+        juce::dsp::AudioBlock<float> block (&band, 1, (size_t) samples);
+        auditionFilter.process (juce::dsp::ProcessContextReplacing<float> (block));
+    }
+
+    if (! SampleChecks::allFinite (band, samples))
+        auditionFilter.reset();
+
+    const float boost = std::pow (10.0f, kBoostDb[(size_t) juce::jlimit (0, 2, settings.boostIndex)] / 20.0f);
+    const float duck = std::pow (10.0f, -kDuckDb[(size_t) juce::jlimit (0, 3, settings.duckIndex)] / 20.0f);
+    const int mode = juce::jlimit (0, 1, settings.auditionMode);
+    auto* const* out = buffer.getArrayOfWritePointers();
+
+    for (int i = 0; i < samples; ++i)
+    {
+        const float b = auditionRamp.getNextValue();
+        const float bandGain = b * boost;
+        const float rest = restGain (b, mode, duck);
+
+        for (int channel = 0; channel < channels; ++channel)
+            out[channel][i] = bandGain * band[i] + rest * out[channel][i];
+    }
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "engine/BandLayout.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+class CorrectionEqualiser;
+
+/** The fine-tune path: a 5 ms crossfade between the corrected and the uncorrected signal
+    (the Flat / Current comparison) and the audition overlay, which ducks the mix and lays a
+    band-passed copy of one band on top.
+
+    Audio thread only. Scratch buffers are sized in prepare() for the prepared block; a larger
+    block than prepared grows them once (the only allocation this class can make while
+    processing). */
+class FineTuneMixer
+{
+public:
+    enum AuditionMode
+    {
+        bandSolo = 0,
+        bandEmphasis = 1
+    };
+
+    static constexpr std::array<float, 3> kBoostDb { 0.0f, 3.0f, 6.0f };
+    static constexpr std::array<float, 4> kDuckDb { 3.0f, 6.0f, 12.0f, 24.0f };
+
+    /** Everything a block needs from the control block, already clamped. */
+    struct Settings
+    {
+        bool bypassCorrections = false;
+        bool auditionActive = false;
+        int auditionBand = 0;
+        int auditionMode = bandEmphasis;
+        int boostIndex = 1;
+        int duckIndex = 1;
+        int widthIndex = 0;
+    };
+
+    FineTuneMixer();
+
+    void prepare (double sampleRate, int maximumBlockSize, int numChannels);
+
+    /** Runs the equaliser on a copy of the block, crossfades it with the block as it came, and
+        overlays the audition band while auditioning or fading out of it. */
+    void process (juce::AudioBuffer<float>& buffer, CorrectionEqualiser& equaliser, const Settings& settings) noexcept;
+
+    /** Ramp length in samples: floor(0.005 x sample rate). */
+    int getRampLengthSamples() const noexcept { return rampLength; }
+    float getCorrectionAmount() const noexcept { return correctionRamp.getCurrentValue(); }
+    float getAuditionAmount() const noexcept { return auditionRamp.getCurrentValue(); }
+
+    /** Rest-of-mix gain at audition amount b. */
+    static float restGain (float b, int auditionMode, float duckFactor) noexcept;
+
+private:
+    struct FilterSetting
+    {
+        int band = -1;
+        bool active = false;
+        int width = -1;
+
+        bool operator== (const FilterSetting& other) const noexcept
+        {
+            return band == other.band && active == other.active && width == other.width;
+        }
+    };
+
+    void overlayAudition (juce::AudioBuffer<float>& buffer, const Settings& settings) noexcept;
+
+    double sampleRate = 44100.0;
+    int rampLength = 220;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> correctionRamp;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> auditionRamp;
+    juce::AudioBuffer<float> correctedBuffer;
+    juce::AudioBuffer<float> bandBuffer;
+
+    // Only the first channel's band signal is ever heard (it is laid on every channel), so a
+    // single filter is all the overlay needs.
+    juce::dsp::IIR::Coefficients<float>::Ptr auditionCoefficients;
+    juce::dsp::IIR::Filter<float> auditionFilter;
+    FilterSetting lastFilterSetting;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FineTuneMixer)
+};

@@ -1,0 +1,315 @@
+#include "engine/ZadaruzorOvovadidedAudioProcessor.h"
+
+#include "engine/NoiseMode.h"
+#include "engine/ParameterIds.h"
+#include "engine/ParameterLayout.h"
+#include "engine/SampleChecks.h"
+
+namespace
+{
+constexpr float kSilenceThreshold = 1.0e-8f;
+
+int clampNoiseMode (int mode) noexcept
+{
+    return juce::jlimit ((int) noiseOff, (int) noiseBand, mode);
+}
+} // namespace
+
+juce::AudioProcessor::BusesProperties ZadaruzorOvovadidedAudioProcessor::makeBuses()
+{
+    return BusesProperties()
+        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
+ZadaruzorOvovadidedAudioProcessor::ZadaruzorOvovadidedAudioProcessor()
+    : AudioProcessor (makeBuses())
+    , parameters (*this, nullptr, kStateType, createParameterLayout())
+{
+    masterGainValue = parameters.getRawParameterValue (ParameterIds::masterGain);
+    fineTuneModeValue = parameters.getRawParameterValue (ParameterIds::fineTuneMode);
+    noiseColourValue = parameters.getRawParameterValue (ParameterIds::noiseColor);
+
+    for (int i = 0; i < kNumBands; ++i)
+        bandValues[(size_t) i] = parameters.getRawParameterValue (ParameterIds::band (i));
+
+    noise.setLevel (1.0f);
+    noise.prepare (44100.0, 0);
+
+    const int channels = juce::jmax (1, getTotalNumOutputChannels());
+    fineTune.prepare (44100.0, 512, channels);
+    equaliser.prepare (44100.0, 512, channels);
+}
+
+ZadaruzorOvovadidedAudioProcessor::~ZadaruzorOvovadidedAudioProcessor() = default;
+
+const juce::String ZadaruzorOvovadidedAudioProcessor::getName() const
+{
+    return JucePlugin_Name;
+}
+
+const juce::String ZadaruzorOvovadidedAudioProcessor::getProgramName (int)
+{
+    // VST3 hosts see the single program as a program list, and a nameless program fails
+    // validation.
+    return kProgramName;
+}
+
+double ZadaruzorOvovadidedAudioProcessor::getTailLengthSeconds() const
+{
+    // The noise plays without any input.
+    return std::numeric_limits<double>::infinity();
+}
+
+bool ZadaruzorOvovadidedAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    return output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
+}
+
+void ZadaruzorOvovadidedAudioProcessor::releaseResources()
+{
+}
+
+//==============================================================================
+void ZadaruzorOvovadidedAudioProcessor::setNoiseMode (int mode) noexcept
+{
+    control.requestedNoiseMode.store (mode, std::memory_order_relaxed);
+}
+
+void ZadaruzorOvovadidedAudioProcessor::setNoiseBand (int band) noexcept
+{
+    control.noiseBand.store (clampBand (band), std::memory_order_relaxed);
+}
+
+void ZadaruzorOvovadidedAudioProcessor::setNoiseBandGains (const BandGains& gains) noexcept
+{
+    for (size_t i = 0; i < gains.size(); ++i)
+        control.noiseBandGains[i].store (gains[i], std::memory_order_relaxed);
+}
+
+void ZadaruzorOvovadidedAudioProcessor::setBandNoiseWidth (int widthIndex) noexcept
+{
+    control.bandNoiseWidth.store (widthIndex, std::memory_order_relaxed);
+}
+
+void ZadaruzorOvovadidedAudioProcessor::setBypassCorrections (bool shouldBypass) noexcept
+{
+    control.bypassCorrections.store (shouldBypass, std::memory_order_relaxed);
+}
+
+void ZadaruzorOvovadidedAudioProcessor::setAuditionActive (bool shouldBeActive) noexcept
+{
+    control.auditionActive.store (shouldBeActive, std::memory_order_relaxed);
+}
+
+void ZadaruzorOvovadidedAudioProcessor::setAuditionBand (int band) noexcept
+{
+    control.auditionBand.store (clampBand (band), std::memory_order_relaxed);
+}
+
+void ZadaruzorOvovadidedAudioProcessor::setAuditionMode (int mode) noexcept
+{
+    control.auditionMode.store (juce::jlimit (0, 1, mode), std::memory_order_relaxed);
+}
+
+void ZadaruzorOvovadidedAudioProcessor::setAuditionBoost (int index) noexcept
+{
+    control.auditionBoost.store (juce::jlimit (0, 2, index), std::memory_order_relaxed);
+}
+
+void ZadaruzorOvovadidedAudioProcessor::setAuditionDuck (int index) noexcept
+{
+    control.auditionDuck.store (juce::jlimit (0, 3, index), std::memory_order_relaxed);
+}
+
+//==============================================================================
+float ZadaruzorOvovadidedAudioProcessor::readMasterGain() const noexcept
+{
+    const float value = SampleChecks::finiteOr (masterGainValue->load (std::memory_order_relaxed), ParameterIds::kMasterGainDefault);
+    return juce::jlimit (0.0f, 1.0f, value);
+}
+
+float ZadaruzorOvovadidedAudioProcessor::readBandGain (int band) const noexcept
+{
+    const float value = SampleChecks::finiteOr (bandValues[(size_t) band]->load (std::memory_order_relaxed), 0.0f);
+    return juce::jlimit (-ParameterIds::kBandGainLimitDb, ParameterIds::kBandGainLimitDb, value);
+}
+
+int ZadaruzorOvovadidedAudioProcessor::readNoiseColour() const noexcept
+{
+    const float value = SampleChecks::finiteOr (noiseColourValue->load (std::memory_order_relaxed), 0.0f);
+    return juce::jlimit (0, 1, juce::roundToInt (value));
+}
+
+void ZadaruzorOvovadidedAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    const int channels = juce::jmax (1, getTotalNumOutputChannels(), getTotalNumInputChannels());
+
+    noise.prepare (sampleRate, maximumExpectedSamplesPerBlock);
+    equaliser.prepare (sampleRate, maximumExpectedSamplesPerBlock, channels);
+
+    currentSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
+    preparedBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
+
+    fineTune.prepare (currentSampleRate, preparedBlockSize, channels);
+    noise.setLevel (readMasterGain());
+
+    // A host that re-prepares silences a playing reference or band noise.
+    control.requestedNoiseMode.store (noiseOff, std::memory_order_relaxed);
+    appliedNoiseMode = noiseOff;
+    noise.setMode (noiseOff);
+
+    appliedColour = readNoiseColour();
+    appliedNoiseBand = clampBand (control.noiseBand.load (std::memory_order_relaxed));
+    control.noiseBand.store (appliedNoiseBand, std::memory_order_relaxed);
+    appliedWidth = clampWidthIndex (control.bandNoiseWidth.load (std::memory_order_relaxed));
+    noise.setBand (appliedNoiseBand);
+    noise.setWidth (appliedWidth);
+    noise.setColour (appliedColour);
+}
+
+void ZadaruzorOvovadidedAudioProcessor::handOverNoiseSettings (int effectiveMode) noexcept
+{
+    if (effectiveMode != appliedNoiseMode)
+    {
+        appliedNoiseMode = effectiveMode;
+        noise.setMode (effectiveMode);
+    }
+
+    const int band = clampBand (control.noiseBand.load (std::memory_order_relaxed));
+
+    if (band != appliedNoiseBand)
+    {
+        appliedNoiseBand = band;
+        noise.setBand (band);
+    }
+
+    const int width = clampWidthIndex (control.bandNoiseWidth.load (std::memory_order_relaxed));
+
+    if (width != appliedWidth)
+    {
+        appliedWidth = width;
+        noise.setWidth (width);
+    }
+
+    const int colour = readNoiseColour();
+
+    if (colour != appliedColour)
+    {
+        appliedColour = colour;
+        noise.setColour (colour);
+    }
+}
+
+void ZadaruzorOvovadidedAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+
+    if (numSamples < 1 || numChannels < 1)
+        return;
+
+    if (! instanceClaim.isHeld())
+    {
+        buffer.clear();
+        return;
+    }
+
+    juce::ScopedNoDenormals noDenormals;
+
+    const bool fineTuneOn = fineTuneModeValue->load (std::memory_order_relaxed) > 0.5f;
+    noise.setLevel (readMasterGain());
+
+    const int requested = clampNoiseMode (control.requestedNoiseMode.load (std::memory_order_relaxed));
+    const int effectiveMode = fineTuneOn ? (int) noiseOff : requested;
+    handOverNoiseSettings (effectiveMode);
+
+    for (int band = 0; band < kNumBands; ++band)
+        equaliser.setBandGain (band, readBandGain (band));
+
+    if (effectiveMode != noiseOff)
+    {
+        if (effectiveMode == noiseBand)
+        {
+            BandGains gains;
+
+            for (size_t i = 0; i < gains.size(); ++i)
+                gains[i] = control.noiseBandGains[i].load (std::memory_order_relaxed);
+
+            noise.setBandGains (gains);
+        }
+
+        buffer.clear();
+        noise.process (buffer);
+        return;
+    }
+
+    bool silent = true;
+
+    for (int channel = 0; channel < numChannels && silent; ++channel)
+        silent = SampleChecks::allWithin (buffer.getReadPointer (channel), numSamples, kSilenceThreshold);
+
+    if (silent)
+        return;
+
+    if (! fineTuneOn)
+    {
+        equaliser.process (buffer);
+        return;
+    }
+
+    FineTuneMixer::Settings settings;
+    settings.bypassCorrections = control.bypassCorrections.load (std::memory_order_relaxed);
+    settings.auditionActive = control.auditionActive.load (std::memory_order_relaxed);
+    settings.auditionBand = control.auditionBand.load (std::memory_order_relaxed);
+    settings.auditionMode = control.auditionMode.load (std::memory_order_relaxed);
+    settings.boostIndex = control.auditionBoost.load (std::memory_order_relaxed);
+    settings.duckIndex = control.auditionDuck.load (std::memory_order_relaxed);
+    settings.widthIndex = appliedWidth;
+    fineTune.process (buffer, equaliser, settings);
+}
+
+//==============================================================================
+void ZadaruzorOvovadidedAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = parameters.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void ZadaruzorOvovadidedAudioProcessor::sanitiseStateXml (juce::XmlElement& xml, const juce::AudioProcessorValueTreeState& tree)
+{
+    // A stored value that is not a finite number would reach the parameters as NaN or as a
+    // range limit; such a value counts as the parameter's default.
+    for (auto* child : xml.getChildWithTagNameIterator ("PARAM"))
+    {
+        if (! child->hasAttribute ("value"))
+            continue;
+
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (tree.getParameter (child->getStringAttribute ("id")));
+
+        if (parameter == nullptr)
+            continue;
+
+        const auto text = child->getStringAttribute ("value").trim();
+        const double value = text.getDoubleValue();
+        const bool numeric = text.isNotEmpty() && text.containsOnly ("0123456789+-.eE");
+
+        if (! numeric || ! std::isfinite (value))
+            child->setAttribute ("value", (double) parameter->convertFrom0to1 (parameter->getDefaultValue()));
+    }
+}
+
+void ZadaruzorOvovadidedAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data != nullptr && sizeInBytes > 0)
+    {
+        if (auto xml = getXmlFromBinary (data, sizeInBytes))
+        {
+            sanitiseStateXml (*xml, parameters);
+            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+        }
+    }
+
+    noise.setLevel (readMasterGain());
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "engine/BandLayout.h"
+#include "engine/CalibrationNoiseGenerator.h"
+#include "engine/ControlBlock.h"
+#include "engine/CorrectionEqualiser.h"
+#include "engine/FineTuneMixer.h"
+#include "engine/SingleInstanceClaim.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** The plug-in's audio processor: the 28 parameters, the correction equaliser, the calibration
+    noise, the fine-tune mixing and the host state.
+
+    The editor drives it through the parameters and the control calls below (message thread;
+    each only stores a value that the audio thread picks up at its next block). */
+class ZadaruzorOvovadidedAudioProcessor : public juce::AudioProcessor
+{
+public:
+    ZadaruzorOvovadidedAudioProcessor();
+    ~ZadaruzorOvovadidedAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using AudioProcessor::processBlock;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override;
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    // Control interface (message thread).
+    juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return parameters; }
+
+    void setNoiseMode (int mode) noexcept;
+    void setNoiseBand (int band) noexcept;
+    void setNoiseBandGains (const BandGains& gains) noexcept;
+    void setBandNoiseWidth (int widthIndex) noexcept;
+    void setBypassCorrections (bool shouldBypass) noexcept;
+    void setAuditionActive (bool shouldBeActive) noexcept;
+    void setAuditionBand (int band) noexcept;
+    void setAuditionMode (int mode) noexcept;
+    void setAuditionBoost (int index) noexcept;
+    void setAuditionDuck (int index) noexcept;
+
+    //==============================================================================
+    // Read-back of the stored control values and engine state, for the editor and tests.
+    const ControlBlock& getControlBlock() const noexcept { return control; }
+    bool holdsSingleInstance() const noexcept { return instanceClaim.isHeld(); }
+    double getPreparedSampleRate() const noexcept { return currentSampleRate; }
+    int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
+    int getAppliedNoiseMode() const noexcept { return appliedNoiseMode; }
+
+    /** Audio-thread objects: only safe to inspect while no block is being processed. */
+    const CorrectionEqualiser& getEqualiser() const noexcept { return equaliser; }
+    const CalibrationNoiseGenerator& getNoiseGenerator() const noexcept { return noise; }
+    const FineTuneMixer& getFineTuneMixer() const noexcept { return fineTune; }
+    CalibrationNoiseGenerator& getNoiseGeneratorForTesting() noexcept { return noise; }
+
+    static constexpr const char* kStateType = "PARAMETERS";
+    static constexpr const char* kProgramName = "Default";
+
+private:
+    static BusesProperties makeBuses();
+    float readMasterGain() const noexcept;
+    float readBandGain (int band) const noexcept;
+    int readNoiseColour() const noexcept;
+    void handOverNoiseSettings (int effectiveMode) noexcept;
+    static void sanitiseStateXml (juce::XmlElement& xml, const juce::AudioProcessorValueTreeState& tree);
+
+    juce::AudioProcessorValueTreeState parameters;
+    SingleInstanceClaim instanceClaim;
+    CalibrationNoiseGenerator noise;
+    FineTuneMixer fineTune;
+    CorrectionEqualiser equaliser;
+    ControlBlock control;
+
+    std::atomic<float>* masterGainValue = nullptr;
+    std::atomic<float>* fineTuneModeValue = nullptr;
+    std::atomic<float>* noiseColourValue = nullptr;
+    std::array<std::atomic<float>*, kNumBands> bandValues {};
+
+    double currentSampleRate = 44100.0;
+    int preparedBlockSize = 1;
+    int appliedNoiseMode = noiseOff;
+    int appliedNoiseBand = 0;
+    int appliedWidth = 0;
+    int appliedColour = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZadaruzorOvovadidedAudioProcessor)
+};
