@@ -1,0 +1,191 @@
+// Per-block cost of each processing mode, against a bare 48-biquad loop in the same run, so the
+// framework's overhead reads as a ratio that holds on a noisy machine.
+#include "engine/CorrectionEqualiser.h"
+#include "engine/FilterDesign.h"
+#include "engine/ParameterIds.h"
+#include "engine/ZadaruzorOvovadidedAudioProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+enum Mode
+{
+    equaliserPath,
+    referenceNoise,
+    bandNoise,
+    fineTuneAudition
+};
+
+const char* modeName (int mode)
+{
+    switch (mode)
+    {
+        case equaliserPath:
+            return "EQ";
+        case referenceNoise:
+            return "Reference";
+        case bandNoise:
+            return "Band";
+        default:
+            return "FineTuneAudition";
+    }
+}
+
+void fillNoise (juce::AudioBuffer<float>& buffer)
+{
+    juce::Random random (42);
+
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (c, i, random.nextFloat() - 0.5f);
+}
+
+float curveGain (int band)
+{
+    return (float) ((band * 5) % 17 - 8) * 0.75f;
+}
+
+void processBlock (benchmark::State& state)
+{
+    const int mode = (int) state.range (0);
+    const double rate = (double) state.range (1);
+    const int block = (int) state.range (2);
+
+    ZadaruzorOvovadidedAudioProcessor processor;
+    processor.prepareToPlay (rate, block);
+    auto& tree = processor.getValueTreeState();
+
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        auto* p = tree.getParameter (ParameterIds::band (band));
+        p->setValueNotifyingHost (p->convertTo0to1 (curveGain (band)));
+    }
+
+    if (mode == fineTuneAudition)
+    {
+        tree.getParameter (ParameterIds::fineTuneMode)->setValueNotifyingHost (1.0f);
+        processor.setAuditionBand (12);
+        processor.setAuditionActive (true);
+    }
+
+    processor.setNoiseBand (12);
+    processor.setNoiseMode (mode == referenceNoise ? noiseReference : (mode == bandNoise ? noiseBand : noiseOff));
+
+    juce::AudioBuffer<float> source (2, block), buffer (2, block);
+    fillNoise (source);
+    juce::MidiBuffer midi;
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (source, true);
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.SetItemsProcessed ((int64_t) state.iterations() * block);
+    state.SetLabel (modeName (mode));
+}
+
+/** The bare arithmetic: 24 peaking biquads per channel, transposed direct form II. */
+void baselineBiquads (benchmark::State& state)
+{
+    const double rate = (double) state.range (0);
+    const int block = (int) state.range (1);
+
+    struct Biquad
+    {
+        float b0, b1, b2, a1, a2;
+        float s1 = 0.0f, s2 = 0.0f;
+    };
+
+    std::vector<Biquad> filters;
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        for (int band = 0; band < kNumBands; ++band)
+        {
+            const auto raw = FilterDesign::peak (rate, CorrectionEqualiser::bandCentreFrequency (band), 1.2f, curveGain (band));
+            const float inv = 1.0f / raw[3];
+            filters.push_back ({ raw[0] * inv, raw[1] * inv, raw[2] * inv, raw[4] * inv, raw[5] * inv });
+        }
+    }
+
+    juce::AudioBuffer<float> source (2, block), buffer (2, block);
+    fillNoise (source);
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (source, true);
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            float* data = buffer.getWritePointer (channel);
+
+            for (int band = 0; band < kNumBands; ++band)
+            {
+                auto& f = filters[(size_t) (channel * kNumBands + band)];
+                float s1 = f.s1, s2 = f.s2;
+
+                for (int i = 0; i < block; ++i)
+                {
+                    const float x = data[i];
+                    const float y = f.b0 * x + s1;
+                    s1 = f.b1 * x - f.a1 * y + s2;
+                    s2 = f.b2 * x - f.a2 * y;
+                    data[i] = y;
+                }
+
+                f.s1 = s1;
+                f.s2 = s2;
+            }
+        }
+
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.SetItemsProcessed ((int64_t) state.iterations() * block);
+    state.SetLabel ("Baseline48Biquads");
+}
+
+/** What automating every band costs per block: 24 in-place coefficient rebuilds. */
+void coefficientUpdate (benchmark::State& state)
+{
+    CorrectionEqualiser equaliser;
+    equaliser.prepare (48000.0, 512);
+    float offset = 0.0f;
+
+    for (auto _ : state)
+    {
+        offset = offset > 0.5f ? 0.0f : offset + 0.05f;
+
+        for (int band = 0; band < kNumBands; ++band)
+            equaliser.setBandGain (band, curveGain (band) + offset);
+
+        benchmark::ClobberMemory();
+    }
+}
+} // namespace
+
+BENCHMARK (processBlock)
+    ->ArgNames ({ "mode", "rate", "block" })
+    ->ArgsProduct ({ { equaliserPath, referenceNoise, bandNoise, fineTuneAudition }, { 44100, 96000 }, { 64, 512 } });
+
+BENCHMARK (baselineBiquads)
+    ->ArgNames ({ "rate", "block" })
+    ->ArgsProduct ({ { 44100, 96000 }, { 64, 512 } });
+
+BENCHMARK (coefficientUpdate);
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

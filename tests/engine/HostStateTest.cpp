@@ -1,0 +1,151 @@
+#include "engine/ParameterIds.h"
+#include "support/AudioTestUtils.h"
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+using testutils::ProcessorHarness;
+
+namespace
+{
+std::unique_ptr<juce::XmlElement> chunkXml (juce::AudioProcessor& p)
+{
+    juce::MemoryBlock chunk;
+    p.getStateInformation (chunk);
+    return juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+}
+
+juce::MemoryBlock chunkFromXml (const juce::String& xmlText)
+{
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), chunk);
+    return chunk;
+}
+
+void restore (juce::AudioProcessor& p, const juce::MemoryBlock& chunk)
+{
+    p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+}
+} // namespace
+
+TEST (HostState, FreshChunkHoldsTheParametersAndNoProperties)
+{
+    ProcessorHarness harness;
+    juce::MemoryBlock chunk;
+    harness->getStateInformation (chunk);
+
+    // The framework's binary wrapper: magic, byte count, XML text, a terminating zero.
+    ASSERT_GT (chunk.getSize(), 8u);
+    const auto* bytes = static_cast<const juce::uint8*> (chunk.getData());
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u);
+    EXPECT_EQ (bytes[chunk.getSize() - 1], 0);
+
+    auto xml = chunkXml (*harness);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "PARAMETERS");
+    EXPECT_EQ (xml->getNumAttributes(), 0);
+    EXPECT_EQ (xml->getNumChildElements(), 28);
+
+    juce::StringArray ids;
+
+    for (auto* child : xml->getChildIterator())
+    {
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        ids.add (child->getStringAttribute ("id"));
+
+        if (ids.strings.getLast() == "masterGain")
+        {
+            EXPECT_NEAR (child->getDoubleAttribute ("value"), 0.75, 1.0e-6);
+        }
+    }
+
+    for (auto* parameter : harness->getParameters())
+        EXPECT_TRUE (ids.contains (dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID()));
+}
+
+TEST (HostState, RoundTripCarriesParametersAndProperties)
+{
+    juce::MemoryBlock chunk;
+    {
+        ProcessorHarness harness;
+        harness.set ("band5", 4.5f);
+        harness.set ("noiseColor", 1.0f);
+        harness->getValueTreeState().state.setProperty ("prefShowGuideLine", true, nullptr);
+        harness->getValueTreeState().state.setProperty ("activeCurveName", "Studio Cans", nullptr);
+        harness->getStateInformation (chunk);
+    }
+
+    ProcessorHarness harness;
+    harness->getValueTreeState().state.setProperty ("staleProperty", 1, nullptr);
+    restore (*harness, chunk);
+
+    EXPECT_FLOAT_EQ (harness.get ("band5"), 4.5f);
+    EXPECT_FLOAT_EQ (harness.get ("noiseColor"), 1.0f);
+    const auto& state = harness->getValueTreeState().state;
+    EXPECT_TRUE ((bool) state.getProperty ("prefShowGuideLine"));
+    EXPECT_EQ (state.getProperty ("activeCurveName").toString(), "Studio Cans");
+    EXPECT_FALSE (state.hasProperty ("staleProperty")); // properties become exactly the restored ones
+
+    // The equaliser carries the restored gain at the next block.
+    juce::AudioBuffer<float> buffer (2, 128);
+    buffer.clear();
+    harness.process (buffer);
+    EXPECT_FLOAT_EQ (harness->getEqualiser().getBandGain (5), 4.5f);
+}
+
+TEST (HostState, GarbageChangesNothingButStillAppliesTheNoiseLevel)
+{
+    ProcessorHarness harness;
+    harness.set ("band2", -3.0f);
+    harness.set ("masterGain", 0.3f);
+    EXPECT_FLOAT_EQ (harness->getNoiseGenerator().getLevel(), 0.75f); // not yet handed over
+
+    const char garbage[] = "this is not a state chunk at all";
+    harness->setStateInformation (garbage, (int) sizeof (garbage));
+    harness->setStateInformation (nullptr, 0);
+
+    juce::MemoryBlock truncated;
+    harness->getStateInformation (truncated);
+    truncated.setSize (truncated.getSize() / 2);
+    restore (*harness, truncated);
+
+    EXPECT_FLOAT_EQ (harness.get ("band2"), -3.0f);
+    EXPECT_NEAR (harness.get ("masterGain"), 0.3f, 1.0e-6f);
+    EXPECT_NEAR (harness->getNoiseGenerator().getLevel(), 0.3f, 1.0e-6f);
+}
+
+TEST (HostState, NonNumericStoredValuesBecomeDefaults)
+{
+    struct Case
+    {
+        const char* id;
+        const char* stored;
+        float expected;
+    };
+
+    const Case cases[] = {
+        { "band3", "nan", 0.0f },
+        { "band4", "inf", 0.0f },
+        { "band5", "1e999", 0.0f },
+        { "masterGain", "-nan", 0.75f },
+        { "band6", "loud", 0.0f },
+        { "band7", "4.5", 4.5f },
+        { "band8", "25", 12.0f }, // finite values are clamped by the parameter range
+    };
+
+    ProcessorHarness harness;
+
+    for (const auto& c : cases)
+    {
+        harness.set (c.id, juce::String (c.id) == "masterGain" ? 0.2f : -7.0f);
+        const juce::String xml = juce::String ("<PARAMETERS><PARAM id=\"") + c.id + "\" value=\"" + c.stored + "\"/></PARAMETERS>";
+        restore (*harness, chunkFromXml (xml));
+        EXPECT_FLOAT_EQ (harness.get (c.id), c.expected) << c.id << " = " << c.stored;
+    }
+
+    juce::AudioBuffer<float> buffer (2, 128);
+    buffer.clear();
+    buffer.setSample (0, 0, 0.5f);
+    harness.process (buffer);
+    EXPECT_TRUE (testutils::allFinite (buffer));
+}

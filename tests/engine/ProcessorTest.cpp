@@ -1,0 +1,292 @@
+#include "engine/ParameterIds.h"
+#include "support/AudioTestUtils.h"
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+using testutils::ProcessorHarness;
+
+namespace
+{
+void fillNoise (juce::AudioBuffer<float>& buffer, float amplitude, int seed = 3)
+{
+    juce::Random random (seed);
+
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (c, i, amplitude * (random.nextFloat() * 2.0f - 1.0f));
+}
+
+bool isExactSilence (const juce::AudioBuffer<float>& buffer)
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (buffer.getSample (c, i) != 0.0f)
+                return false;
+
+    return true;
+}
+} // namespace
+
+TEST (Processor, IdentityBusesAndParameters)
+{
+    ProcessorHarness harness;
+    auto& p = *harness;
+
+    EXPECT_EQ (p.getName(), "Sonvel");
+    EXPECT_FALSE (p.acceptsMidi());
+    EXPECT_FALSE (p.producesMidi());
+    EXPECT_FALSE (p.isMidiEffect());
+    EXPECT_TRUE (p.hasEditor());
+    EXPECT_TRUE (std::isinf (p.getTailLengthSeconds()));
+    EXPECT_EQ (p.getNumPrograms(), 1);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+    EXPECT_EQ (p.getProgramName (0), "Default");
+    EXPECT_EQ (p.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (p.getMainBusNumInputChannels(), 2);
+    EXPECT_EQ (p.getMainBusNumOutputChannels(), 2);
+
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::create5point1());
+    layout.outputBuses.add (juce::AudioChannelSet::mono());
+    EXPECT_TRUE (p.checkBusesLayoutSupported (layout));
+    layout.outputBuses.getReference (0) = juce::AudioChannelSet::quadraphonic();
+    EXPECT_FALSE (p.checkBusesLayoutSupported (layout));
+
+    struct Expected
+    {
+        juce::String id, name;
+        float min, max, def;
+    };
+
+    std::vector<Expected> expected {
+        { "masterGain", "Master Gain", 0.0f, 1.0f, 0.75f },
+        { "fineTuneMode", "Fine-Tune With Music", 0.0f, 1.0f, 0.0f },
+        { "instructionsVisible", "Instructions Visible", 0.0f, 1.0f, 1.0f },
+        { "noiseColor", "Noise Color", 0.0f, 1.0f, 0.0f },
+    };
+
+    for (int i = 0; i < 24; ++i)
+        expected.push_back ({ "band" + juce::String (i), "Band " + juce::String (i), -12.0f, 12.0f, 0.0f });
+
+    const auto& params = p.getParameters();
+    ASSERT_EQ (params.size(), 28);
+
+    for (int i = 0; i < 28; ++i)
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
+        ASSERT_NE (ranged, nullptr);
+        const auto& e = expected[(size_t) i];
+        EXPECT_EQ (ranged->getParameterID(), e.id);
+        EXPECT_EQ (ranged->getName (100), e.name);
+        EXPECT_EQ (ranged->getNormalisableRange().start, e.min) << e.id;
+        EXPECT_EQ (ranged->getNormalisableRange().end, e.max) << e.id;
+        EXPECT_FLOAT_EQ (ranged->convertFrom0to1 (ranged->getDefaultValue()), e.def) << e.id;
+        EXPECT_EQ (ranged->getVersionHint(), 0);
+        EXPECT_EQ (ranged->getLabel(), "");
+    }
+
+    EXPECT_EQ (p.getValueTreeState().getParameterRange ("masterGain").interval, 0.001f);
+    EXPECT_EQ (p.getValueTreeState().getParameterRange ("band7").interval, 0.1f);
+    EXPECT_EQ (dynamic_cast<juce::AudioParameterChoice*> (params[3])->choices, juce::StringArray ("Pink", "White"));
+}
+
+TEST (Processor, ControlInterfaceClampsAsDocumented)
+{
+    ProcessorHarness harness;
+    auto& p = *harness;
+    const auto& control = p.getControlBlock();
+
+    p.setNoiseBand (30);
+    EXPECT_EQ (control.noiseBand.load(), 23);
+    p.setNoiseBand (-4);
+    EXPECT_EQ (control.noiseBand.load(), 0);
+    p.setAuditionDuck (-1);
+    EXPECT_EQ (control.auditionDuck.load(), 0);
+    p.setAuditionDuck (9);
+    EXPECT_EQ (control.auditionDuck.load(), 3);
+    p.setAuditionBoost (5);
+    EXPECT_EQ (control.auditionBoost.load(), 2);
+    p.setAuditionMode (-2);
+    EXPECT_EQ (control.auditionMode.load(), 0);
+    p.setAuditionBand (99);
+    EXPECT_EQ (control.auditionBand.load(), 23);
+
+    // Stored as given, clamped where it is read.
+    p.setBandNoiseWidth (7);
+    EXPECT_EQ (control.bandNoiseWidth.load(), 7);
+    p.setNoiseMode (noiseBand);
+    juce::AudioBuffer<float> buffer (2, 64);
+    harness.process (buffer);
+    EXPECT_EQ (p.getNoiseGenerator().getWidth(), 2);
+}
+
+TEST (Processor, PrepareReplacesNonsenseAndStopsTheNoise)
+{
+    ProcessorHarness harness;
+    auto& p = *harness;
+    p.setNoiseMode (noiseReference);
+    p.prepareToPlay (0.0, 0);
+
+    EXPECT_EQ (p.getPreparedSampleRate(), 44100.0);
+    EXPECT_EQ (p.getPreparedBlockSize(), 1);
+    EXPECT_EQ (p.getControlBlock().requestedNoiseMode.load(), noiseOff);
+    EXPECT_EQ (p.getFineTuneMixer().getRampLengthSamples(), 220);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    harness.process (buffer);
+    EXPECT_TRUE (isExactSilence (buffer));
+}
+
+TEST (Processor, NoiseReplacesTheInputAndFollowsMasterGainColourAndBand)
+{
+    ProcessorHarness harness;
+    auto& p = *harness;
+    juce::AudioBuffer<float> buffer (2, 512);
+
+    p.setNoiseMode (noiseReference);
+    fillNoise (buffer, 0.0f);
+    harness.process (buffer);
+    EXPECT_FALSE (isExactSilence (buffer));
+    EXPECT_EQ (p.getAppliedNoiseMode(), noiseReference);
+    EXPECT_FLOAT_EQ (p.getNoiseGenerator().getLevel(), 0.75f);
+
+    harness.set (ParameterIds::noiseColor, 1.0f);
+    harness.set (ParameterIds::masterGain, 0.0f);
+    fillNoise (buffer, 0.5f);
+    harness.process (buffer);
+    EXPECT_EQ (p.getNoiseGenerator().getColour(), 1);
+    EXPECT_TRUE (isExactSilence (buffer)); // level 0 silences the noise, input discarded
+
+    harness.set (ParameterIds::masterGain, 1.0f);
+    BandGains gains {};
+    gains[9] = 5.0f;
+    p.setNoiseBandGains (gains);
+    p.setNoiseBand (9);
+    p.setNoiseMode (noiseBand);
+    harness.process (buffer);
+    EXPECT_EQ (p.getNoiseGenerator().getMode(), noiseBand);
+    EXPECT_EQ (p.getNoiseGenerator().getBand(), 9);
+    EXPECT_FLOAT_EQ (p.getNoiseGenerator().getBandGain (9), 5.0f);
+
+    // Fine-tune mode forces the noise off: the block goes through the fine-tune path.
+    harness.set (ParameterIds::fineTuneMode, 1.0f);
+    fillNoise (buffer, 0.5f);
+    juce::AudioBuffer<float> input (buffer);
+    harness.process (buffer);
+    EXPECT_EQ (p.getAppliedNoiseMode(), noiseOff);
+
+    for (int i = 0; i < 512; ++i)
+        ASSERT_NEAR (buffer.getSample (0, i), input.getSample (0, i), 1.0e-5f);
+}
+
+TEST (Processor, MasterGainNeverScalesHostAudio)
+{
+    ProcessorHarness harness;
+    juce::AudioBuffer<float> buffer (2, 512);
+
+    for (const float gain : { 0.0f, 1.0f })
+    {
+        harness.set (ParameterIds::masterGain, gain);
+        fillNoise (buffer, 0.5f);
+        juce::AudioBuffer<float> input (buffer);
+        harness.process (buffer);
+
+        for (int i = 0; i < 512; ++i)
+            ASSERT_NEAR (buffer.getSample (1, i), input.getSample (1, i), 1.0e-5f);
+    }
+}
+
+TEST (Processor, DigitalSilenceAndEmptyBlocksAreLeftUntouched)
+{
+    ProcessorHarness harness;
+    auto& p = *harness;
+    harness.set (ParameterIds::band (3), 12.0f);
+
+    for (const bool fineTune : { false, true })
+    {
+        harness.set (ParameterIds::fineTuneMode, fineTune ? 1.0f : 0.0f);
+        p.setAuditionActive (fineTune);
+
+        juce::AudioBuffer<float> buffer (2, 256);
+        buffer.clear();
+        buffer.setSample (0, 10, 1.0e-8f);
+        buffer.setSample (1, 20, -5.0e-9f);
+        harness.process (buffer);
+        EXPECT_EQ (buffer.getSample (0, 10), 1.0e-8f);
+        EXPECT_EQ (buffer.getSample (1, 20), -5.0e-9f);
+        EXPECT_EQ (p.getEqualiser().getBandGain (3), 12.0f); // gains still follow the parameters
+    }
+
+    // A zero-length block changes nothing, not even the applied noise mode.
+    harness.set (ParameterIds::fineTuneMode, 0.0f);
+    p.setNoiseMode (noiseReference);
+    juce::AudioBuffer<float> empty (2, 0);
+    harness.process (empty);
+    EXPECT_EQ (p.getAppliedNoiseMode(), noiseOff);
+}
+
+TEST (Processor, NonFiniteParameterValuesCountAsDefaults)
+{
+    ProcessorHarness harness;
+    auto& p = *harness;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+
+    // What a host sending a NaN normalised value leaves in the raw parameter values.
+    p.getValueTreeState().getRawParameterValue ("band6")->store (nan);
+    p.getValueTreeState().getRawParameterValue ("masterGain")->store (nan);
+    p.getValueTreeState().getRawParameterValue ("noiseColor")->store (nan);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    fillNoise (buffer, 0.3f);
+    harness.process (buffer);
+    EXPECT_TRUE (testutils::allFinite (buffer));
+    EXPECT_EQ (p.getEqualiser().getBandGain (6), 0.0f);
+    EXPECT_FLOAT_EQ (p.getNoiseGenerator().getLevel(), 0.75f);
+
+    BandGains gains {};
+    gains.fill (std::numeric_limits<float>::infinity());
+    p.setNoiseBandGains (gains);
+    p.setNoiseMode (noiseBand);
+    harness.process (buffer);
+    EXPECT_TRUE (testutils::allFinite (buffer));
+    EXPECT_FALSE (isExactSilence (buffer));
+}
+
+TEST (Processor, OnlyOneInstanceProcesses)
+{
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+
+    auto processesSound = [&] (ZadaruzorOvovadidedAudioProcessor& p)
+    {
+        p.prepareToPlay (44100.0, 256);
+        bool allSilent = true;
+
+        for (int mode = noiseOff; mode <= noiseBand; ++mode)
+        {
+            p.setNoiseMode (mode);
+            fillNoise (buffer, 0.5f);
+            p.processBlock (buffer, midi);
+            allSilent = allSilent && isExactSilence (buffer);
+        }
+
+        return ! allSilent;
+    };
+
+    auto first = std::make_unique<ZadaruzorOvovadidedAudioProcessor>();
+    auto second = std::make_unique<ZadaruzorOvovadidedAudioProcessor>();
+    EXPECT_TRUE (first->holdsSingleInstance());
+    EXPECT_FALSE (second->holdsSingleInstance());
+    EXPECT_TRUE (processesSound (*first));
+    EXPECT_FALSE (processesSound (*second));
+
+    first.reset();
+    EXPECT_FALSE (processesSound (*second)); // silent for its whole life
+
+    auto third = std::make_unique<ZadaruzorOvovadidedAudioProcessor>();
+    EXPECT_TRUE (third->holdsSingleInstance());
+    EXPECT_TRUE (processesSound (*third));
+}

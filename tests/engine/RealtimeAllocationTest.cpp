@@ -1,0 +1,169 @@
+// Proves that processBlock never touches the heap once the processor is prepared, in every
+// mode, while every band parameter is automated and the control values keep changing.
+#include "engine/ParameterIds.h"
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+thread_local bool countingOnThisThread = false;
+std::atomic<int> allocationsWhileCounting { 0 };
+
+void* allocate (std::size_t size)
+{
+    if (countingOnThisThread)
+        allocationsWhileCounting.fetch_add (1);
+
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+
+    throw std::bad_alloc();
+}
+
+void* allocateAligned (std::size_t size, std::align_val_t alignment)
+{
+    if (countingOnThisThread)
+        allocationsWhileCounting.fetch_add (1);
+
+    const auto align = static_cast<std::size_t> (alignment);
+
+    if (void* p = std::aligned_alloc (align, ((size + align - 1) / align) * align))
+        return p;
+
+    throw std::bad_alloc();
+}
+
+struct CountAllocations
+{
+    CountAllocations() { countingOnThisThread = true; }
+    ~CountAllocations() { countingOnThisThread = false; }
+};
+} // namespace
+
+void* operator new (std::size_t size) { return allocate (size); }
+void* operator new[] (std::size_t size) { return allocate (size); }
+void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
+void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+
+TEST (RealtimeSafety, CounterSeesAllocations)
+{
+    allocationsWhileCounting = 0;
+    {
+        CountAllocations counting;
+        auto* p = new int (3);
+        delete p;
+    }
+    EXPECT_EQ (allocationsWhileCounting.load(), 1);
+}
+
+TEST (RealtimeSafety, ProcessBlockNeverAllocatesInAnyModeUnderAutomation)
+{
+    constexpr int kBlock = 256;
+    testutils::ProcessorHarness harness (48000.0, kBlock);
+    auto& p = *harness;
+    ASSERT_TRUE (p.holdsSingleInstance());
+
+    std::vector<juce::RangedAudioParameter*> bands;
+
+    for (int i = 0; i < kNumBands; ++i)
+        bands.push_back (&harness.parameter (ParameterIds::band (i)));
+
+    auto& fineTune = harness.parameter (ParameterIds::fineTuneMode);
+    auto& colour = harness.parameter (ParameterIds::noiseColor);
+    auto& master = harness.parameter (ParameterIds::masterGain);
+
+    // What a host's automation does on the audio thread.
+    auto automate = [] (juce::RangedAudioParameter& param, float normalised)
+    {
+        param.setValue (normalised);
+        param.sendValueChangedMessageToListeners (normalised);
+    };
+
+    struct Step
+    {
+        const char* what;
+        int noiseMode;
+        bool fineTuneOn, bypass, audition, silent;
+        int channels, samples;
+    };
+
+    const Step steps[] = {
+        { "equaliser", noiseOff, false, false, false, false, 2, kBlock },
+        { "reference noise", noiseReference, false, false, false, false, 2, kBlock },
+        { "band noise", noiseBand, false, false, false, false, 2, kBlock },
+        { "fine-tune", noiseOff, true, false, false, false, 2, kBlock },
+        { "fine-tune, flat", noiseOff, true, true, false, false, 2, kBlock },
+        { "fine-tune, audition", noiseOff, true, false, true, false, 2, kBlock },
+        { "fine-tune, audition fading out", noiseOff, true, true, false, false, 2, 100 },
+        { "silence", noiseOff, false, false, false, true, 2, kBlock },
+        { "fine-tune silence", noiseOff, true, false, true, true, 2, kBlock },
+        { "mono equaliser", noiseOff, false, false, false, false, 1, kBlock },
+        { "mono fine-tune audition", noiseOff, true, false, true, false, 1, 64 },
+        { "stereo again", noiseOff, true, false, true, false, 2, kBlock },
+    };
+
+    juce::AudioBuffer<float> stereo (2, kBlock), mono (1, kBlock);
+    juce::Random random (5);
+    allocationsWhileCounting = 0;
+    int blockIndex = 0;
+
+    for (int round = 0; round < 3; ++round)
+    {
+        for (const auto& step : steps)
+        {
+            for (int repeat = 0; repeat < 4; ++repeat, ++blockIndex)
+            {
+                auto& storage = step.channels == 1 ? mono : stereo;
+                juce::AudioBuffer<float> buffer (storage.getArrayOfWritePointers(), step.channels, step.samples);
+
+                for (int c = 0; c < step.channels; ++c)
+                    for (int i = 0; i < step.samples; ++i)
+                        buffer.setSample (c, i, step.silent ? 0.0f : random.nextFloat() - 0.5f);
+
+                const int startBefore = allocationsWhileCounting.load();
+                {
+                    CountAllocations counting;
+
+                    for (size_t b = 0; b < bands.size(); ++b)
+                        automate (*bands[b], (float) ((blockIndex * 7 + (int) b * 3) % 101) / 100.0f);
+
+                    automate (fineTune, step.fineTuneOn ? 1.0f : 0.0f);
+                    automate (colour, (float) (blockIndex % 2));
+                    automate (master, 0.25f + 0.5f * (float) (blockIndex % 3) / 2.0f);
+
+                    p.setNoiseMode (step.noiseMode);
+                    p.setNoiseBand (blockIndex % kNumBands);
+                    p.setBandNoiseWidth (blockIndex % 3);
+                    p.setBypassCorrections (step.bypass);
+                    p.setAuditionActive (step.audition);
+                    p.setAuditionBand ((blockIndex * 5) % kNumBands);
+                    p.setAuditionMode (blockIndex % 2);
+                    p.setAuditionBoost (blockIndex % 3);
+                    p.setAuditionDuck (blockIndex % 4);
+
+                    BandGains gains {};
+                    for (size_t g = 0; g < gains.size(); ++g)
+                        gains[g] = (float) ((blockIndex + (int) g) % 25 - 12);
+                    p.setNoiseBandGains (gains);
+
+                    harness.process (buffer);
+                }
+
+                EXPECT_EQ (allocationsWhileCounting.load(), startBefore) << step.what << ", round " << round;
+            }
+        }
+    }
+}
