@@ -1,0 +1,77 @@
+#include "curve/EditHistory.h"
+
+#include <cmath>
+
+namespace
+{
+/** A gesture that moved nothing by more than this left the curve as it was: selecting a band
+    alone is not an edit worth an undo step. */
+constexpr float kChangeTolerance = 1.0e-4f;
+
+bool curveChanged (const EditSnapshot& before, const EditSnapshot& after) noexcept
+{
+    if (std::abs (after.masterGain - before.masterGain) > kChangeTolerance)
+        return true;
+
+    for (size_t i = 0; i < before.gains.size(); ++i)
+        if (std::abs (after.gains[i] - before.gains[i]) > kChangeTolerance)
+            return true;
+
+    return false;
+}
+} // namespace
+
+void EditHistory::beginEditGesture (const EditSnapshot& current)
+{
+    if (gesturePending)
+        return;
+
+    gesturePending = true;
+    pendingSnapshot = current;
+}
+
+bool EditHistory::endEditGesture (const EditSnapshot& current)
+{
+    if (! gesturePending)
+        return false;
+
+    gesturePending = false;
+
+    if (curveChanged (pendingSnapshot, current))
+    {
+        undoStack.push_back (pendingSnapshot);
+        redoStack.clear();
+    }
+
+    return true;
+}
+
+std::optional<EditSnapshot> EditHistory::undoEdit (const EditSnapshot& current)
+{
+    if (undoStack.empty())
+        return std::nullopt;
+
+    auto restored = undoStack.back();
+    undoStack.pop_back();
+    redoStack.push_back (current);
+    return restored;
+}
+
+std::optional<EditSnapshot> EditHistory::redoEdit (const EditSnapshot& current)
+{
+    if (redoStack.empty())
+        return std::nullopt;
+
+    auto restored = redoStack.back();
+    redoStack.pop_back();
+    undoStack.push_back (current);
+    return restored;
+}
+
+void EditHistory::clear() noexcept
+{
+    undoStack.clear();
+    redoStack.clear();
+    gesturePending = false;
+    pendingSnapshot = {};
+}
