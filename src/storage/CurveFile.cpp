@@ -1,0 +1,274 @@
+#include "storage/CurveFile.h"
+
+#include "curve/CurveMetrics.h"
+#include "curve/NumberFormatting.h"
+#include "engine/ParameterIds.h"
+#include "storage/AtomicFileReplace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+//==============================================================================
+// Writing
+
+juce::String formatFixed (float value, int decimals)
+{
+    return formatFixedPoint ((double) value, decimals);
+}
+
+juce::String formatCount (int32_t count)
+{
+    return juce::String (std::max (count, (int32_t) 0));
+}
+
+juce::String formatPositiveSum (float sum)
+{
+    return formatFixed (sum > 0.0f ? sum : 0.0f, 6);
+}
+
+template <typename Values>
+juce::String formatGainList (const Values& values)
+{
+    juce::StringArray items;
+
+    for (auto v : values)
+        items.add (formatFixed (v, 6));
+
+    return items.joinIntoString (",");
+}
+
+juce::String formatFlagList (const std::array<bool, kNumBands>& flags)
+{
+    juce::StringArray items;
+
+    for (auto flag : flags)
+        items.add (flag ? "1" : "0");
+
+    return items.joinIntoString (",");
+}
+
+/** A line break in the name, whichever convention, would start a new key line and let the
+    rest of the name be read as a key (a name ending in "\rgains=..." would replace the gains),
+    so each one becomes a space. */
+juce::String singleLineName (const juce::String& name)
+{
+    return name.replace ("\r\n", " ")
+        .replaceCharacter ('\r', ' ')
+        .replaceCharacter ('\n', ' ')
+        .trim();
+}
+
+juce::String curveFileText (const juce::String& name,
+                            const BandGains& gains,
+                            float masterGain,
+                            const CalibrationStats& stats)
+{
+    juce::String text;
+    text << "# Sonvel Curve v1\n"
+         << "name=" << singleLineName (name) << "\n"
+         << "masterGain=" << formatFixed (masterGain, 6) << "\n"
+         << "gains=" << formatGainList (gains) << "\n"
+         << "curveQuality=" << formatFixed (computeCurveQuality (gains), 2) << "\n"
+         << "calibrationConfidence=" << formatFixed (juce::jlimit (0.0f, 100.0f, stats.calibrationConfidence), 2) << "\n"
+         << "calibCommitCount=" << formatCount (stats.commitCount) << "\n"
+         << "calibBands=" << formatFlagList (stats.bandCalibrated) << "\n"
+         << "calibMean=" << formatGainList (stats.bandMean) << "\n"
+         << "calibM2=" << formatGainList (stats.bandM2) << "\n"
+         << "calibLastCommitted=" << formatGainList (stats.lastCommittedGains) << "\n"
+         << "calibRevisitCount=" << formatCount (stats.revisitCount) << "\n"
+         << "calibRevisitDeltaSum=" << formatPositiveSum (stats.revisitDeltaSum) << "\n"
+         << "calibFineTuneCount=" << formatCount (stats.fineTuneCount) << "\n"
+         << "calibFineTuneAvgAbsDeltaSum=" << formatPositiveSum (stats.fineTuneAvgAbsDeltaSum) << "\n";
+    return text;
+}
+
+//==============================================================================
+// Reading
+
+struct CurveLine
+{
+    juce::String key; // lower case
+    juce::String value;
+};
+
+/** The key=value lines of a file in file order, comments and lines without "=" left out. */
+std::vector<CurveLine> scanCurveLines (const juce::File& file)
+{
+    juce::StringArray lines;
+    lines.addLines (file.loadFileAsString());
+
+    std::vector<CurveLine> result;
+
+    for (const auto& raw : lines)
+    {
+        const auto line = raw.trim();
+
+        if (line.isEmpty() || line.startsWithChar ('#'))
+            continue;
+
+        const auto equals = line.indexOfChar ('=');
+
+        if (equals < 0)
+            continue;
+
+        result.push_back ({ line.substring (0, equals).trim().toLowerCase(),
+                            line.substring (equals + 1).trim() });
+    }
+
+    return result;
+}
+
+/** A non-finite number ("nan", "inf", or one too large for a float) must never reach the
+    editor or the audio, so it reads as the field's default. */
+float readNumber (const juce::String& text, float fallback)
+{
+    const auto value = text.getFloatValue();
+    return std::isfinite (value) ? value : fallback;
+}
+
+/** Up to 24 comma-separated items; the list of a later line replaces an earlier one, and
+    bands it does not reach keep their defaults. */
+template <typename Value, typename Convert>
+std::array<Value, kNumBands> readList (const juce::String& text, Convert convert)
+{
+    juce::StringArray items;
+    items.addTokens (text, ",", "");
+
+    std::array<Value, kNumBands> values {};
+
+    for (int i = 0; i < std::min (items.size(), kNumBands); ++i)
+        values[(size_t) i] = convert (items[i]);
+
+    return values;
+}
+
+BandGains readNumberList (const juce::String& text)
+{
+    return readList<float> (text, [] (const juce::String& item) { return readNumber (item, 0.0f); });
+}
+
+std::array<bool, kNumBands> readFlagList (const juce::String& text)
+{
+    return readList<bool> (text, [] (const juce::String& item) { return item.getIntValue() != 0; });
+}
+
+float positiveOrZero (float value)
+{
+    return value > 0.0f ? value : 0.0f;
+}
+} // namespace
+
+//==============================================================================
+bool writeCurveFile (const juce::File& file,
+                     const juce::String& name,
+                     const BandGains& gains,
+                     float masterGain,
+                     const CalibrationStats& stats)
+{
+    if (file == juce::File())
+        return false;
+
+    // Not checked here: a missing folder makes the write itself fail, which is reported.
+    file.getParentDirectory().createDirectory();
+
+    return replaceFileWithText (file, curveFileText (name, gains, masterGain, stats));
+}
+
+bool readCurveValues (const juce::File& file, juce::String& name, BandGains& gains, float& masterGain)
+{
+    if (! file.existsAsFile())
+        return false;
+
+    juce::String readName;
+    BandGains readGains {};
+    float readMasterGain = ParameterIds::kMasterGainDefault;
+
+    for (const auto& line : scanCurveLines (file))
+    {
+        if (line.key == "name")
+            readName = line.value;
+        else if (line.key == "mastergain")
+            readMasterGain = readNumber (line.value, ParameterIds::kMasterGainDefault);
+        else if (line.key == "gains")
+            readGains = readNumberList (line.value);
+    }
+
+    name = readName.isNotEmpty() ? readName : file.getFileNameWithoutExtension();
+    gains = readGains;
+    masterGain = juce::jlimit (0.0f, 1.0f, readMasterGain);
+    return true;
+}
+
+CalibrationStats readCurveStats (const juce::File& file)
+{
+    CalibrationStats stats;
+
+    if (! file.existsAsFile())
+        return stats;
+
+    const CalibrationStats defaults;
+
+    for (const auto& line : scanCurveLines (file))
+    {
+        const auto& key = line.key;
+        const auto& value = line.value;
+
+        if (key == "curvequality")
+            stats.curveQuality = readNumber (value, defaults.curveQuality);
+        else if (key == "calibrationconfidence")
+            stats.calibrationConfidence = readNumber (value, defaults.calibrationConfidence);
+        else if (key == "calibcommitcount")
+            stats.commitCount = value.getIntValue();
+        else if (key == "calibrevisitcount")
+            stats.revisitCount = value.getIntValue();
+        else if (key == "calibfinetunecount")
+            stats.fineTuneCount = value.getIntValue();
+        else if (key == "calibrevisitdeltasum")
+            stats.revisitDeltaSum = readNumber (value, defaults.revisitDeltaSum);
+        else if (key == "calibfinetuneavgabsdeltasum")
+            stats.fineTuneAvgAbsDeltaSum = readNumber (value, defaults.fineTuneAvgAbsDeltaSum);
+        else if (key == "calibbands")
+            stats.bandCalibrated = readFlagList (value);
+        else if (key == "calibmean")
+            stats.bandMean = readNumberList (value);
+        else if (key == "calibm2")
+            stats.bandM2 = readNumberList (value);
+        else if (key == "caliblastcommitted")
+            stats.lastCommittedGains = readNumberList (value);
+    }
+
+    stats.curveQuality = juce::jlimit (0.0f, 100.0f, stats.curveQuality);
+    stats.calibrationConfidence = juce::jlimit (0.0f, 100.0f, stats.calibrationConfidence);
+    stats.commitCount = std::max (stats.commitCount, (int32_t) 0);
+    stats.revisitCount = std::max (stats.revisitCount, (int32_t) 0);
+    stats.fineTuneCount = std::max (stats.fineTuneCount, (int32_t) 0);
+    stats.revisitDeltaSum = positiveOrZero (stats.revisitDeltaSum);
+    stats.fineTuneAvgAbsDeltaSum = positiveOrZero (stats.fineTuneAvgAbsDeltaSum);
+    return stats;
+}
+
+CalibrationStats statisticsForCurveWrite (const juce::File& target,
+                                          const OpenCurveFiles& openCurve,
+                                          const CalibrationStats& liveStats)
+{
+    CalibrationStats record;
+
+    if (openCurve.hasActiveCurve
+        && (target == openCurve.activeCurveFile || target == openCurve.autosaveFile))
+        record.applyRecord (liveStats);
+
+    return record;
+}
+
+bool writeCurveWithStats (const juce::File& file,
+                          const juce::String& name,
+                          const BandGains& gains,
+                          float masterGain,
+                          const OpenCurveFiles& openCurve,
+                          const CalibrationStats& liveStats)
+{
+    return writeCurveFile (file, name, gains, masterGain, statisticsForCurveWrite (file, openCurve, liveStats));
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "curve/CalibrationStats.h"
+#include "engine/BandLayout.h"
+
+#include <juce_core/juce_core.h>
+
+/** Curve files (".svcurve" and ".autosave" alike): 15 key=value lines of UTF-8 text with CR LF
+    line ends. The readers are lenient so that a file edited by hand, written by an older
+    version or damaged still opens: keys are case-insensitive, unknown lines are ignored,
+    missing values keep their defaults, the later of two equal keys wins, and a number that is
+    not finite reads as the field's default. */
+
+/** Writes the curve with `stats` through a temporary file. Curve Quality is computed from
+    `gains` rather than taken from `stats`, so a file always scores its own gains. Returns false
+    for the empty file, a folder in the file's place or a refused write, in which case the
+    file keeps its previous content. */
+bool writeCurveFile (const juce::File& file,
+                     const juce::String& name,
+                     const BandGains& gains,
+                     float masterGain,
+                     const CalibrationStats& stats);
+
+/** Reads the name, gains and master gain. Returns false, leaving the outputs untouched, only
+    when `file` is not an existing file; any text at all reads as some curve. A missing name
+    is the file's name without extension; the master gain is clamped to 0..1, the gains are
+    taken as they are. */
+bool readCurveValues (const juce::File& file, juce::String& name, BandGains& gains, float& masterGain);
+
+/** Reads the statistics record; the default record when `file` is not an existing file. */
+CalibrationStats readCurveStats (const juce::File& file);
+
+/** What a curve write needs to know about the open curve. */
+struct OpenCurveFiles
+{
+    bool hasActiveCurve = false;
+    juce::File activeCurveFile;
+    juce::File autosaveFile;
+};
+
+/** The statistics that go with a write of `target`: the live record when `target` is one of
+    the open curve's own two files, the default record for any other file, so a curve's
+    history never leaks into another curve. `liveStats.calibrationConfidence` must be the
+    document's current value. */
+CalibrationStats statisticsForCurveWrite (const juce::File& target,
+                                          const OpenCurveFiles& openCurve,
+                                          const CalibrationStats& liveStats);
+
+/** `writeCurveFile` with the statistics `statisticsForCurveWrite` picks. */
+bool writeCurveWithStats (const juce::File& file,
+                          const juce::String& name,
+                          const BandGains& gains,
+                          float masterGain,
+                          const OpenCurveFiles& openCurve,
+                          const CalibrationStats& liveStats);

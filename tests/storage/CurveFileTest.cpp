@@ -1,0 +1,525 @@
+#include "storage/CurveFile.h"
+
+#include "curve/CurveMetrics.h"
+
+#include "TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <locale>
+#include <map>
+#include <vector>
+
+namespace
+{
+/** 24 comma-separated items: the given ones at their bands, `rest` everywhere else. */
+std::string items (std::map<int, std::string> set, const std::string& rest)
+{
+    std::string result;
+
+    for (int i = 0; i < kNumBands; ++i)
+    {
+        if (i > 0)
+            result += ",";
+
+        result += set.count (i) > 0 ? set[i] : rest;
+    }
+
+    return result;
+}
+
+BandGains gainsOf (std::vector<float> leading)
+{
+    BandGains gains {};
+
+    for (size_t i = 0; i < leading.size() && i < gains.size(); ++i)
+        gains[i] = leading[i];
+
+    return gains;
+}
+
+std::string utf16LittleEndianWithMark (const std::string& ascii)
+{
+    std::string bytes = "\xff\xfe";
+
+    for (auto c : ascii)
+    {
+        bytes += c;
+        bytes += '\0';
+    }
+
+    return bytes;
+}
+
+/** The line of `file` that starts with `key` and "=", without its line end. */
+std::string lineFor (const juce::File& file, const std::string& key)
+{
+    const auto bytes = readBytes (file);
+    const auto start = bytes.find ("\r\n" + key + "=");
+
+    if (start == std::string::npos)
+        return {};
+
+    const auto end = bytes.find ("\r\n", start + 2);
+    return bytes.substr (start + 2, end - start - 2);
+}
+
+void expectSameStats (const CalibrationStats& actual, const CalibrationStats& expected)
+{
+    EXPECT_EQ (actual.curveQuality, expected.curveQuality);
+    EXPECT_EQ (actual.calibrationConfidence, expected.calibrationConfidence);
+    EXPECT_EQ (actual.bandCalibrated, expected.bandCalibrated);
+    EXPECT_EQ (actual.commitCount, expected.commitCount);
+    EXPECT_EQ (actual.bandMean, expected.bandMean);
+    EXPECT_EQ (actual.bandM2, expected.bandM2);
+    EXPECT_EQ (actual.lastCommittedGains, expected.lastCommittedGains);
+    EXPECT_EQ (actual.revisitCount, expected.revisitCount);
+    EXPECT_EQ (actual.revisitDeltaSum, expected.revisitDeltaSum);
+    EXPECT_EQ (actual.fineTuneCount, expected.fineTuneCount);
+    EXPECT_EQ (actual.fineTuneAvgAbsDeltaSum, expected.fineTuneAvgAbsDeltaSum);
+}
+
+struct CommaDecimalPoint : std::numpunct<char>
+{
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+} // namespace
+
+//==============================================================================
+TEST (CurveFile, WritesTheExactBytesOfAKnownCurve)
+{
+    TemporaryFolder temp;
+    const auto file = temp.getChild ("Studio.svcurve");
+
+    const auto gains = gainsOf ({ -2.5f, 1.0f, -1.0e-7f });
+
+    CalibrationStats stats;
+    stats.curveQuality = 5.0f; // the writer scores the gains itself
+    stats.calibrationConfidence = 61.237f;
+    stats.commitCount = 3;
+    stats.bandCalibrated[0] = stats.bandCalibrated[1] = stats.bandCalibrated[23] = true;
+    stats.bandMean[0] = -2.25f;
+    stats.bandMean[1] = 0.5f;
+    stats.bandM2[0] = 0.125f;
+    stats.lastCommittedGains = gains;
+    stats.revisitCount = -2;
+    stats.revisitDeltaSum = -1.5f;
+    stats.fineTuneCount = 1;
+    stats.fineTuneAvgAbsDeltaSum = 0.0625f;
+
+    ASSERT_TRUE (writeCurveFile (file, "  Studio\nCans ", gains, 0.75f, stats));
+
+    const auto gainList = items ({ { 0, "-2.500000" }, { 1, "1.000000" }, { 2, "-0.000000" } }, "0.000000");
+    const std::string expected =
+        "# Sonvel Curve v1\r\n"
+        "name=Studio Cans\r\n"
+        "masterGain=0.750000\r\n"
+        "gains=" + gainList + "\r\n"
+        "curveQuality=93.25\r\n"
+        "calibrationConfidence=61.24\r\n"
+        "calibCommitCount=3\r\n"
+        "calibBands=" + items ({ { 0, "1" }, { 1, "1" }, { 23, "1" } }, "0") + "\r\n"
+        "calibMean=" + items ({ { 0, "-2.250000" }, { 1, "0.500000" } }, "0.000000") + "\r\n"
+        "calibM2=" + items ({ { 0, "0.125000" } }, "0.000000") + "\r\n"
+        "calibLastCommitted=" + gainList + "\r\n"
+        "calibRevisitCount=0\r\n"
+        "calibRevisitDeltaSum=0.000000\r\n"
+        "calibFineTuneCount=1\r\n"
+        "calibFineTuneAvgAbsDeltaSum=0.062500\r\n";
+
+    EXPECT_EQ (readBytes (file), expected);
+}
+
+TEST (CurveFile, ClampsOutOfRangeRecordValuesOnWrite)
+{
+    struct Case
+    {
+        const char* what;
+        void (*change) (CalibrationStats&);
+        std::string key;
+        std::string expectedLine;
+    };
+
+    const Case cases[] = {
+        { "confidence above 100", [] (CalibrationStats& s) { s.calibrationConfidence = 150.0f; }, "calibrationConfidence", "calibrationConfidence=100.00" },
+        { "confidence below 0", [] (CalibrationStats& s) { s.calibrationConfidence = -3.0f; }, "calibrationConfidence", "calibrationConfidence=0.00" },
+        { "negative commit count", [] (CalibrationStats& s) { s.commitCount = -7; }, "calibCommitCount", "calibCommitCount=0" },
+        { "negative fine-tune count", [] (CalibrationStats& s) { s.fineTuneCount = -1; }, "calibFineTuneCount", "calibFineTuneCount=0" },
+        { "non-number fine-tune sum", [] (CalibrationStats& s) { s.fineTuneAvgAbsDeltaSum = std::nanf (""); }, "calibFineTuneAvgAbsDeltaSum", "calibFineTuneAvgAbsDeltaSum=0.000000" },
+    };
+
+    TemporaryFolder temp;
+    const auto file = temp.getChild ("c.svcurve");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        CalibrationStats stats;
+        c.change (stats);
+
+        ASSERT_TRUE (writeCurveFile (file, "c", {}, 0.75f, stats));
+        EXPECT_EQ (lineFor (file, c.key), c.expectedLine);
+    }
+}
+
+TEST (CurveFile, WritesADecimalPointWhateverTheProcessLocale)
+{
+    TemporaryFolder temp;
+    const auto file = temp.getChild ("Locale.svcurve");
+
+    const auto previous = std::locale::global (std::locale (std::locale::classic(), new CommaDecimalPoint));
+    const auto written = writeCurveFile (file, "Locale", gainsOf ({ 1234.5f }), 0.75f, {});
+    std::locale::global (previous);
+
+    ASSERT_TRUE (written);
+    EXPECT_EQ (lineFor (file, "masterGain"), "masterGain=0.750000");
+    EXPECT_EQ (lineFor (file, "gains"), "gains=" + items ({ { 0, "1234.500000" } }, "0.000000"));
+}
+
+TEST (CurveFile, LineBreaksInTheNameNeverStartANewLine)
+{
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        const char* written;
+    };
+
+    const Case cases[] = {
+        { "line feed and trailing space", "Studio\nCans ", "Studio Cans" },
+        { "CR LF counts as one break", "Studio\r\nCans", "Studio Cans" },
+        { "a lone CR cannot smuggle in a key", "Trap\rgains=9,9,9", "Trap gains=9,9,9" },
+        { "surrounding breaks are trimmed", "\n\rName\r\n", "Name" },
+    };
+
+    TemporaryFolder temp;
+    const auto file = temp.getChild ("Names.svcurve");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (writeCurveFile (file, c.name, {}, 0.75f, {}));
+        EXPECT_EQ (lineFor (file, "name"), std::string ("name=") + c.written);
+
+        juce::String name;
+        BandGains gains {};
+        float master = 0.0f;
+        ASSERT_TRUE (readCurveValues (file, name, gains, master));
+        EXPECT_EQ (name.toStdString(), c.written);
+        EXPECT_EQ (gains, BandGains {});
+    }
+}
+
+//==============================================================================
+TEST (CurveFile, ReadsValuesLeniently)
+{
+    struct Case
+    {
+        const char* what;
+        std::string content;
+        std::string name;
+        BandGains gains;
+        float masterGain;
+    };
+
+    std::string thirtyGains = "gains=";
+
+    for (int i = 1; i <= 30; ++i)
+        thirtyGains += std::to_string (i) + (i < 30 ? "," : "\n");
+
+    BandGains first24 {};
+
+    for (size_t i = 0; i < first24.size(); ++i)
+        first24[i] = (float) (i + 1);
+
+    const Case cases[] = {
+        { "the writer's own form", "# Sonvel Curve v1\r\nname=Ref\r\nmasterGain=0.500000\r\ngains=1.000000,2.000000\r\n", "Ref", gainsOf ({ 1.0f, 2.0f }), 0.5f },
+        { "keys in capitals", "NAME=Loud\nMASTERGAIN=0.25\nGAINS=-3,4.5\n", "Loud", gainsOf ({ -3.0f, 4.5f }), 0.25f },
+        { "spaces around = and items", "  name = Spaced Out  \n masterGain = 0.6 \n gains = 1.5 , -2 , 3 \n", "Spaced Out", gainsOf ({ 1.5f, -2.0f, 3.0f }), 0.6f },
+        { "30 gains read only the first 24", thirtyGains, "Fallback Stem", first24, 0.75f },
+        { "missing masterGain reads 0.75", "name=NoMaster\ngains=2\n", "NoMaster", gainsOf ({ 2.0f }), 0.75f },
+        { "masterGain 1.7 is clamped to 1", "masterGain=1.7\n", "Fallback Stem", {}, 1.0f },
+        { "negative masterGain is clamped to 0", "masterGain=-0.5\n", "Fallback Stem", {}, 0.0f },
+        { "empty name falls back to the file stem", "name=\n", "Fallback Stem", {}, 0.75f },
+        { "the later line wins, a later list replaces an earlier one", "name=First\nname=Second\ngains=5,5,5\ngains=1\nmasterGain=0.1\nmasterGain=0.2\n", "Second", gainsOf ({ 1.0f }), 0.2f },
+        { "a value may contain =", "name=EQ = fun\n", "EQ = fun", {}, 0.75f },
+        { "lone CR line ends, comments, junk", "# comment\r\rjunk line\rname=CR Only\rmasterGain=0.3\r", "CR Only", {}, 0.3f },
+        { "empty list items read as 0", "gains=1,,3,\n", "Fallback Stem", gainsOf ({ 1.0f, 0.0f, 3.0f }), 0.75f },
+        { "numbers stop at the first foreign character", "masterGain=0.4abc\ngains=  2dB,x3\n", "Fallback Stem", gainsOf ({ 2.0f }), 0.4f },
+        { "non-finite numbers read as defaults", "masterGain=nan\ngains=inf,-inf,nan,1e999,2,-1e40\n", "Fallback Stem", gainsOf ({ 0, 0, 0, 0, 2.0f, 0 }), 0.75f },
+        { "infinite masterGain is not clamped to 1", "masterGain=inf\n", "Fallback Stem", {}, 0.75f },
+        { "any other text is a flat curve", "Hello, world!\nThis is not = a curve\n", "Fallback Stem", {}, 0.75f },
+        { "an empty file is a flat curve", "", "Fallback Stem", {}, 0.75f },
+        { "UTF-8 byte-order mark", "\xef\xbb\xbfname=Caf\xc3\xa9\n", "Caf\xc3\xa9", {}, 0.75f },
+        { "UTF-16 with byte-order mark", utf16LittleEndianWithMark ("name=Wide\r\nmasterGain=0.5\r\n"), "Wide", {}, 0.5f },
+        { "not UTF-8 at all", "name=Caf\xe9\ngains=1\n", "Caf\xc3\xa9", gainsOf ({ 1.0f }), 0.75f },
+    };
+
+    TemporaryFolder temp;
+    const auto file = temp.getChild ("Fallback Stem.svcurve");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        writeBytes (file, c.content);
+
+        juce::String name;
+        BandGains gains {};
+        gains.fill (99.0f);
+        float master = 99.0f;
+
+        ASSERT_TRUE (readCurveValues (file, name, gains, master));
+        EXPECT_EQ (name.toStdString(), c.name);
+        EXPECT_EQ (gains, c.gains);
+        EXPECT_FLOAT_EQ (master, c.masterGain);
+    }
+}
+
+TEST (CurveFile, ReadsStatisticsLeniently)
+{
+    struct Case
+    {
+        const char* what;
+        std::string content;
+        CalibrationStats (*expected)();
+    };
+
+    const Case cases[] = {
+        { "keys in capitals and spaces around =", "CALIBCOMMITCOUNT = 4\nCalibRevisitCount=2\ncalibrevisitdeltasum= 1.5\n", [] {
+             CalibrationStats s;
+             s.commitCount = 4;
+             s.revisitCount = 2;
+             s.revisitDeltaSum = 1.5f;
+             return s;
+         } },
+        { "negative counts and sums read as 0", "calibCommitCount=-3\ncalibRevisitCount=-1\ncalibFineTuneCount=-9\ncalibRevisitDeltaSum=-1.5\ncalibFineTuneAvgAbsDeltaSum=-0.25\n", [] { return CalibrationStats {}; } },
+        { "any non-zero band flag sets the band", "calibBands=1,0,2\n", [] {
+             CalibrationStats s;
+             s.bandCalibrated[0] = s.bandCalibrated[2] = true;
+             return s;
+         } },
+        { "metrics above the range", "curveQuality=150\ncalibrationConfidence=250\n", [] {
+             CalibrationStats s;
+             s.curveQuality = 100.0f;
+             s.calibrationConfidence = 100.0f;
+             return s;
+         } },
+        { "metrics below the range", "curveQuality=-1\ncalibrationConfidence=-5\n", [] {
+             CalibrationStats s;
+             s.curveQuality = 0.0f;
+             return s;
+         } },
+        { "lists short and long, means taken as read", "calibMean=-1.5,2\ncalibM2=0.5\ncalibLastCommitted=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26\n", [] {
+             CalibrationStats s;
+             s.bandMean = gainsOf ({ -1.5f, 2.0f });
+             s.bandM2 = gainsOf ({ 0.5f });
+
+             for (size_t i = 0; i < s.lastCommittedGains.size(); ++i)
+                 s.lastCommittedGains[i] = (float) (i + 1);
+
+             return s;
+         } },
+        { "non-finite numbers read as the field's default", "curveQuality=nan\ncalibrationConfidence=inf\ncalibRevisitDeltaSum=inf\ncalibFineTuneAvgAbsDeltaSum=nan\ncalibMean=nan,1.5,-inf\ncalibM2=1e999,2\ncalibLastCommitted=inf,-2\n", [] {
+             CalibrationStats s;
+             s.bandMean = gainsOf ({ 0.0f, 1.5f });
+             s.bandM2 = gainsOf ({ 0.0f, 2.0f });
+             s.lastCommittedGains = gainsOf ({ 0.0f, -2.0f });
+             return s;
+         } },
+        { "the later line wins", "calibCommitCount=2\ncalibCommitCount=5\ncalibBands=1,1,1\ncalibBands=0,1\n", [] {
+             CalibrationStats s;
+             s.commitCount = 5;
+             s.bandCalibrated[1] = true;
+             return s;
+         } },
+        { "a hand-written file with values only", "name=Hand\nmasterGain=0.5\ngains=1,2,3\n", [] { return CalibrationStats {}; } },
+    };
+
+    TemporaryFolder temp;
+    const auto file = temp.getChild ("Stats.svcurve");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        writeBytes (file, c.content);
+        expectSameStats (readCurveStats (file), c.expected());
+    }
+}
+
+TEST (CurveFile, MissingFileReadsAsAbsentAndLeavesTheOutputsAlone)
+{
+    TemporaryFolder temp;
+    const auto folder = temp.getChild ("Folder.svcurve");
+    ASSERT_TRUE (folder.createDirectory());
+
+    for (const auto& file : { temp.getChild ("Missing.svcurve"), folder, juce::File() })
+    {
+        SCOPED_TRACE (file.getFullPathName().toStdString());
+        juce::String name = "kept";
+        auto gains = gainsOf ({ 4.0f });
+        float master = 0.3f;
+
+        EXPECT_FALSE (readCurveValues (file, name, gains, master));
+        EXPECT_EQ (name, "kept");
+        EXPECT_EQ (gains, gainsOf ({ 4.0f }));
+        EXPECT_EQ (master, 0.3f);
+        expectSameStats (readCurveStats (file), {});
+    }
+}
+
+TEST (CurveFile, CorruptFileIsReadWithoutBeingChanged)
+{
+    std::string garbage;
+
+    for (int i = 0; i < 4096; ++i)
+        garbage += (char) ((i * 7919) % 256);
+
+    garbage += "\ngains=3,4\n\xc3";
+
+    TemporaryFolder temp;
+    const auto file = temp.getChild ("Broken.svcurve");
+    writeBytes (file, garbage);
+
+    juce::String name;
+    BandGains gains {};
+    float master = 0.0f;
+    EXPECT_TRUE (readCurveValues (file, name, gains, master));
+    readCurveStats (file);
+
+    EXPECT_GE (master, 0.0f);
+    EXPECT_LE (master, 1.0f);
+
+    for (auto g : gains)
+        EXPECT_TRUE (std::isfinite (g));
+
+    EXPECT_EQ (readBytes (file), garbage);
+    EXPECT_EQ (temp.entryNames(), juce::StringArray ("Broken.svcurve"));
+}
+
+//==============================================================================
+TEST (CurveFile, WriteToAFolderFailsAndLeavesTheFolderAlone)
+{
+    TemporaryFolder temp;
+    const auto emptyFolder = temp.getChild ("Empty.svcurve");
+    const auto fullFolder = temp.getChild ("Full.svcurve");
+    ASSERT_TRUE (emptyFolder.createDirectory());
+    ASSERT_TRUE (fullFolder.createDirectory());
+    writeBytes (fullFolder.getChildFile ("inside.txt"), "keep me");
+
+    EXPECT_FALSE (writeCurveFile (emptyFolder, "x", {}, 0.75f, {}));
+    EXPECT_FALSE (writeCurveFile (fullFolder, "x", {}, 0.75f, {}));
+    EXPECT_FALSE (writeCurveFile (juce::File(), "x", {}, 0.75f, {}));
+
+    EXPECT_TRUE (emptyFolder.isDirectory());
+    EXPECT_EQ (readBytes (fullFolder.getChildFile ("inside.txt")), "keep me");
+    EXPECT_EQ (temp.entryNames(), juce::StringArray ("Empty.svcurve", "Full.svcurve"));
+}
+
+TEST (CurveFile, WriteCreatesAMissingFolderAndReplacesAnOldFileWhole)
+{
+    TemporaryFolder temp;
+    const auto file = temp.getChild ("Curves/Deep/New.svcurve");
+
+    ASSERT_TRUE (writeCurveFile (file, "New", gainsOf ({ 1.0f }), 0.75f, {}));
+    ASSERT_TRUE (file.existsAsFile());
+
+    writeBytes (file, std::string (20000, '#'));
+    ASSERT_TRUE (writeCurveFile (file, "New", gainsOf ({ 2.0f }), 0.5f, {}));
+
+    const auto bytes = readBytes (file);
+    EXPECT_EQ (bytes.rfind ("# Sonvel Curve v1\r\n", 0), 0u);
+    EXPECT_LT (bytes.size(), 2000u);
+    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
+TEST (CurveFile, RoundTripPreservesEveryField)
+{
+    BandGains gains {};
+
+    for (size_t i = 0; i < gains.size(); ++i)
+        gains[i] = -6.0f + 0.5f * (float) i;
+
+    CalibrationStats stats;
+    stats.calibrationConfidence = 73.25f;
+    stats.commitCount = 7;
+    stats.revisitCount = 4;
+    stats.revisitDeltaSum = 2.125f;
+    stats.fineTuneCount = 3;
+    stats.fineTuneAvgAbsDeltaSum = 0.375f;
+
+    for (size_t i = 0; i < gains.size(); ++i)
+    {
+        stats.bandCalibrated[i] = i % 3 == 0;
+        stats.bandMean[i] = gains[i] - 0.25f;
+        stats.bandM2[i] = 0.015625f * (float) i;
+        stats.lastCommittedGains[i] = -gains[i];
+    }
+
+    TemporaryFolder temp;
+    const auto file = temp.getChild ("Round Trip.autosave");
+    const auto name = juce::String::fromUTF8 ("Round Trip \xc3\xbc = 2");
+    ASSERT_TRUE (writeCurveFile (file, name, gains, 0.625f, stats));
+
+    juce::String readName;
+    BandGains readGains {};
+    float readMaster = 0.0f;
+    ASSERT_TRUE (readCurveValues (file, readName, readGains, readMaster));
+    EXPECT_EQ (readName, name);
+    EXPECT_EQ (readGains, gains);
+    EXPECT_EQ (readMaster, 0.625f);
+
+    auto expected = stats;
+    expected.curveQuality = std::round (computeCurveQuality (gains) * 100.0f) / 100.0f;
+    const auto read = readCurveStats (file);
+    EXPECT_NEAR (read.curveQuality, expected.curveQuality, 1.0e-4f);
+    expected.curveQuality = read.curveQuality;
+    expectSameStats (read, expected);
+}
+
+TEST (CurveFile, LiveStatisticsGoOnlyWithTheOpenCurvesOwnFiles)
+{
+    TemporaryFolder temp;
+    const OpenCurveFiles open { true, temp.getChild ("Mine.svcurve"), temp.getChild ("Mine.autosave") };
+    auto closed = open;
+    closed.hasActiveCurve = false;
+
+    CalibrationStats live;
+    live.curveQuality = 12.0f;
+    live.calibrationConfidence = 64.5f;
+    live.commitCount = 6;
+    live.bandCalibrated[5] = true;
+    live.fineTuneAvgAbsDeltaSum = 0.5f;
+
+    struct Case
+    {
+        const char* what;
+        juce::File target;
+        OpenCurveFiles openCurve;
+        bool expectLive;
+    };
+
+    const Case cases[] = {
+        { "the open curve's permanent file", open.activeCurveFile, open, true },
+        { "the open curve's autosave file", open.autosaveFile, open, true },
+        { "another curve's file", temp.getChild ("Other.svcurve"), open, false },
+        { "the same file once no curve is open", open.activeCurveFile, closed, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        auto expected = c.expectLive ? live : CalibrationStats {};
+        expected.curveQuality = 100.0f;
+        expectSameStats (statisticsForCurveWrite (c.target, c.openCurve, live), expected);
+
+        ASSERT_TRUE (writeCurveWithStats (c.target, "Mine", {}, 0.75f, c.openCurve, live));
+        const auto read = readCurveStats (c.target);
+        EXPECT_EQ (read.commitCount, c.expectLive ? 6 : 0);
+        EXPECT_EQ (read.calibrationConfidence, c.expectLive ? 64.5f : 0.0f);
+        EXPECT_EQ (read.curveQuality, 100.0f) << "scored from the flat gains written";
+    }
+}
