@@ -1,0 +1,228 @@
+#include "HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <pluginterfaces/base/ipluginbase.h>
+
+#include <dlfcn.h>
+
+namespace
+{
+/** The module's own factory, read with dlopen as a host's scanner does. */
+struct RawFactory
+{
+    void* handle = nullptr;
+    Steinberg::IPluginFactory* factory = nullptr;
+
+    RawFactory()
+    {
+        const auto so = hosttest::pluginBundle().getChildFile ("Contents/x86_64-linux/Sonvel.so");
+        handle = dlopen (so.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+
+        if (handle == nullptr)
+            return;
+
+        using Entry = bool (*) (void*);
+        if (auto entry = reinterpret_cast<Entry> (dlsym (handle, "ModuleEntry")))
+            entry (handle);
+
+        using GetFactory = Steinberg::IPluginFactory* (*) ();
+        if (auto get = reinterpret_cast<GetFactory> (dlsym (handle, "GetPluginFactory")))
+            factory = get();
+    }
+
+    ~RawFactory()
+    {
+        if (factory != nullptr)
+            factory->release();
+
+        if (handle != nullptr)
+        {
+            using Exit = bool (*)();
+            if (auto exit = reinterpret_cast<Exit> (dlsym (handle, "ModuleExit")))
+                exit();
+
+            dlclose (handle);
+        }
+    }
+};
+
+std::vector<Steinberg::uint8> uidBytes (std::initializer_list<Steinberg::uint32> words)
+{
+    std::vector<Steinberg::uint8> bytes;
+
+    for (auto w : words)
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.push_back ((Steinberg::uint8) (w >> shift));
+
+    return bytes;
+}
+
+struct HostedPlugin : public ::testing::Test
+{
+    juce::VST3PluginFormat format;
+};
+} // namespace
+
+TEST_F (HostedPlugin, ScanFindsOneEffectWithItsIdentity)
+{
+    auto description = hosttest::describePlugin (format);
+    ASSERT_NE (description, nullptr) << hosttest::pluginBundle().getFullPathName();
+
+    EXPECT_EQ (description->name, "Sonvel");
+    EXPECT_EQ (description->manufacturerName, "Nimbrel");
+    EXPECT_EQ (description->version, "1.0.0");
+    EXPECT_EQ (description->category, "Fx");
+    EXPECT_FALSE (description->isInstrument);
+    EXPECT_EQ (description->numInputChannels, 2);
+    EXPECT_EQ (description->numOutputChannels, 2);
+}
+
+TEST_F (HostedPlugin, FactoryCarriesTheClassIdentifiersAndInfo)
+{
+    RawFactory raw;
+    ASSERT_NE (raw.factory, nullptr);
+
+    Steinberg::PFactoryInfo factoryInfo;
+    ASSERT_EQ (raw.factory->getFactoryInfo (&factoryInfo), Steinberg::kResultOk);
+    EXPECT_STREQ (factoryInfo.vendor, "Nimbrel");
+    EXPECT_STREQ (factoryInfo.url, "");
+    EXPECT_STREQ (factoryInfo.email, "");
+    EXPECT_EQ (factoryInfo.flags, Steinberg::PFactoryInfo::kUnicode);
+
+    const auto component = uidBytes ({ 0xABCDEF01, 0x9182FAEB, 0x4E4D4252 /* NMBR */, 0x43414C31 /* CAL1 */ });
+    const auto controller = uidBytes ({ 0xABCDEF01, 0x1234ABCD, 0x4E4D4252, 0x43414C31 });
+
+    Steinberg::IPluginFactory2* factory2 = nullptr;
+    ASSERT_EQ (raw.factory->queryInterface (Steinberg::IPluginFactory2::iid, (void**) &factory2), Steinberg::kResultOk);
+
+    int audioClasses = 0;
+    bool sawController = false;
+
+    for (Steinberg::int32 i = 0; i < raw.factory->countClasses(); ++i)
+    {
+        Steinberg::PClassInfo2 info;
+        ASSERT_EQ (factory2->getClassInfo2 (i, &info), Steinberg::kResultOk);
+        const std::vector<Steinberg::uint8> cid (info.cid, info.cid + 16);
+
+        if (juce::String (info.category) == "Audio Module Class")
+        {
+            ++audioClasses;
+            EXPECT_EQ (cid, component);
+            EXPECT_STREQ (info.name, "Sonvel");
+            EXPECT_STREQ (info.vendor, "Nimbrel");
+            EXPECT_STREQ (info.version, "1.0.0");
+            EXPECT_STREQ (info.subCategories, "Fx");
+            EXPECT_STREQ (info.sdkVersion, "VST 3.7.2"); // the SDK bundled with JUCE 7.0.5
+            EXPECT_EQ (info.cardinality, Steinberg::PClassInfo::kManyInstances);
+        }
+        else if (cid == controller)
+        {
+            sawController = true;
+        }
+    }
+
+    factory2->release();
+    EXPECT_EQ (audioClasses, 1);
+    EXPECT_TRUE (sawController);
+}
+
+TEST_F (HostedPlugin, HostSeesTheParametersInOrderThenBypass)
+{
+    auto instance = hosttest::instantiate (format);
+    ASSERT_NE (instance, nullptr);
+
+    struct Expected
+    {
+        juce::String id, name;
+        float defaultNormalised;
+        juce::String minText, maxText;
+    };
+
+    std::vector<Expected> expected {
+        { "masterGain", "Master Gain", 0.75f, "0.000", "1.000" },
+        { "fineTuneMode", "Fine-Tune With Music", 0.0f, "Off", "On" },
+        { "instructionsVisible", "Instructions Visible", 1.0f, "Off", "On" },
+        { "noiseColor", "Noise Color", 0.0f, "Pink", "White" },
+    };
+
+    for (int i = 0; i < 24; ++i)
+        expected.push_back ({ "band" + juce::String (i), "Band " + juce::String (i), 0.5f, "-12.0", "12.0" });
+
+    const auto& params = instance->getParameters();
+    ASSERT_EQ (params.size(), 29);
+
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        auto* p = params[(int) i];
+        const auto& e = expected[i];
+        auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p);
+        ASSERT_NE (hosted, nullptr);
+
+        // Hosts know parameters by the hash of the string ID.
+        const auto expectedId = (juce::uint32) e.id.hashCode() & 0x7fffffffu;
+        EXPECT_EQ (hosted->getParameterID(), juce::String (expectedId)) << e.id;
+        EXPECT_EQ (p->getName (100), e.name);
+        EXPECT_FLOAT_EQ (p->getDefaultValue(), e.defaultNormalised) << e.id;
+        EXPECT_EQ (p->getText (0.0f, 100), e.minText) << e.id;
+        EXPECT_EQ (p->getText (1.0f, 100), e.maxText) << e.id;
+    }
+
+    EXPECT_EQ (params[28]->getName (100), "Bypass");
+    EXPECT_TRUE (params[28]->isBoolean() || params[28]->getNumSteps() == 2);
+}
+
+TEST_F (HostedPlugin, BandParameterShapesTheAudio)
+{
+    auto instance = hosttest::instantiate (format);
+    ASSERT_NE (instance, nullptr);
+
+    const double centre = 992.38952060058;
+    const double flat = hosttest::processSineRms (*instance, centre, 0.2f);
+    EXPECT_NEAR (20.0 * std::log10 (flat / (0.2 / std::sqrt (2.0))), 0.0, 0.05);
+
+    auto* band13 = hosttest::findParameter (*instance, "Band 13");
+    ASSERT_NE (band13, nullptr);
+    band13->setValueNotifyingHost ((6.0f + 12.0f) / 24.0f);
+
+    const double boosted = hosttest::processSineRms (*instance, centre, 0.2f);
+    EXPECT_NEAR (20.0 * std::log10 (boosted / flat), 6.0, 0.1);
+}
+
+TEST_F (HostedPlugin, StateSavedInOneInstanceRestoresInAnother)
+{
+    juce::MemoryBlock state;
+    {
+        auto first = hosttest::instantiate (format);
+        ASSERT_NE (first, nullptr);
+        hosttest::findParameter (*first, "Band 5")->setValueNotifyingHost ((4.5f + 12.0f) / 24.0f);
+        hosttest::findParameter (*first, "Master Gain")->setValueNotifyingHost (0.4f);
+        first->getStateInformation (state);
+    }
+
+    auto second = hosttest::instantiate (format);
+    ASSERT_NE (second, nullptr);
+    EXPECT_FLOAT_EQ (hosttest::findParameter (*second, "Band 5")->getValue(), 0.5f);
+
+    second->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_NEAR (hosttest::findParameter (*second, "Band 5")->getValue(), (4.5f + 12.0f) / 24.0f, 1.0e-5f);
+    EXPECT_NEAR (hosttest::findParameter (*second, "Master Gain")->getValue(), 0.4f, 1.0e-5f);
+}
+
+TEST_F (HostedPlugin, EditorOpens)
+{
+    auto instance = hosttest::instantiate (format);
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (instance->hasEditor());
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_GT (editor->getWidth(), 0);
+    EXPECT_GT (editor->getHeight(), 0);
+
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    instance->editorBeingDeleted (editor.get());
+    editor.reset();
+}
