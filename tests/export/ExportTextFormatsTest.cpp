@@ -1,0 +1,195 @@
+#include "export/ExportTextFormats.h"
+
+#include "ExportGoldenTexts.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** The worked curve of the golden documents, exported with Medium smoothing, midrange
+    compensation on and the "Octave" band-noise width. It exercises every step:
+    - band 10 (-7.5 dB, 9 dB above on one side and 8.5 dB on the other) is a narrow dip, so
+      Medium takes the five-point mean: (9 + 1.5 - 7.5 + 1 + 0.5) / 5 + 0.348 = 1.248 -> 1.2;
+    - band 13 ends up just below zero: (0.5 - 1 - 3) / 3 + 1.130 = -0.036 -> -0.0;
+    - band 17 is lifted over the limit: (4.5 + 5 + 6.5) / 3 + 1.711 = 7.04 -> 6.0;
+    - band 20 is clamped before its lift: (-1 - 12 - 10) / 3 = -7.67 -> -6 + 0.411 -> -5.6;
+    - band 24 (19999.99... Hz) is inside the ranges that end at 20000 Hz. */
+const BandGains workedCurve { 3.0f, 2.5f, 1.0f, -0.5f, -2.0f, 0.0f, 4.0f, 9.0f, 1.5f, -7.5f, 1.0f, 0.5f, -1.0f, -3.0f, -2.0f, 4.5f, 5.0f, 6.5f, -1.0f, -12.0f, -10.0f, -12.0f, -6.0f, 2.0f };
+
+const ExportPreferences workedPreferences { 1, true };
+constexpr int octaveWidth = 1;
+
+BandGains flatAt (float gainDb)
+{
+    BandGains gains;
+    gains.fill (gainDb);
+    return gains;
+}
+
+std::string document (ExportType type,
+                      const BandGains& gains = workedCurve,
+                      const juce::String& name = "Studio Cans",
+                      ExportPreferences preferences = workedPreferences,
+                      int bandNoiseWidth = octaveWidth)
+{
+    return buildExportDocument (name, gains, type, preferences, bandNoiseWidth).toStdString();
+}
+
+juce::StringArray linesOf (const std::string& text)
+{
+    return juce::StringArray::fromLines (juce::String (text));
+}
+
+const ExportType allTypes[] = { exportType24Band, exportType10Band, exportType5Band, exportTypeParametric };
+} // namespace
+
+TEST (ExportText, DocumentsMatchTheWorkedCurveLineForLine)
+{
+    EXPECT_EQ (document (exportType24Band), golden24BandDocument);
+    EXPECT_EQ (document (exportType10Band), golden10BandDocument);
+    EXPECT_EQ (document (exportType5Band), golden5BandDocument);
+    EXPECT_EQ (document (exportTypeParametric), goldenParametricDocument);
+}
+
+TEST (ExportText, TypeOutsideTheKnownFourGivesTheExactExport)
+{
+    EXPECT_EQ (document (static_cast<ExportType> (7)), golden24BandDocument);
+    EXPECT_EQ (document (static_cast<ExportType> (-1)), golden24BandDocument);
+    EXPECT_EQ (exportTypeDisplayName (static_cast<ExportType> (7)), "24-Band");
+    EXPECT_EQ (validExportType (4), exportType24Band);
+    EXPECT_EQ (validExportType (3), exportTypeParametric);
+}
+
+TEST (ExportText, EmptyCurveNamePrintsAsCurve)
+{
+    for (auto type : allTypes)
+    {
+        const auto lines = linesOf (document (type, workedCurve, {}));
+        EXPECT_EQ (lines[8], "CURVE: Curve") << exportTypeDisplayName (type);
+    }
+}
+
+TEST (ExportText, HeaderNamesTheTypeAndThePreferences)
+{
+    struct Case
+    {
+        ExportType type;
+        ExportPreferences preferences;
+        const char* first;
+        const char* smoothing;
+        const char* compensation;
+    };
+
+    const Case cases[] = {
+        { exportType24Band, { 0, false }, "EQ EXPORT (24-Band)", "Export Smoothing: Low", "Midrange Compensation: Off" },
+        { exportType10Band, { 1, true }, "EQ EXPORT (10 Band)", "Export Smoothing: Medium", "Midrange Compensation: On" },
+        { exportType5Band, { 2, false }, "EQ EXPORT (5 Band)", "Export Smoothing: High", "Midrange Compensation: Off" },
+        // Stored smoothing values outside 0..2 are clamped, and the header says what was used.
+        { exportTypeParametric, { 9, true }, "EQ EXPORT (Parametric)", "Export Smoothing: High", "Midrange Compensation: On" },
+        { exportTypeParametric, { -4, true }, "EQ EXPORT (Parametric)", "Export Smoothing: Low", "Midrange Compensation: On" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto lines = linesOf (document (c.type, workedCurve, "X", c.preferences));
+        EXPECT_EQ (lines[0], c.first);
+        EXPECT_EQ (lines[1], c.smoothing);
+        EXPECT_EQ (lines[2], c.compensation);
+    }
+}
+
+TEST (ExportText, GainsPrintWithOneDecimalRoundedHalfAwayFromZero)
+{
+    struct Case
+    {
+        float gainDb;
+        const char* text;
+    };
+
+    // Low smoothing without compensation leaves a flat curve's value as it is (within the
+    // +-6 dB limit), so every gain line of the exact export shows how that value prints.
+    const Case cases[] = {
+        { -0.04f, "-0.0" },
+        { 0.04f, "0.0" },
+        { 0.0f, "0.0" },
+        { 1.25f, "1.3" },
+        { -1.25f, "-1.3" },
+        { 0.75f, "0.8" },
+        { 2.5f, "2.5" },
+        { 5.96f, "6.0" },
+        { -12.0f, "-6.0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto expected = juce::String ("    Gain: ") + c.text + " dB";
+        int gainLines = 0;
+
+        for (const auto& line : linesOf (document (exportType24Band, flatAt (c.gainDb), "Flat", { 0, false })))
+        {
+            if (line.startsWith ("    Gain: "))
+            {
+                EXPECT_EQ (line, expected) << c.gainDb;
+                ++gainLines;
+            }
+        }
+
+        EXPECT_EQ (gainLines, kNumBands);
+    }
+
+    // The graphic export averages two bands here: (1.0 + 1.5) / 2 is an exact tie.
+    BandGains steps = flatAt (1.0f);
+
+    for (int k = 11; k < kNumBands; ++k)
+        steps[(size_t) k] = 1.5f;
+
+    EXPECT_NE (document (exportType10Band, steps, "Steps", { 0, false }).find ("Frequency: 500 Hz\nGain: 1.3 dB\n"), std::string::npos);
+}
+
+TEST (ExportText, QLinesFollowTheBandNoiseWidthAndNothingElseChanges)
+{
+    struct Case
+    {
+        int bandNoiseWidth;
+        const char* q;
+    };
+
+    const Case cases[] = {
+        { 0, "1.20" },
+        { 1, "1.41" },
+        { 2, "4.32" },
+        { -1, "1.20" }, // a selector with nothing selected
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto text = juce::String (document (exportType24Band, workedCurve, "Studio Cans", workedPreferences, c.bandNoiseWidth));
+        EXPECT_EQ (text.replace (juce::String ("    Q: ") + c.q + "\n", "    Q: 1.41\n"), golden24BandDocument) << c.bandNoiseWidth;
+    }
+
+    // The reduced exports have fixed Q values.
+    EXPECT_EQ (document (exportTypeParametric, workedCurve, "Studio Cans", workedPreferences, 2), goldenParametricDocument);
+    EXPECT_EQ (document (exportType5Band, workedCurve, "Studio Cans", workedPreferences, 2), golden5BandDocument);
+}
+
+TEST (ExportText, FlatCurveWithCompensationShowsTheLift)
+{
+    const auto exact = document (exportType24Band, flatAt (0.0f), "Flat", { 1, true });
+    EXPECT_NE (exact.find ("Band 16:\n    Frequency: 1809 Hz\n    Gain: 1.9 dB\n"), std::string::npos);
+    EXPECT_NE (exact.find ("Band 1:\n    Frequency: 20 Hz\n    Gain: 0.0 dB\n"), std::string::npos);
+
+    // The 2 kHz target averages bands 16 and 17: (1.913 + 1.711) / 2.
+    const auto graphic = document (exportType10Band, flatAt (0.0f), "Flat", { 1, true });
+    EXPECT_NE (graphic.find ("Frequency: 2000 Hz\nGain: 1.8 dB\n"), std::string::npos);
+
+    for (auto type : allTypes)
+    {
+        for (const auto& line : linesOf (document (type, flatAt (0.0f), "Flat", { 2, false })))
+        {
+            if (line.trimStart().startsWith ("Gain: "))
+            {
+                EXPECT_EQ (line.trimStart(), "Gain: 0.0 dB") << exportTypeDisplayName (type);
+            }
+        }
+    }
+}
