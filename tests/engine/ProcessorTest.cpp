@@ -228,6 +228,38 @@ TEST (Processor, DigitalSilenceAndEmptyBlocksAreLeftUntouched)
     EXPECT_EQ (p.getAppliedNoiseMode(), noiseOff);
 }
 
+TEST (Processor, SilentBlocksDoNotAdvanceTheFilters)
+{
+    // The output after a silent block must continue exactly as if the silent block had never
+    // been sent: the filters' state did not move.
+    ProcessorHarness harness;
+    harness.set (ParameterIds::band (8), 9.0f);
+
+    CorrectionEqualiser reference;
+    reference.prepare (44100.0, 256);
+    reference.setBandGain (8, harness.get (ParameterIds::band (8)));
+
+    juce::AudioBuffer<float> buffer (2, 256), expected (2, 256), silence (2, 256);
+    juce::int64 phase = 0;
+
+    for (int block = 0; block < 6; ++block)
+    {
+        if (block == 3)
+        {
+            silence.clear();
+            harness.process (silence);
+        }
+
+        testutils::fillSine (buffer, 221.0, 44100.0, 0.4f, phase);
+        expected.makeCopyOf (buffer);
+        harness.process (buffer);
+        reference.process (expected);
+
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ (buffer.getSample (0, i), expected.getSample (0, i)) << "block " << block;
+    }
+}
+
 TEST (Processor, NonFiniteParameterValuesCountAsDefaults)
 {
     ProcessorHarness harness;
