@@ -1,0 +1,171 @@
+#include "storage/CurveLibrary.h"
+
+#include "storage/AtomicFileReplace.h"
+#include "storage/CurveFileName.h"
+
+#include <algorithm>
+
+namespace
+{
+/** A single file name and nothing else. On top of the separators, "~" starts a home-folder
+    path for juce::File and "X:" a drive on Windows; both count as absolute. */
+bool isPlainFileName (const juce::String& name)
+{
+    return name.isNotEmpty()
+        && name != "."
+        && name != ".."
+        && ! name.containsAnyOf ("/\\")
+        && ! juce::File::isAbsolutePath (name);
+}
+
+/** `folder`'s child called `name`, when `name` is a plain file name. */
+std::optional<juce::File> plainChild (const juce::File& folder, const juce::String& name)
+{
+    if (! isPlainFileName (name))
+        return std::nullopt;
+
+    const auto child = folder.getChildFile (name);
+
+    if (child.getParentDirectory() != folder)
+        return std::nullopt;
+
+    return child;
+}
+
+juce::File autosavePartnerIn (const juce::File& folder, const juce::File& curveFile)
+{
+    const auto stem = curveFile.getFileNameWithoutExtension();
+
+    // The stem is kept as it is rather than sanitised again: a numbered file such as
+    // "N (2).svcurve" must pair with "N (2).autosave", not "N _2_.autosave", which is also the
+    // partner of a curve the user named "N (2)"; two curves would then overwrite each other's
+    // autosave. Only a stem that could not name a plain file here is sanitised.
+    if (auto partner = plainChild (folder, stem + CurveLibrary::kAutosaveExtension))
+        return *partner;
+
+    return folder.getChildFile (sanitizeCurveFileName (stem) + CurveLibrary::kAutosaveExtension);
+}
+} // namespace
+
+CurveLibrary::CurveLibrary (const DataRoot& r)
+    : root (r)
+{
+}
+
+juce::File CurveLibrary::curvesFolder() const
+{
+    const auto folder = root.getChild ("Curves");
+
+    // Not checked: a folder that cannot be created shows up as an empty library and as
+    // writes that fail, which their callers handle.
+    if (! folder.exists())
+        folder.createDirectory();
+
+    return folder;
+}
+
+juce::File CurveLibrary::curveFileForName (const juce::String& name) const
+{
+    return curvesFolder().getChildFile (sanitizeCurveFileName (name) + kCurveExtension);
+}
+
+juce::File CurveLibrary::autosaveFileFor (const juce::File& curveFile) const
+{
+    return autosavePartnerIn (curvesFolder(), curveFile);
+}
+
+std::optional<juce::File> CurveLibrary::uniqueCurveFile (const juce::String& name) const
+{
+    const auto folder = curvesFolder();
+    const auto stem = sanitizeCurveFileName (name);
+
+    const auto first = folder.getChildFile (stem + kCurveExtension);
+
+    if (! first.exists())
+        return first;
+
+    for (int k = 2; k <= kHighestCopyNumber; ++k)
+    {
+        const auto candidate = folder.getChildFile (stem + " (" + juce::String (k) + ")" + kCurveExtension);
+
+        if (! candidate.exists())
+            return candidate;
+    }
+
+    return std::nullopt;
+}
+
+std::vector<CurveEntry> CurveLibrary::listLibraryCurves() const
+{
+    const auto folder = curvesFolder();
+
+    if (! folder.exists())
+        return {};
+
+    std::vector<CurveEntry> entries;
+
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + kCurveExtension))
+    {
+        CurveEntry entry;
+        entry.name = file.getFileNameWithoutExtension();
+        entry.file = file;
+        entry.autosaveFile = autosavePartnerIn (folder, file);
+        entry.modified = file.getLastModificationTime();
+        entries.push_back (std::move (entry));
+    }
+
+    std::sort (entries.begin(), entries.end(), [] (const CurveEntry& a, const CurveEntry& b)
+               { return a.modified > b.modified; });
+
+    return entries;
+}
+
+juce::File CurveLibrary::getLastActiveCurveFile() const
+{
+    return root.getChild ("last_active_curve.txt");
+}
+
+bool CurveLibrary::writeLastActiveCurve (const juce::File& curveFile) const
+{
+    root.createFolderIfMissing();
+    return replaceFileWithText (getLastActiveCurveFile(), curveFile.getFileName());
+}
+
+std::optional<juce::File> CurveLibrary::findStoredCurveFile (const juce::String& storedFileName) const
+{
+    const auto file = plainChild (curvesFolder(), storedFileName);
+
+    if (! file.has_value() || ! file->existsAsFile())
+        return std::nullopt;
+
+    return file;
+}
+
+std::optional<juce::File> CurveLibrary::findProjectCurve (const juce::ValueTree& processorState) const
+{
+    const auto name = processorState.getProperty (kActiveCurveNameProperty).toString();
+    const auto fileName = processorState.getProperty (kActiveCurveFileProperty).toString();
+
+    if (name.isEmpty())
+        return std::nullopt;
+
+    if (fileName.isNotEmpty())
+        return findStoredCurveFile (fileName);
+
+    const auto file = curveFileForName (name);
+
+    if (! file.existsAsFile())
+        return std::nullopt;
+
+    return file;
+}
+
+std::optional<juce::File> CurveLibrary::findLastActiveCurve() const
+{
+    const auto listFile = getLastActiveCurveFile();
+
+    if (! listFile.existsAsFile())
+        return std::nullopt;
+
+    return findStoredCurveFile (listFile.loadFileAsString().trim());
+}

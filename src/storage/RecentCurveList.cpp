@@ -1,0 +1,63 @@
+#include "storage/RecentCurveList.h"
+
+#include "storage/AtomicFileReplace.h"
+
+RecentCurveList::RecentCurveList (const DataRoot& r)
+    : root (r)
+{
+}
+
+juce::File RecentCurveList::getListFile() const
+{
+    return root.getChild ("recent_curves.txt");
+}
+
+void RecentCurveList::loadRecentCurves()
+{
+    names.clear();
+
+    const auto file = getListFile();
+
+    if (! file.existsAsFile())
+        return;
+
+    juce::StringArray lines;
+    lines.addLines (file.loadFileAsString());
+
+    for (const auto& line : lines)
+    {
+        const auto name = line.trim();
+
+        if (name.isNotEmpty())
+            names.add (name);
+    }
+}
+
+void RecentCurveList::touchRecentCurve (const juce::String& name)
+{
+    if (name.isEmpty())
+        return;
+
+    for (int i = names.size(); --i >= 0;)
+        if (names[i].equalsIgnoreCase (name))
+            names.remove (i);
+
+    names.insert (0, name);
+
+    while (names.size() > kMaxEntries)
+        names.remove (names.size() - 1);
+
+    saveRecentCurves();
+}
+
+bool RecentCurveList::saveRecentCurves() const
+{
+    root.createFolderIfMissing();
+
+    juce::String text;
+
+    for (const auto& name : names)
+        text << name << "\n";
+
+    return replaceFileWithText (getListFile(), text);
+}
