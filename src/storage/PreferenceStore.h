@@ -1,0 +1,58 @@
+#pragma once
+
+#include "engine/ZadaruzorOvovadidedAudioProcessor.h"
+#include "storage/DataRoot.h"
+#include "storage/Preferences.h"
+
+/** The preferences of one plug-in instance: properties on the processor's state tree, which
+    the host saves with the project, and settings.xml in the data root, which carries them
+    from one instance to the next.
+
+    Nothing is cached: every read goes to the processor's current tree, which a host restore
+    replaces as a whole. Values from the tree or the file are made safe on every read and
+    write: a choice is clamped into its range, and a value that is not a finite number
+    ("nan", "inf") counts as the preference's default. Message thread only. */
+class PreferenceStore
+{
+public:
+    PreferenceStore (ZadaruzorOvovadidedAudioProcessor& processor, const DataRoot& root);
+
+    /** The tree's value for each key, or the default for keys the tree does not hold. */
+    Preferences readPreferences() const;
+
+    /** Editor start-up: copies from settings.xml every preference the tree does not hold yet.
+        What the tree already holds (from the project or an earlier editor) wins over the
+        file. A missing or unparsable file changes nothing; the root element's name is not
+        checked. */
+    void importSettingsFile();
+
+    /** Writes all 21 preferences onto the tree, booleans as booleans and choices as integers
+        clamped into their ranges. */
+    void writePreferences (const Preferences& preferences);
+
+    /** Writes settings.xml ("SonvelSettings", one attribute per preference the tree holds),
+        creating the folder when missing. Returns false when the file could not be written. */
+    bool saveSettingsFile() const;
+
+    /** Hands the audition mode, boost and duck preferences to the processor, as the editor
+        does when it is built. */
+    void handAuditionPreferencesToProcessor() const;
+
+    /** What applying preferences chosen in the Settings dialog does outside the editor's own
+        widgets: writes them onto the tree, saves settings.xml, turns the A/B comparison back
+        to the corrected sound when it is switched off, and hands the audition preferences to
+        the processor. The editor then clamps its band sliders to the new correction limit,
+        clears its own A/B state and refreshes itself. Returns whether settings.xml was
+        written. */
+    bool applyPreferences (const Preferences& chosen);
+
+    juce::File getSettingsFile() const;
+
+    static constexpr const char* kSettingsRootName = "SonvelSettings";
+
+private:
+    juce::ValueTree& state() const;
+
+    ZadaruzorOvovadidedAudioProcessor& processor;
+    DataRoot root;
+};

@@ -1,0 +1,423 @@
+#include "storage/PreferenceStore.h"
+
+#include "support/ProcessorHarness.h"
+
+#include "JucePrinting.h"
+#include "TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+using testutils::ProcessorHarness;
+
+namespace
+{
+/** A prepared processor with its preference store on a temporary data root. */
+struct PreferenceFixture
+{
+    TemporaryFolder temp;
+    DataRoot root { temp.getChild ("Sonvel") };
+    ProcessorHarness harness;
+    PreferenceStore store { *harness, root };
+
+    juce::ValueTree& tree() { return harness->getValueTreeState().state; }
+    juce::File settingsFile() const { return root.getChild ("settings.xml"); }
+
+    void writeSettings (const std::string& bytes) const
+    {
+        root.createFolderIfMissing();
+        writeBytes (settingsFile(), bytes);
+    }
+
+    juce::MemoryBlock chunk()
+    {
+        juce::MemoryBlock data;
+        harness->getStateInformation (data);
+        return data;
+    }
+
+    void restore (const juce::MemoryBlock& data)
+    {
+        harness->setStateInformation (data.getData(), (int) data.getSize());
+    }
+
+    void restoreXml (const juce::String& xmlText)
+    {
+        juce::MemoryBlock data;
+        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), data);
+        restore (data);
+    }
+};
+
+/** A record in which every value differs from its default and stays in range. */
+Preferences allChanged()
+{
+    Preferences p;
+    p.prefShowStartupAnim = false;
+    p.prefLoadLastCurve = true;
+    p.prefCheckAutosaveRecovery = false;
+    p.prefConfirmDelete = false;
+    p.prefShowRegionLabels = false;
+    p.prefShowCurveAreaFills = false;
+    p.prefShowNodeTooltips = false;
+    p.prefShowGuideLine = false;
+    p.prefHighContrast = true;
+    p.prefCalibrationSensitivity = 2;
+    p.prefMaxRecommendedCorrection = 0;
+    p.prefCurveSmoothnessWarn = true;
+    p.prefShowConfidence = true;
+    p.prefEnableFineTuneAB = false;
+    p.prefAuditionMode = 0;
+    p.prefAuditionBoostAmount = 2;
+    p.prefAuditionDuckAmount = 3;
+    p.prefEnableEqualLoudness = true;
+    p.prefListeningLevel = 0;
+    p.prefExportSmoothing = 0;
+    p.prefExportMidrangeComp = false;
+    return p;
+}
+
+void expectSame (const Preferences& actual, const Preferences& expected)
+{
+    for (const auto& key : preferenceKeys())
+    {
+        if (key.flag != nullptr)
+            EXPECT_EQ (actual.*key.flag, expected.*key.flag) << key.key;
+        else
+            EXPECT_EQ (actual.*key.choice, expected.*key.choice) << key.key;
+    }
+}
+} // namespace
+
+TEST (PreferenceStore, FreshInstanceWithoutSettingsFileReadsTheDefaults)
+{
+    PreferenceFixture f;
+    f.store.importSettingsFile();
+
+    EXPECT_EQ (f.tree().getNumProperties(), 0);
+
+    const auto p = f.store.readPreferences();
+    EXPECT_TRUE (p.prefShowStartupAnim);
+    EXPECT_FALSE (p.prefLoadLastCurve);
+    EXPECT_TRUE (p.prefCheckAutosaveRecovery);
+    EXPECT_TRUE (p.prefConfirmDelete);
+    EXPECT_TRUE (p.prefShowRegionLabels);
+    EXPECT_TRUE (p.prefShowCurveAreaFills);
+    EXPECT_TRUE (p.prefShowNodeTooltips);
+    EXPECT_TRUE (p.prefShowGuideLine);
+    EXPECT_FALSE (p.prefHighContrast);
+    EXPECT_EQ (p.prefCalibrationSensitivity, 1);
+    EXPECT_EQ (p.prefMaxRecommendedCorrection, 2);
+    EXPECT_FALSE (p.prefCurveSmoothnessWarn);
+    EXPECT_FALSE (p.prefShowConfidence);
+    EXPECT_TRUE (p.prefEnableFineTuneAB);
+    EXPECT_EQ (p.prefAuditionMode, 1);
+    EXPECT_EQ (p.prefAuditionBoostAmount, 1);
+    EXPECT_EQ (p.prefAuditionDuckAmount, 1);
+    EXPECT_FALSE (p.prefEnableEqualLoudness);
+    EXPECT_EQ (p.prefListeningLevel, 1);
+    EXPECT_EQ (p.prefExportSmoothing, 1);
+    EXPECT_TRUE (p.prefExportMidrangeComp);
+}
+
+TEST (PreferenceStore, ImportedValuesAreReadSafely)
+{
+    struct Case
+    {
+        const char* key;
+        const char* text;
+        juce::var expected;
+    };
+
+    const Case cases[] = {
+        { "prefCalibrationSensitivity", "7", 2 },
+        { "prefMaxRecommendedCorrection", "-4", 0 },
+        { "prefAuditionDuckAmount", "99999999999999999999", 3 },
+        { "prefAuditionBoostAmount", "nan", 1 },
+        { "prefListeningLevel", "-inf", 1 },
+        { "prefExportSmoothing", "abc", 0 },
+        { "prefAuditionMode", " 0 ", 0 },
+        { "prefHighContrast", "true", true },
+        { "prefShowGuideLine", "no", false },
+        { "prefShowRegionLabels", "inf", true },
+        { "prefConfirmDelete", "NaN", true },
+        { "prefLoadLastCurve", "1", true },
+    };
+
+    PreferenceFixture f;
+    juce::XmlElement xml ("SonvelSettings");
+
+    for (const auto& c : cases)
+        xml.setAttribute (c.key, c.text);
+
+    f.writeSettings (xml.toString().toStdString());
+    f.store.importSettingsFile();
+    const auto p = f.store.readPreferences();
+
+    for (const auto& c : cases)
+    {
+        for (const auto& key : preferenceKeys())
+        {
+            if (juce::String (key.key) != c.key)
+                continue;
+
+            if (key.flag != nullptr)
+                EXPECT_EQ (p.*key.flag, (bool) c.expected) << c.key << "=" << c.text;
+            else
+                EXPECT_EQ (p.*key.choice, (int) c.expected) << c.key << "=" << c.text;
+        }
+    }
+
+    // The tree holds the checked, typed values, so the project saves them as 0/1 and
+    // in-range integers rather than the file's text.
+    EXPECT_TRUE (f.tree().getProperty ("prefHighContrast").isBool());
+    EXPECT_EQ (f.tree().getProperty ("prefCalibrationSensitivity"), juce::var (2));
+    EXPECT_EQ (f.tree().getNumProperties(), (int) std::size (cases));
+}
+
+TEST (PreferenceStore, ProjectValuesWinOverTheSettingsFile)
+{
+    PreferenceFixture f;
+    f.restoreXml (R"(<PARAMETERS prefHighContrast="1" prefAuditionDuckAmount="0"/>)");
+    f.writeSettings (R"(<?xml version="1.0" encoding="UTF-8"?>)"
+                     R"(<SonvelSettings prefHighContrast="0" prefAuditionDuckAmount="3" prefShowGuideLine="0"/>)");
+
+    f.store.importSettingsFile();
+    const auto p = f.store.readPreferences();
+
+    EXPECT_TRUE (p.prefHighContrast);
+    EXPECT_EQ (p.prefAuditionDuckAmount, 0);
+    EXPECT_FALSE (p.prefShowGuideLine); // not in the project, so taken from the file
+    EXPECT_TRUE (p.prefShowNodeTooltips); // in neither
+    EXPECT_FALSE (f.tree().hasProperty ("prefShowNodeTooltips"));
+}
+
+TEST (PreferenceStore, RootElementNameOfTheSettingsFileIsNotChecked)
+{
+    PreferenceFixture f;
+    f.writeSettings (R"(<Whatever prefHighContrast="1"/>)");
+
+    f.store.importSettingsFile();
+
+    EXPECT_TRUE (f.store.readPreferences().prefHighContrast);
+}
+
+TEST (PreferenceStore, UnusableSettingsFileChangesNothing)
+{
+    const std::string contents[] = {
+        "",
+        "<SonvelSettings prefHighContrast=",
+        "prefHighContrast=1",
+        std::string ("\x00\xff\xfe garbage", 11),
+    };
+
+    for (const auto& content : contents)
+    {
+        PreferenceFixture f;
+        f.restoreXml (R"(<PARAMETERS prefShowGuideLine="0"/>)");
+        f.writeSettings (content);
+
+        f.store.importSettingsFile();
+
+        EXPECT_EQ (f.tree().getNumProperties(), 1) << content;
+        EXPECT_FALSE (f.store.readPreferences().prefHighContrast) << content;
+    }
+
+    PreferenceFixture f;
+    f.settingsFile().createDirectory();
+    f.store.importSettingsFile();
+    EXPECT_EQ (f.tree().getNumProperties(), 0);
+}
+
+TEST (PreferenceStore, ApplyWritesAllPreferencesToTheTreeAndTheSettingsFile)
+{
+    PreferenceFixture f;
+    const auto chosen = allChanged();
+
+    ASSERT_TRUE (f.store.applyPreferences (chosen));
+
+    EXPECT_EQ (f.tree().getNumProperties(), kNumPreferences);
+    expectSame (f.store.readPreferences(), chosen);
+
+    const auto text = f.settingsFile().loadFileAsString();
+    EXPECT_TRUE (text.startsWith (R"(<?xml version="1.0" encoding="UTF-8"?>)"));
+
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "SonvelSettings");
+    EXPECT_EQ (xml->getNumChildElements(), 0);
+    ASSERT_EQ (xml->getNumAttributes(), kNumPreferences);
+
+    for (int i = 0; i < kNumPreferences; ++i)
+    {
+        const auto& key = preferenceKeys()[(size_t) i];
+        EXPECT_EQ (xml->getAttributeName (i), key.key);
+
+        const auto expected = key.flag != nullptr ? juce::String ((chosen.*key.flag) ? "1" : "0")
+                                                  : juce::String (chosen.*key.choice);
+        EXPECT_EQ (xml->getAttributeValue (i), expected) << key.key;
+    }
+
+    EXPECT_EQ (xml->getStringAttribute ("prefEnableEqualLoudness"), "1");
+    EXPECT_EQ (xml->getStringAttribute ("prefListeningLevel"), "0");
+}
+
+TEST (PreferenceStore, SettingsFileCarriesPreferencesToANewInstance)
+{
+    TemporaryFolder temp;
+    const DataRoot root (temp.getChild ("Sonvel"));
+    const auto chosen = allChanged();
+
+    {
+        ProcessorHarness first;
+        PreferenceStore (*first, root).applyPreferences (chosen);
+    }
+
+    ProcessorHarness second;
+    PreferenceStore store (*second, root);
+    store.importSettingsFile();
+
+    expectSame (store.readPreferences(), chosen);
+}
+
+TEST (PreferenceStore, ChoicesAreClampedWhenWritten)
+{
+    PreferenceFixture f;
+    auto chosen = allChanged();
+    chosen.prefMaxRecommendedCorrection = 7;
+    chosen.prefAuditionMode = -1;
+    chosen.prefAuditionDuckAmount = 9;
+    chosen.prefCalibrationSensitivity = 5;
+
+    f.store.writePreferences (chosen);
+
+    EXPECT_EQ (f.tree().getProperty ("prefMaxRecommendedCorrection"), juce::var (3));
+    EXPECT_EQ (f.tree().getProperty ("prefAuditionMode"), juce::var (0));
+    EXPECT_EQ (f.tree().getProperty ("prefAuditionDuckAmount"), juce::var (3));
+    EXPECT_EQ (f.tree().getProperty ("prefCalibrationSensitivity"), juce::var (2));
+    EXPECT_TRUE (f.tree().getProperty ("prefHighContrast").isBool());
+}
+
+TEST (PreferenceStore, SavesOnlyThePreferencesTheTreeHolds)
+{
+    PreferenceFixture f;
+    f.restoreXml (R"(<PARAMETERS prefHighContrast="yes" prefListeningLevel="12" activeCurveName="Mix"/>)");
+
+    ASSERT_TRUE (f.store.saveSettingsFile());
+
+    const auto xml = juce::parseXML (f.settingsFile());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumAttributes(), 2);
+    EXPECT_EQ (xml->getStringAttribute ("prefHighContrast"), "1");
+    EXPECT_EQ (xml->getStringAttribute ("prefListeningLevel"), "2");
+}
+
+TEST (PreferenceStore, SaveFailsWithoutTouchingAFolderInTheFilesPlace)
+{
+    PreferenceFixture f;
+    f.settingsFile().createDirectory();
+
+    EXPECT_FALSE (f.store.applyPreferences (allChanged()));
+    EXPECT_TRUE (f.settingsFile().isDirectory());
+
+    // The tree still took the preferences.
+    EXPECT_TRUE (f.store.readPreferences().prefHighContrast);
+}
+
+TEST (PreferenceStore, ReadsFollowTheTreeAHostRestores)
+{
+    PreferenceFixture f;
+    f.store.writePreferences (allChanged());
+    ASSERT_TRUE (f.store.readPreferences().prefHighContrast);
+
+    f.restoreXml (R"(<PARAMETERS prefHighContrast="0" prefCalibrationSensitivity="7"/>)");
+
+    const auto p = f.store.readPreferences();
+    EXPECT_FALSE (p.prefHighContrast);
+    EXPECT_EQ (p.prefCalibrationSensitivity, 2);
+    EXPECT_TRUE (p.prefShowGuideLine); // no longer on the tree: the default again
+}
+
+TEST (PreferenceStore, AppliedPreferencesRoundTripThroughTheStateChunk)
+{
+    TemporaryFolder temp;
+    const DataRoot root (temp.getChild ("Sonvel"));
+    const auto chosen = allChanged();
+    juce::MemoryBlock chunk;
+
+    {
+        ProcessorHarness first;
+        PreferenceStore (*first, root).applyPreferences (chosen);
+        first->getStateInformation (chunk);
+
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getNumAttributes(), kNumPreferences);
+        EXPECT_EQ (xml->getStringAttribute ("prefHighContrast"), "1");
+        EXPECT_EQ (xml->getStringAttribute ("prefAuditionDuckAmount"), "3");
+    }
+
+    // The settings file says otherwise; the project still wins.
+    root.getChild ("settings.xml").replaceWithText (R"(<SonvelSettings prefHighContrast="0" prefAuditionDuckAmount="0"/>)");
+
+    ProcessorHarness second;
+    second->setStateInformation (chunk.getData(), (int) chunk.getSize());
+    PreferenceStore store (*second, root);
+    store.importSettingsFile();
+
+    expectSame (store.readPreferences(), chosen);
+}
+
+TEST (PreferenceStore, ApplyHandsAuditionSettingsToTheProcessorAndEndsFlatWhenABIsOff)
+{
+    PreferenceFixture f;
+    const auto& control = f.harness->getControlBlock();
+
+    auto chosen = Preferences();
+    chosen.prefAuditionMode = 0;
+    chosen.prefAuditionBoostAmount = 2;
+    chosen.prefAuditionDuckAmount = 3;
+
+    f.harness->setBypassCorrections (true);
+    f.store.applyPreferences (chosen);
+
+    EXPECT_EQ (control.auditionMode.load(), 0);
+    EXPECT_EQ (control.auditionBoost.load(), 2);
+    EXPECT_EQ (control.auditionDuck.load(), 3);
+    EXPECT_TRUE (control.bypassCorrections.load()); // A/B still enabled: "Flat" stays
+
+    chosen.prefEnableFineTuneAB = false;
+    f.store.applyPreferences (chosen);
+
+    EXPECT_FALSE (control.bypassCorrections.load());
+}
+
+TEST (PreferenceStore, EditorStartHandsTheStoredAuditionSettingsToTheProcessor)
+{
+    PreferenceFixture f;
+    f.restoreXml (R"(<PARAMETERS prefAuditionMode="0" prefAuditionBoostAmount="0" prefAuditionDuckAmount="2"/>)");
+
+    f.store.handAuditionPreferencesToProcessor();
+
+    const auto& control = f.harness->getControlBlock();
+    EXPECT_EQ (control.auditionMode.load(), 0);
+    EXPECT_EQ (control.auditionBoost.load(), 0);
+    EXPECT_EQ (control.auditionDuck.load(), 2);
+}
+
+TEST (Preferences, CorrectionLimitFollowsTheMaximumCorrectionChoice)
+{
+    struct Case
+    {
+        int choice;
+        float limit;
+    };
+
+    for (const auto& c : { Case { 0, 3.0f }, Case { 1, 6.0f }, Case { 2, 12.0f }, Case { 3, 12.0f }, Case { -1, 12.0f } })
+    {
+        Preferences p;
+        p.prefMaxRecommendedCorrection = c.choice;
+        EXPECT_EQ (correctionLimitDb (p), c.limit) << c.choice;
+        EXPECT_EQ (clampToCorrectionLimit (8.0f, p), std::min (8.0f, c.limit)) << c.choice;
+        EXPECT_EQ (clampToCorrectionLimit (-20.0f, p), -c.limit) << c.choice;
+    }
+}
