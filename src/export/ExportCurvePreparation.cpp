@@ -1,5 +1,7 @@
 #include "export/ExportCurvePreparation.h"
 
+#include "storage/Preferences.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -102,6 +104,11 @@ int nearestBand (double centreHz, const ExportCurve& curve)
     return best;
 }
 } // namespace
+
+ExportPreferences exportPreferencesFrom (const Preferences& preferences)
+{
+    return { preferences.prefExportSmoothing, preferences.prefExportMidrangeComp };
+}
 
 int clampedExportSmoothing (int smoothing) noexcept
 {

@@ -15,6 +15,11 @@ struct ExportPreferences
     bool midrangeCompensation = true;
 };
 
+struct Preferences;
+
+/** The export's two values out of the user's preferences record. */
+ExportPreferences exportPreferencesFrom (const Preferences& preferences);
+
 /** Smoothing level actually used for a stored preference value. */
 int clampedExportSmoothing (int smoothing) noexcept;
 

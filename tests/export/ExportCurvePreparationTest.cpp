@@ -1,5 +1,7 @@
 #include "export/ExportCurvePreparation.h"
 
+#include "storage/Preferences.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -165,6 +167,21 @@ TEST (ExportPreparation, FrequenciesComeFromTheBandFormula)
         EXPECT_EQ (curve.frequencyHz[(size_t) k], bandCentreFrequency (k)) << "band " << (k + 1);
 
     EXPECT_LT (curve.frequencyHz[23], 20000.0);
+}
+
+TEST (ExportPreparation, TakesItsTwoValuesFromTheUsersPreferences)
+{
+    const auto defaults = exportPreferencesFrom (Preferences {});
+    EXPECT_EQ (defaults.smoothing, 1);
+    EXPECT_TRUE (defaults.midrangeCompensation);
+
+    Preferences changed;
+    changed.prefExportSmoothing = 2;
+    changed.prefExportMidrangeComp = false;
+    changed.prefCalibrationSensitivity = 0;
+    const auto exported = exportPreferencesFrom (changed);
+    EXPECT_EQ (exported.smoothing, 2);
+    EXPECT_FALSE (exported.midrangeCompensation);
 }
 
 TEST (ExportRangeGain, ReadsTheBandsInsideTheRange)

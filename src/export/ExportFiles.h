@@ -1,0 +1,33 @@
+#pragma once
+
+#include "export/EQExportMenuEntry.h"
+#include "export/ExportType.h"
+#include "storage/DataRoot.h"
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+/** Export text files: one per curve name and export type, in the "Exports" folder beside the
+    curve library. */
+
+/** The "Exports" folder of `root`, created with any missing parents whenever it is not a
+    folder yet. */
+juce::File getExportsFolder (const DataRoot& root);
+
+/** The export file for a curve name and type (it need not exist): the sanitised curve name, or
+    "Curve" for an empty one, then " - " and the type's display name, then ".txt". The name is
+    sanitised like a curve file's, so it can hold no path separator and the file is always
+    directly inside the Exports folder. */
+juce::File exportFileFor (const DataRoot& root, const juce::String& curveName, ExportType type);
+
+/** Writes an export text as UTF-8 without a byte-order mark and with CR LF line ends, through a
+    temporary file, so an existing export is either kept whole or replaced whole. Creates the
+    parent folder when needed. Returns false when the file could not be written. The text
+    itself keeps its bare line feeds for the clipboard. */
+bool writeExportFile (const juce::File& file, const juce::String& text);
+
+/** The saved exports directly inside the Exports folder ("*.txt", no subfolders), in the
+    order the directory listing returns them; a vector index is the entry's identity in the
+    main menu. */
+std::vector<EQExportMenuEntry> listSavedExports (const DataRoot& root);

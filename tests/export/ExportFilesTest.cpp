@@ -1,0 +1,215 @@
+#include "export/ExportFiles.h"
+#include "export/ExportTextFormats.h"
+
+#include "storage/JucePrinting.h"
+#include "storage/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace
+{
+struct ExportFolderFixture
+{
+    TemporaryFolder temporary;
+    DataRoot root { temporary.getChild ("Sonvel") };
+    juce::File exportsFolder = temporary.getChild ("Sonvel/Exports");
+
+    juce::File addExport (const juce::String& fileName, const std::string& content) const
+    {
+        const auto file = exportsFolder.getChildFile (fileName);
+        exportsFolder.createDirectory();
+        writeBytes (file, content);
+        return file;
+    }
+
+    /** The listing sorted by file name, since the directory order is the file system's. */
+    std::vector<EQExportMenuEntry> sortedListing() const
+    {
+        auto entries = listSavedExports (root);
+        std::sort (entries.begin(), entries.end(), [] (const auto& a, const auto& b)
+                   { return a.file.getFileName() < b.file.getFileName(); });
+        return entries;
+    }
+};
+
+std::string withCrLf (std::string text)
+{
+    std::string result;
+
+    for (auto c : text)
+    {
+        if (c == '\n')
+            result += '\r';
+
+        result += c;
+    }
+
+    return result;
+}
+
+const BandGains someCurve { 1.0f, -2.0f, 3.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+} // namespace
+
+TEST (ExportFiles, FileNameIsTheSanitisedCurveNameAndTheTypeInsideTheExportsFolder)
+{
+    ExportFolderFixture fixture;
+
+    struct Case
+    {
+        const char* curveName;
+        ExportType type;
+        const char* fileName;
+    };
+
+    const Case cases[] = {
+        { "My Cans", exportTypeParametric, "My Cans - Parametric.txt" },
+        { "A/B test", exportType24Band, "A_B test - 24-Band.txt" },
+        { "", exportType10Band, "Curve - 10 Band.txt" },
+        { "Studio", exportType5Band, "Studio - 5 Band.txt" },
+        { "A - B", exportType24Band, "A - B - 24-Band.txt" },
+        { "Studio", static_cast<ExportType> (9), "Studio - 24-Band.txt" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = exportFileFor (fixture.root, c.curveName, c.type);
+        EXPECT_EQ (file.getFileName(), c.fileName) << c.curveName;
+        EXPECT_EQ (file.getParentDirectory(), fixture.exportsFolder) << c.curveName;
+    }
+
+    // Asking for a file name creates the folder (with the product folder above it), not the file.
+    EXPECT_TRUE (fixture.exportsFolder.isDirectory());
+    EXPECT_FALSE (exportFileFor (fixture.root, "My Cans", exportTypeParametric).exists());
+}
+
+TEST (ExportFiles, CurveNameNeverLeadsOutOfTheExportsFolder)
+{
+    ExportFolderFixture fixture;
+
+    for (const auto* name : { "../../outside", "..", ".", "/etc/passwd", "~/x", "a\\..\\..\\b", "C:\\Windows\\x", "sub/dir/name", "line\nbreak" })
+    {
+        const auto file = exportFileFor (fixture.root, name, exportType24Band);
+        EXPECT_EQ (file.getParentDirectory(), fixture.exportsFolder) << name;
+        EXPECT_FALSE (file.getFileName().containsAnyOf ("/\\\n")) << name;
+
+        ASSERT_TRUE (writeExportFile (file, "x\n")) << name;
+    }
+
+    // Everything written landed in the Exports folder and nothing else was created.
+    EXPECT_EQ (fixture.temporary.entryNames(), juce::StringArray ("Sonvel"));
+    EXPECT_EQ (fixture.root.getFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1);
+}
+
+TEST (ExportFiles, WrittenFileHasCrLfWhileTheDocumentKeepsBareLineFeeds)
+{
+    ExportFolderFixture fixture;
+    const juce::String name (juce::CharPointer_UTF8 ("K\xc3\xbc" "che"));
+    const auto text = buildExportDocument (name, someCurve, exportType5Band, {}, 0);
+    const auto file = exportFileFor (fixture.root, name, exportType5Band);
+
+    ASSERT_TRUE (writeExportFile (file, text));
+
+    // What goes to the clipboard is the document itself, with bare line feeds.
+    EXPECT_FALSE (text.containsChar ('\r'));
+
+    // The file: UTF-8 without a byte-order mark, every line feed as CR LF.
+    const auto bytes = readBytes (file);
+    EXPECT_EQ (bytes, withCrLf (text.toStdString()));
+    EXPECT_EQ (bytes.rfind ("EQ EXPORT (5 Band)\r\n", 0), 0u);
+    EXPECT_NE (bytes.find ("CURVE: K\xc3\xbc" "che\r\n"), std::string::npos);
+}
+
+TEST (ExportFiles, WritingReplacesAnOldExportWhole)
+{
+    ExportFolderFixture fixture;
+    const auto file = exportFileFor (fixture.root, "My Cans", exportTypeParametric);
+
+    ASSERT_TRUE (writeExportFile (file, buildExportDocument ("My Cans", someCurve, exportTypeParametric, {}, 0)));
+    ASSERT_TRUE (writeExportFile (file, "short\n"));
+
+    EXPECT_EQ (readBytes (file), "short\r\n");
+    EXPECT_EQ (fixture.exportsFolder.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1);
+}
+
+TEST (ExportFiles, WritingCreatesTheFolderAndReportsFailure)
+{
+    ExportFolderFixture fixture;
+
+    // The Exports folder was removed after the file name was worked out.
+    const auto file = exportFileFor (fixture.root, "Studio", exportType24Band);
+    fixture.exportsFolder.deleteRecursively();
+    EXPECT_TRUE (writeExportFile (file, "text\n"));
+    EXPECT_EQ (readBytes (file), "text\r\n");
+
+    // A folder standing where the file should go is left alone, and the write says it failed.
+    const auto blocked = exportFileFor (fixture.root, "Blocked", exportType24Band);
+    blocked.createDirectory();
+    EXPECT_FALSE (writeExportFile (blocked, "text\n"));
+    EXPECT_TRUE (blocked.isDirectory());
+
+    EXPECT_FALSE (writeExportFile (juce::File(), "text\n"));
+}
+
+TEST (ExportFiles, ListingReadsCurveAndTypeFromFileNameAndCurveLine)
+{
+    ExportFolderFixture fixture;
+
+    const auto notes = fixture.addExport ("notes.txt", "just some notes\n");
+    const auto studio = fixture.addExport ("X - 5 Band.txt", "EQ EXPORT (5 Band)\r\n\r\nCURVE: Studio\r\nBand: Sub-bass\r\n");
+    const auto dashed = fixture.addExport ("A - B - 24-Band.txt", "CURVE: A - B\n");
+    const auto noCurveLine = fixture.addExport ("Y - Parametric.txt", "no curve line here\n");
+    const auto emptyCurveLine = fixture.addExport ("Z - 10 Band.txt", "CURVE:   \nCURVE: later\n");
+
+    // Only .txt files directly inside the folder are listed.
+    fixture.addExport ("readme.md", "CURVE: Not listed\n");
+    fixture.exportsFolder.getChildFile ("folder.txt").createDirectory();
+    fixture.exportsFolder.getChildFile ("sub").createDirectory();
+    fixture.addExport ("sub/inner.txt", "CURVE: Not listed\n");
+
+    struct Expected
+    {
+        juce::File file;
+        const char* curveLabel;
+        const char* typeLabel;
+    };
+
+    // Sorted by file name, as sortedListing returns them.
+    const Expected expected[] = {
+        { dashed, "A - B", "B - 24-Band" },
+        { studio, "Studio", "5 Band" },
+        { noCurveLine, "Y", "Parametric" },
+        { emptyCurveLine, "Z", "10 Band" },
+        { notes, "notes", "Export" },
+    };
+
+    const auto entries = fixture.sortedListing();
+    ASSERT_EQ (entries.size(), std::size (expected));
+
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        EXPECT_EQ (entries[i].file, expected[i].file);
+        EXPECT_EQ (entries[i].curveLabel, expected[i].curveLabel) << expected[i].file.getFileName();
+        EXPECT_EQ (entries[i].typeLabel, expected[i].typeLabel) << expected[i].file.getFileName();
+    }
+}
+
+TEST (ExportFiles, SavedExportListsUnderItsCurveName)
+{
+    ExportFolderFixture fixture;
+
+    // Nothing saved yet: an empty listing, and the folder exists for the next save.
+    EXPECT_TRUE (listSavedExports (fixture.root).empty());
+    EXPECT_TRUE (fixture.exportsFolder.isDirectory());
+
+    // The sanitised file name loses the slash; the CURVE: line keeps the real name.
+    const auto file = exportFileFor (fixture.root, "A/B test", exportType10Band);
+    ASSERT_TRUE (writeExportFile (file, buildExportDocument ("A/B test", someCurve, exportType10Band, {}, 0)));
+
+    const auto entries = listSavedExports (fixture.root);
+    ASSERT_EQ (entries.size(), 1u);
+    EXPECT_EQ (entries[0].curveLabel, "A/B test");
+    EXPECT_EQ (entries[0].typeLabel, "10 Band");
+    EXPECT_EQ (entries[0].file, file);
+}
