@@ -50,6 +50,43 @@ void RecentCurveList::touchRecentCurve (const juce::String& name)
     saveRecentCurves();
 }
 
+bool RecentCurveList::replaceCurveName (const juce::String& oldName, const juce::String& newName)
+{
+    if (oldName.isEmpty() || newName.isEmpty())
+        return false;
+
+    bool replaced = false;
+
+    for (auto& name : names)
+    {
+        if (name.equalsIgnoreCase (oldName))
+        {
+            name = newName;
+            replaced = true;
+        }
+    }
+
+    if (replaced)
+        saveRecentCurves();
+
+    return replaced;
+}
+
+bool RecentCurveList::removeCurveName (const juce::String& name)
+{
+    if (name.isEmpty())
+        return false;
+
+    const auto sizeBefore = names.size();
+    names.removeString (name, true);
+
+    if (names.size() == sizeBefore)
+        return false;
+
+    saveRecentCurves();
+    return true;
+}
+
 bool RecentCurveList::saveRecentCurves() const
 {
     root.createFolderIfMissing();

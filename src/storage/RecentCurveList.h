@@ -22,6 +22,15 @@ public:
         keeps at most `kMaxEntries` names and saves. An empty name changes nothing. */
     void touchRecentCurve (const juce::String& name);
 
+    /** A curve was renamed: every entry equal to `oldName` ignoring letter case becomes
+        `newName` where it stands. Saves and returns true when an entry was replaced; two
+        empty names change nothing. */
+    bool replaceCurveName (const juce::String& oldName, const juce::String& newName);
+
+    /** A curve was deleted: drops every entry equal to `name` ignoring letter case. Saves and
+        returns true when the list got shorter. */
+    bool removeCurveName (const juce::String& name);
+
     /** Writes one name per line (UTF-8, CR LF); an empty list leaves an empty file. */
     bool saveRecentCurves() const;
 

@@ -132,3 +132,37 @@ TEST (RecentCurveList, NamesRoundTripAsUtf8)
     reloaded.loadRecentCurves();
     EXPECT_EQ (reloaded.recentCurves(), juce::StringArray (name));
 }
+
+TEST (RecentCurveList, RenameReplacesEverySpellingWhereItStandsAndSaves)
+{
+    TemporaryRecentList t;
+    t.writeListFile ("Alpha\r\nbass\r\nGamma\r\nBASS\r\n");
+    t.list.loadRecentCurves();
+
+    EXPECT_TRUE (t.list.replaceCurveName ("Bass", "Sub"));
+
+    EXPECT_EQ (t.list.recentCurves(), juce::StringArray ("Alpha", "Sub", "Gamma", "Sub"));
+    EXPECT_EQ (readBytes (t.listFile()), "Alpha\r\nSub\r\nGamma\r\nSub\r\n");
+
+    const auto bytes = readBytes (t.listFile());
+    EXPECT_FALSE (t.list.replaceCurveName ("Missing", "Other"));
+    EXPECT_FALSE (t.list.replaceCurveName ("Alpha", {}));
+    EXPECT_EQ (readBytes (t.listFile()), bytes);
+}
+
+TEST (RecentCurveList, DeleteDropsEverySpellingAndSavesOnlyWhenShorter)
+{
+    TemporaryRecentList t;
+    t.writeListFile ("Alpha\r\nbass\r\nGamma\r\nBASS\r\n");
+    t.list.loadRecentCurves();
+
+    EXPECT_TRUE (t.list.removeCurveName ("Bass"));
+
+    EXPECT_EQ (t.list.recentCurves(), juce::StringArray ("Alpha", "Gamma"));
+    EXPECT_EQ (readBytes (t.listFile()), "Alpha\r\nGamma\r\n");
+
+    t.writeListFile ("untouched");
+    EXPECT_FALSE (t.list.removeCurveName ("Bass"));
+    EXPECT_FALSE (t.list.removeCurveName ({}));
+    EXPECT_EQ (readBytes (t.listFile()), "untouched");
+}

@@ -1,0 +1,330 @@
+#include "storage/CurveOperations.h"
+
+#include "engine/ParameterIds.h"
+#include "storage/CurveFile.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float kSnapshotTolerance = 1.0e-5f;
+
+bool valuesDiffer (const BandGains& a, float masterA, const BandGains& b, float masterB)
+{
+    if (std::abs (masterA - masterB) > kSnapshotTolerance)
+        return true;
+
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::abs (a[i] - b[i]) > kSnapshotTolerance)
+            return true;
+
+    return false;
+}
+
+/** The curve values and statistics of one file, as a rename carries them over. */
+struct StoredCurve
+{
+    BandGains gains {};
+    float masterGain = ParameterIds::kMasterGainDefault;
+    CalibrationStats stats;
+};
+
+std::optional<StoredCurve> readStoredCurve (const juce::File& file)
+{
+    StoredCurve curve;
+    juce::String ignoredName;
+
+    if (! readCurveValues (file, ignoredName, curve.gains, curve.masterGain))
+        return std::nullopt;
+
+    curve.stats = readCurveStats (file);
+    return curve;
+}
+
+bool writeStoredCurve (const juce::File& file, const juce::String& name, const StoredCurve& curve)
+{
+    return writeCurveFile (file, name, curve.gains, curve.masterGain, curve.stats);
+}
+
+/** The plain decimal text of a positive whole number, and nothing else ("01", "+1" and "1.0"
+    are not). Long digit runs are left out so the count after it cannot overflow. */
+std::optional<juce::int64> plainPositiveNumber (const juce::String& text)
+{
+    if (text.isEmpty() || text.length() > 15 || ! text.containsOnly ("0123456789") || text[0] == '0')
+        return std::nullopt;
+
+    return text.getLargeIntValue();
+}
+} // namespace
+
+CurveOperations::CurveOperations (const CurveLibrary& l)
+    : library (l)
+{
+}
+
+juce::String CurveOperations::nameFromTypedText (const juce::String& typed)
+{
+    const auto name = typed.trim();
+    return name.isEmpty() ? juce::String ("Curve") : name;
+}
+
+CurveOperations::NewCurve CurveOperations::writeNewCurve (const juce::String& typedName,
+                                                          const BandGains& gains,
+                                                          float masterGain,
+                                                          const CalibrationStats& statistics,
+                                                          bool withAutosave) const
+{
+    NewCurve result;
+    result.name = nameFromTypedText (typedName);
+
+    const auto file = library.uniqueCurveFile (result.name);
+
+    if (! file.has_value())
+    {
+        result.outcome = Outcome::noFreeFileName;
+        return result;
+    }
+
+    result.file = *file;
+    result.autosaveFile = library.autosaveFileFor (*file);
+
+    if (! writeCurveFile (result.file, result.name, gains, masterGain, statistics))
+    {
+        result.outcome = Outcome::writeFailed;
+        return result;
+    }
+
+    if (withAutosave && ! writeCurveFile (result.autosaveFile, result.name, gains, masterGain, statistics))
+    {
+        // A curve that cannot take its autosave could never keep a commit; leave no half of it.
+        result.file.deleteFile();
+        result.outcome = Outcome::writeFailed;
+        return result;
+    }
+
+    result.outcome = Outcome::done;
+    return result;
+}
+
+CurveOperations::NewCurve CurveOperations::createNewCurve (const juce::String& typedName) const
+{
+    // The files are not yet the open curve's, so they start without any statistics.
+    return writeNewCurve (typedName, {}, ParameterIds::kMasterGainDefault, {}, true);
+}
+
+CurveOperations::NewCurve CurveOperations::saveCurveAs (const juce::String& typedName,
+                                                        const BandGains& gains,
+                                                        float masterGain,
+                                                        const CalibrationStats& statistics) const
+{
+    return writeNewCurve (typedName, gains, masterGain, statistics, false);
+}
+
+//==============================================================================
+std::optional<CurveOperations::OpenedCurve> CurveOperations::readCurveForOpening (const juce::File& file) const
+{
+    OpenedCurve curve;
+
+    if (! readCurveValues (file, curve.name, curve.savedGains, curve.savedMasterGain))
+        return std::nullopt;
+
+    curve.file = file;
+    curve.autosaveFile = library.autosaveFileFor (file);
+    curve.permanentStats = readCurveStats (file);
+
+    curve.autosavedGains = curve.savedGains;
+    curve.autosavedMasterGain = curve.savedMasterGain;
+
+    if (curve.autosaveFile.existsAsFile())
+    {
+        curve.autosaveStats = readCurveStats (curve.autosaveFile);
+
+        juce::String ignoredName;
+        readCurveValues (curve.autosaveFile, ignoredName, curve.autosavedGains, curve.autosavedMasterGain);
+        curve.autosaveModified = curve.autosaveFile.getLastModificationTime();
+        curve.autosaveDiffers = valuesDiffer (curve.autosavedGains, curve.autosavedMasterGain, curve.savedGains, curve.savedMasterGain);
+    }
+    else
+    {
+        curve.autosaveStats = curve.permanentStats;
+
+        // Not checked here: the first commit writes the same file and reports a failure then.
+        writeCurveFile (curve.autosaveFile, curve.name, curve.savedGains, curve.savedMasterGain, curve.permanentStats);
+        curve.autosaveModified = curve.autosaveFile.getLastModificationTime();
+    }
+
+    return curve;
+}
+
+bool CurveOperations::discardAutosave (const OpenedCurve& curve) const
+{
+    return writeCurveFile (curve.autosaveFile, curve.name, curve.savedGains, curve.savedMasterGain, curve.permanentStats);
+}
+
+juce::String CurveOperations::autosaveTimeText (juce::Time modified)
+{
+    return modified.toString (true, true, true, false);
+}
+
+//==============================================================================
+CurveOperations::Renamed CurveOperations::renameCurve (CurveEntry& entry, const juce::String& typedNewName) const
+{
+    Renamed result;
+    const auto newName = typedNewName.trim();
+
+    if (newName.isEmpty())
+    {
+        result.outcome = Outcome::emptyName;
+        return result;
+    }
+
+    loadCurveEntry (entry);
+    result.oldName = entry.name;
+    result.oldFile = entry.file;
+    result.oldAutosaveFile = entry.autosaveFile;
+
+    const auto newFile = library.curveFileForName (newName);
+    const bool sameFile = newFile == result.oldFile;
+
+    if (newFile.existsAsFile() && ! sameFile)
+    {
+        result.outcome = Outcome::nameTaken;
+        return result;
+    }
+
+    const auto permanent = readStoredCurve (result.oldFile);
+
+    if (! permanent.has_value())
+    {
+        result.outcome = Outcome::sourceMissing;
+        return result;
+    }
+
+    // The autosave may hold commits made since the last save; they move with the curve.
+    auto autosave = *permanent;
+
+    if (const auto committed = readStoredCurve (result.oldAutosaveFile))
+        autosave = *committed;
+
+    const auto newAutosave = library.autosaveFileFor (newFile);
+
+    if (! writeStoredCurve (newFile, newName, *permanent))
+    {
+        result.outcome = Outcome::writeFailed;
+        return result;
+    }
+
+    if (! writeStoredCurve (newAutosave, newName, autosave))
+    {
+        // The old pair is still whole; a lone new permanent file would only be a second copy
+        // without the committed work.
+        if (! sameFile)
+            newFile.deleteFile();
+
+        result.outcome = Outcome::writeFailed;
+        return result;
+    }
+
+    if (! sameFile)
+    {
+        result.oldFile.deleteFile();
+
+        if (result.oldAutosaveFile != newAutosave)
+            result.oldAutosaveFile.deleteFile();
+    }
+
+    entry.name = newName;
+    entry.file = newFile;
+    entry.autosaveFile = newAutosave;
+    entry.modified = newFile.getLastModificationTime();
+    entry.gains = permanent->gains;
+    entry.masterGain = permanent->masterGain;
+    entry.statistics = permanent->stats;
+    entry.loaded = true;
+
+    result.outcome = Outcome::done;
+    return result;
+}
+
+CurveOperations::Duplicated CurveOperations::duplicateCurve (CurveEntry& entry, const juce::String& typedNewName) const
+{
+    Duplicated result;
+    const auto newName = typedNewName.trim();
+
+    if (newName.isEmpty())
+    {
+        result.outcome = Outcome::emptyName;
+        return result;
+    }
+
+    loadCurveEntry (entry);
+    const auto newFile = library.curveFileForName (newName);
+
+    if (newFile.existsAsFile())
+    {
+        result.outcome = Outcome::nameTaken;
+        return result;
+    }
+
+    // Read now rather than taken from the entry, which may have been loaded long before the
+    // file last changed: the copy is of the permanent file as it is.
+    const auto source = readStoredCurve (entry.file);
+
+    if (! source.has_value())
+    {
+        result.outcome = Outcome::sourceMissing;
+        return result;
+    }
+
+    if (! writeStoredCurve (newFile, newName, *source))
+    {
+        result.outcome = Outcome::writeFailed;
+        return result;
+    }
+
+    auto& copy = result.copy;
+    copy.name = newName;
+    copy.file = newFile;
+    copy.autosaveFile = library.autosaveFileFor (newFile);
+    copy.modified = newFile.getLastModificationTime();
+    copy.gains = source->gains;
+    copy.masterGain = source->masterGain;
+    copy.statistics = source->stats;
+    copy.loaded = true;
+
+    // Not checked: the copy is complete without it, and opening it writes a missing autosave.
+    writeStoredCurve (copy.autosaveFile, newName, *source);
+
+    result.outcome = Outcome::done;
+    return result;
+}
+
+bool CurveOperations::deleteCurveFiles (const CurveEntry& entry) const
+{
+    entry.file.deleteFile();
+    entry.autosaveFile.deleteFile();
+    return ! entry.file.exists() && ! entry.autosaveFile.exists();
+}
+
+//==============================================================================
+juce::String suggestCopyName (const std::vector<CurveEntry>& entries, const juce::String& base)
+{
+    juce::int64 highest = 0;
+
+    for (const auto& entry : entries)
+    {
+        if (entry.name == base || ! entry.name.startsWith (base))
+            continue;
+
+        const auto rest = entry.name.substring (base.length());
+
+        if (! rest.startsWithChar (' '))
+            continue;
+
+        if (const auto n = plainPositiveNumber (rest.trim()))
+            highest = std::max (highest, *n);
+    }
+
+    return base + " " + juce::String (highest + 1);
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "curve/CalibrationStats.h"
+#include "engine/BandLayout.h"
+#include "storage/CurveEntry.h"
+#include "storage/CurveLibrary.h"
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <vector>
+
+/** The file side of the user's curve operations: creating, saving under a new name, opening
+    with a look at the autosave, renaming, duplicating and deleting library curves.
+
+    Each call does its whole file work and says what happened; the window then updates the
+    open curve, the lists and the dialogs from the result. The rule throughout is that no
+    curve is ever lost: nothing is deleted until its replacement is safely written, an
+    existing curve is never written over by a new name, and a write that failed is reported
+    as such rather than quietly treated as done. Message thread only. */
+class CurveOperations
+{
+public:
+    explicit CurveOperations (const CurveLibrary& library);
+
+    enum class Outcome
+    {
+        done,
+        emptyName,       // the name typed was blank, and the operation needs one
+        nameTaken,       // another curve already has the file the name maps to
+        noFreeFileName,  // name.svcurve and all of its numbered forms exist
+        sourceMissing,   // the curve's file has gone
+        writeFailed      // a file could not be written; nothing was removed
+    };
+
+    /** The curve a new curve or a save under a new name now lives in. */
+    struct NewCurve
+    {
+        Outcome outcome = Outcome::writeFailed;
+        juce::String name;
+        juce::File file;
+        juce::File autosaveFile;
+    };
+
+    /** The name a new curve or a save under a new name takes from the text typed: trimmed,
+        and "Curve" when nothing is left. */
+    static juce::String nameFromTypedText (const juce::String& typed);
+
+    /** A new, flat library curve (master gain 0.75, no statistics) in a file of its own, with
+        its autosave beside it. The name is numbered into a free file, never over an existing
+        one. Only `done` leaves files behind. */
+    NewCurve createNewCurve (const juce::String& typedName) const;
+
+    /** Writes `gains` and `masterGain` with the open curve's live `statistics` as a new
+        library curve, numbered into a free file like a new curve. The autosave is left to
+        the commit that follows; the files of the curve open until now are not touched. */
+    NewCurve saveCurveAs (const juce::String& typedName,
+                          const BandGains& gains,
+                          float masterGain,
+                          const CalibrationStats& statistics) const;
+
+    //==============================================================================
+    /** A library curve as opening it finds it: both snapshots and both statistics records.
+        The autosave holds work committed after the last save when `autosaveDiffers`. */
+    struct OpenedCurve
+    {
+        juce::String name;
+        juce::File file;
+        juce::File autosaveFile;
+
+        BandGains savedGains {};
+        float savedMasterGain = 0.75f;
+        CalibrationStats permanentStats;
+
+        BandGains autosavedGains {};
+        float autosavedMasterGain = 0.75f;
+        CalibrationStats autosaveStats;
+
+        juce::Time autosaveModified;
+        bool autosaveDiffers = false;
+    };
+
+    /** Reads `file` and its autosave for opening. A curve without an autosave gets one now,
+        holding the permanent values and statistics, so every open curve has one to commit
+        to. Nothing when `file` does not exist. */
+    std::optional<OpenedCurve> readCurveForOpening (const juce::File& file) const;
+
+    /** Puts the permanent values and statistics back into the autosave, dropping the work
+        only the autosave held: only ever at the user's word (or the preference that
+        gives it in advance). */
+    bool discardAutosave (const OpenedCurve& curve) const;
+
+    /** The autosave's time as the recovery prompt shows it, e.g. "13 Dec 2026 4:05:09pm". */
+    static juce::String autosaveTimeText (juce::Time modified);
+
+    //==============================================================================
+    struct Renamed
+    {
+        Outcome outcome = Outcome::writeFailed;
+        juce::String oldName;
+        juce::File oldFile;
+        juce::File oldAutosaveFile;
+    };
+
+    /** Moves the curve of `entry` to the file of `typedNewName`. Both files keep their roles:
+        the permanent file's values and statistics go to the new permanent file and the
+        autosave's to the new autosave (the permanent ones when there was no autosave), so
+        committed work that was never saved survives. The old files go only once both new
+        ones are written. On `done` the entry describes the renamed curve. */
+    Renamed renameCurve (CurveEntry& entry, const juce::String& typedNewName) const;
+
+    struct Duplicated
+    {
+        Outcome outcome = Outcome::writeFailed;
+        CurveEntry copy;
+    };
+
+    /** Copies the permanent file of `entry` (never its autosave) to a new curve named
+        `typedNewName`, with its statistics; the copy's autosave holds the same. */
+    Duplicated duplicateCurve (CurveEntry& entry, const juce::String& typedNewName) const;
+
+    /** Removes the curve's permanent file and its autosave. Returns whether neither is left;
+        files that were already gone count as removed. */
+    bool deleteCurveFiles (const CurveEntry& entry) const;
+
+private:
+    NewCurve writeNewCurve (const juce::String& typedName,
+                            const BandGains& gains,
+                            float masterGain,
+                            const CalibrationStats& statistics,
+                            bool withAutosave) const;
+
+    CurveLibrary library;
+};
+
+/** The name offered for a copy of the curve called `base`: `base` + " " + (k + 1), where k
+    is the highest n among the names in `entries` that read `base` followed by a space and
+    the plain decimal text of a positive whole number n (0 when there is none). */
+juce::String suggestCopyName (const std::vector<CurveEntry>& entries, const juce::String& base);

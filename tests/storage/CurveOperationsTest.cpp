@@ -1,0 +1,495 @@
+#include "storage/CurveFile.h"
+#include "storage/CurveOperations.h"
+
+#include "JucePrinting.h"
+#include "TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** A library in a temporary data root, with the operations on it. */
+struct TemporaryLibrary
+{
+    TemporaryFolder temp;
+    DataRoot root { temp.getChild ("Sonvel") };
+    CurveLibrary library { root };
+    CurveOperations operations { library };
+
+    juce::File curves() const { return library.curvesFolder(); }
+    juce::File curve (const juce::String& fileName) const { return curves().getChildFile (fileName); }
+
+    juce::File addCurve (const juce::String& fileName, const juce::String& name, float band0, const CalibrationStats& stats = {}) const
+    {
+        BandGains gains {};
+        gains[0] = band0;
+        const auto file = curve (fileName);
+        EXPECT_TRUE (writeCurveFile (file, name, gains, 0.5f, stats));
+        return file;
+    }
+
+    juce::StringArray fileNames() const
+    {
+        juce::StringArray names;
+
+        for (const auto& f : curves().findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+            names.add (f.getFileName());
+
+        names.sort (false);
+        return names;
+    }
+
+    /** The entry a listing gives for `fileName`. */
+    CurveEntry entryFor (const juce::String& fileName) const
+    {
+        for (auto& entry : library.listLibraryCurves())
+            if (entry.file.getFileName() == fileName)
+                return entry;
+
+        ADD_FAILURE() << "no entry for " << fileName;
+        return {};
+    }
+};
+
+struct StoredValues
+{
+    juce::String name;
+    BandGains gains {};
+    float masterGain = 0.0f;
+};
+
+StoredValues readValues (const juce::File& file)
+{
+    StoredValues v;
+    EXPECT_TRUE (readCurveValues (file, v.name, v.gains, v.masterGain)) << file.getFullPathName();
+    return v;
+}
+
+CalibrationStats statsWithCommits (int commits, float confidence)
+{
+    CalibrationStats stats;
+    stats.commitCount = commits;
+    stats.calibrationConfidence = confidence;
+    stats.bandCalibrated[3] = true;
+    stats.revisitCount = commits + 1;
+    return stats;
+}
+
+CurveEntry namedEntry (const juce::String& name)
+{
+    CurveEntry entry;
+    entry.name = name;
+    return entry;
+}
+} // namespace
+
+//==============================================================================
+TEST (CurveOperations, NewCurvesAreFlatNumberedAndLeaveOtherCurvesAlone)
+{
+    TemporaryLibrary t;
+    const auto other = t.addCurve ("Other.svcurve", "Other", 4.0f, statsWithCommits (3, 40.0f));
+    const auto otherBytes = readBytes (other);
+
+    const auto first = t.operations.createNewCurve ("   ");
+    const auto second = t.operations.createNewCurve ("Curve");
+
+    ASSERT_EQ (first.outcome, CurveOperations::Outcome::done);
+    ASSERT_EQ (second.outcome, CurveOperations::Outcome::done);
+    EXPECT_EQ (first.name, "Curve");
+    EXPECT_EQ (first.file, t.curve ("Curve.svcurve"));
+    EXPECT_EQ (first.autosaveFile, t.curve ("Curve.autosave"));
+    EXPECT_EQ (second.file, t.curve ("Curve (2).svcurve"));
+    EXPECT_EQ (second.autosaveFile, t.curve ("Curve (2).autosave"));
+
+    for (const auto& file : { first.file, first.autosaveFile, second.file, second.autosaveFile })
+    {
+        const auto values = readValues (file);
+        EXPECT_EQ (values.name, "Curve");
+        EXPECT_EQ (values.gains, BandGains {});
+        EXPECT_FLOAT_EQ (values.masterGain, 0.75f);
+        EXPECT_EQ (readCurveStats (file).commitCount, 0);
+    }
+
+    EXPECT_EQ (readBytes (other), otherBytes);
+}
+
+TEST (CurveOperations, NewCurveThatCannotBeWrittenWholeLeavesNothingBehind)
+{
+    TemporaryLibrary t;
+    ASSERT_TRUE (t.curve ("Bass.autosave").createDirectory());
+
+    const auto result = t.operations.createNewCurve ("Bass");
+
+    EXPECT_EQ (result.outcome, CurveOperations::Outcome::writeFailed);
+    EXPECT_EQ (t.fileNames(), juce::StringArray ("Bass.autosave"));
+}
+
+TEST (CurveOperations, NewCurveRefusesWhenEveryNumberedFileIsTaken)
+{
+    TemporaryLibrary t;
+    t.addCurve ("Bass.svcurve", "Bass", 1.0f);
+
+    for (int k = 2; k <= CurveLibrary::kHighestCopyNumber; ++k)
+        writeBytes (t.curve ("Bass (" + juce::String (k) + ").svcurve"), "name=Bass\r\n");
+
+    const auto bytesBefore = readBytes (t.curve ("Bass.svcurve"));
+    const auto result = t.operations.createNewCurve ("Bass");
+
+    EXPECT_EQ (result.outcome, CurveOperations::Outcome::noFreeFileName);
+    EXPECT_EQ (readBytes (t.curve ("Bass.svcurve")), bytesBefore);
+    EXPECT_FALSE (t.curve ("Bass.autosave").exists());
+}
+
+TEST (CurveOperations, SaveAsUnderTheOpenCurvesNameMakesANumberedCopyWithTheLiveStatistics)
+{
+    TemporaryLibrary t;
+    const auto original = t.addCurve ("Bass.svcurve", "Bass", 1.0f);
+    const auto originalBytes = readBytes (original);
+
+    BandGains working {};
+    working[5] = -2.5f;
+    const auto result = t.operations.saveCurveAs (" Bass ", working, 0.3f, statsWithCommits (4, 55.0f));
+
+    ASSERT_EQ (result.outcome, CurveOperations::Outcome::done);
+    EXPECT_EQ (result.name, "Bass");
+    EXPECT_EQ (result.file, t.curve ("Bass (2).svcurve"));
+    EXPECT_EQ (result.autosaveFile, t.curve ("Bass (2).autosave"));
+    EXPECT_EQ (readBytes (original), originalBytes);
+
+    const auto saved = readValues (result.file);
+    EXPECT_EQ (saved.name, "Bass");
+    EXPECT_EQ (saved.gains, working);
+    EXPECT_FLOAT_EQ (saved.masterGain, 0.3f);
+    EXPECT_EQ (readCurveStats (result.file).commitCount, 4);
+    EXPECT_FLOAT_EQ (readCurveStats (result.file).calibrationConfidence, 55.0f);
+
+    // The commit that follows writes the autosave.
+    EXPECT_FALSE (result.autosaveFile.exists());
+}
+
+TEST (CurveOperations, SaveAsReportsAFailedWrite)
+{
+    TemporaryLibrary t;
+    t.library.curvesFolder().deleteRecursively();
+    writeBytes (t.root.getChild ("Curves"), "not a folder");
+
+    const auto result = t.operations.saveCurveAs ("Bass", {}, 0.75f, {});
+
+    EXPECT_EQ (result.outcome, CurveOperations::Outcome::writeFailed);
+}
+
+//==============================================================================
+TEST (CurveOperations, OpeningComparesTheAutosaveWithThePermanentSave)
+{
+    struct Case
+    {
+        const char* what;
+        bool writeAutosave;
+        float autosaveBand0;
+        float autosaveMaster;
+        bool differs;
+    };
+
+    const Case cases[] = {
+        { "same values", true, 2.0f, 0.5f, false },
+        { "within tolerance", true, 2.000004f, 0.500004f, false },
+        { "a band committed since", true, 3.0f, 0.5f, true },
+        { "only the master gain", true, 2.0f, 0.52f, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TemporaryLibrary t;
+        const auto file = t.addCurve ("Bass.svcurve", "Bass", 2.0f, statsWithCommits (2, 30.0f));
+
+        BandGains autosaved {};
+        autosaved[0] = c.autosaveBand0;
+        ASSERT_TRUE (writeCurveFile (t.curve ("Bass.autosave"), "Ignored", autosaved, c.autosaveMaster, statsWithCommits (5, 70.0f)));
+        ASSERT_TRUE (t.curve ("Bass.autosave").setLastModificationTime (juce::Time (2026, 11, 13, 16, 5, 9)));
+
+        const auto opened = t.operations.readCurveForOpening (file);
+
+        ASSERT_TRUE (opened.has_value());
+        EXPECT_EQ (opened->autosaveDiffers, c.differs);
+        EXPECT_EQ (opened->name, "Bass");
+        EXPECT_EQ (opened->autosaveFile, t.curve ("Bass.autosave"));
+        EXPECT_FLOAT_EQ (opened->savedGains[0], 2.0f);
+        EXPECT_FLOAT_EQ (opened->savedMasterGain, 0.5f);
+        EXPECT_FLOAT_EQ (opened->autosavedGains[0], c.autosaveBand0);
+        EXPECT_FLOAT_EQ (opened->autosavedMasterGain, c.autosaveMaster);
+        EXPECT_EQ (opened->permanentStats.commitCount, 2);
+        EXPECT_EQ (opened->autosaveStats.commitCount, 5);
+        EXPECT_EQ (CurveOperations::autosaveTimeText (opened->autosaveModified), "13 Dec 2026 4:05:09pm");
+    }
+}
+
+TEST (CurveOperations, OpeningACurveWithoutAutosaveCreatesItFromThePermanentSave)
+{
+    TemporaryLibrary t;
+    const auto file = t.addCurve ("Bass (2).svcurve", "Bass", 2.0f, statsWithCommits (2, 30.0f));
+
+    const auto opened = t.operations.readCurveForOpening (file);
+
+    ASSERT_TRUE (opened.has_value());
+    EXPECT_FALSE (opened->autosaveDiffers);
+    EXPECT_EQ (opened->autosaveFile, t.curve ("Bass (2).autosave"));
+    EXPECT_EQ (opened->autosaveStats.commitCount, 2);
+
+    const auto autosave = readValues (opened->autosaveFile);
+    EXPECT_EQ (autosave.name, "Bass");
+    EXPECT_FLOAT_EQ (autosave.gains[0], 2.0f);
+    EXPECT_FLOAT_EQ (autosave.masterGain, 0.5f);
+    EXPECT_EQ (readCurveStats (opened->autosaveFile).commitCount, 2);
+}
+
+TEST (CurveOperations, OpeningAMissingCurveDoesNothing)
+{
+    TemporaryLibrary t;
+
+    EXPECT_FALSE (t.operations.readCurveForOpening (t.curve ("Gone.svcurve")).has_value());
+    EXPECT_TRUE (t.fileNames().isEmpty());
+}
+
+TEST (CurveOperations, DiscardPutsThePermanentSaveBackIntoTheAutosave)
+{
+    TemporaryLibrary t;
+    const auto file = t.addCurve ("Bass.svcurve", "Bass", 2.0f, statsWithCommits (2, 30.0f));
+    t.addCurve ("Bass.autosave", "Bass", 6.0f, statsWithCommits (5, 70.0f));
+    const auto opened = t.operations.readCurveForOpening (file);
+    ASSERT_TRUE (opened.has_value() && opened->autosaveDiffers);
+
+    EXPECT_TRUE (t.operations.discardAutosave (*opened));
+
+    EXPECT_EQ (readBytes (t.curve ("Bass.autosave")), readBytes (file));
+}
+
+TEST (CurveOperations, AutosaveTimeReadsAsDayMonthYearAndTwelveHourClock)
+{
+    EXPECT_EQ (CurveOperations::autosaveTimeText (juce::Time (2026, 11, 13, 16, 5, 9)), "13 Dec 2026 4:05:09pm");
+    EXPECT_EQ (CurveOperations::autosaveTimeText (juce::Time (2025, 0, 2, 0, 30, 0)), "2 Jan 2025 12:30:00am");
+    EXPECT_EQ (CurveOperations::autosaveTimeText (juce::Time (2025, 6, 4, 9, 7, 3)), "4 Jul 2025 9:07:03am");
+}
+
+//==============================================================================
+TEST (CurveOperations, RenameMovesBothFilesKeepingTheAutosavesCommittedWork)
+{
+    TemporaryLibrary t;
+    t.addCurve ("Bass.svcurve", "Bass", 2.0f, statsWithCommits (2, 30.0f));
+    t.addCurve ("Bass.autosave", "Bass", 6.0f, statsWithCommits (5, 70.0f));
+    auto entry = t.entryFor ("Bass.svcurve");
+
+    const auto result = t.operations.renameCurve (entry, "  Deep Bass ");
+
+    ASSERT_EQ (result.outcome, CurveOperations::Outcome::done);
+    EXPECT_EQ (result.oldName, "Bass");
+    EXPECT_EQ (result.oldFile, t.curve ("Bass.svcurve"));
+    EXPECT_EQ (t.fileNames(), juce::StringArray ("Deep Bass.autosave", "Deep Bass.svcurve"));
+
+    const auto permanent = readValues (t.curve ("Deep Bass.svcurve"));
+    EXPECT_EQ (permanent.name, "Deep Bass");
+    EXPECT_FLOAT_EQ (permanent.gains[0], 2.0f);
+    EXPECT_EQ (readCurveStats (t.curve ("Deep Bass.svcurve")).commitCount, 2);
+
+    const auto autosave = readValues (t.curve ("Deep Bass.autosave"));
+    EXPECT_EQ (autosave.name, "Deep Bass");
+    EXPECT_FLOAT_EQ (autosave.gains[0], 6.0f);
+    EXPECT_EQ (readCurveStats (t.curve ("Deep Bass.autosave")).commitCount, 5);
+
+    EXPECT_EQ (entry.name, "Deep Bass");
+    EXPECT_EQ (entry.file, t.curve ("Deep Bass.svcurve"));
+    EXPECT_EQ (entry.autosaveFile, t.curve ("Deep Bass.autosave"));
+    EXPECT_FLOAT_EQ (entry.gains[0], 2.0f);
+    EXPECT_TRUE (entry.loaded);
+}
+
+TEST (CurveOperations, RenameOfACurveWithoutAutosaveGivesItOneFromThePermanentSave)
+{
+    TemporaryLibrary t;
+    t.addCurve ("Bass (2).svcurve", "Bass", 2.0f, statsWithCommits (2, 30.0f));
+    auto entry = t.entryFor ("Bass (2).svcurve");
+
+    ASSERT_EQ (t.operations.renameCurve (entry, "Sub").outcome, CurveOperations::Outcome::done);
+
+    EXPECT_EQ (t.fileNames(), juce::StringArray ("Sub.autosave", "Sub.svcurve"));
+    EXPECT_FLOAT_EQ (readValues (t.curve ("Sub.autosave")).gains[0], 2.0f);
+}
+
+TEST (CurveOperations, RenameToTheSameFileRewritesItInPlace)
+{
+    TemporaryLibrary t;
+    t.addCurve ("Bass.svcurve", "old name line", 2.0f);
+    t.addCurve ("Bass.autosave", "old name line", 6.0f);
+    auto entry = t.entryFor ("Bass.svcurve");
+
+    ASSERT_EQ (t.operations.renameCurve (entry, "Bass").outcome, CurveOperations::Outcome::done);
+
+    EXPECT_EQ (t.fileNames(), juce::StringArray ("Bass.autosave", "Bass.svcurve"));
+    EXPECT_EQ (readValues (t.curve ("Bass.svcurve")).name, "Bass");
+    EXPECT_FLOAT_EQ (readValues (t.curve ("Bass.autosave")).gains[0], 6.0f);
+}
+
+TEST (CurveOperations, RenameThatCannotCompleteChangesNoFile)
+{
+    struct Case
+    {
+        const char* what;
+        const char* newName;
+        bool deleteSource;
+        bool blockNewAutosave;
+        CurveOperations::Outcome expected;
+    };
+
+    const Case cases[] = {
+        { "blank name", "   ", false, false, CurveOperations::Outcome::emptyName },
+        { "name of another curve", "Treble", false, false, CurveOperations::Outcome::nameTaken },
+        { "source gone", "Sub", true, false, CurveOperations::Outcome::sourceMissing },
+        { "new autosave not writable", "Sub", false, true, CurveOperations::Outcome::writeFailed },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TemporaryLibrary t;
+        t.addCurve ("Bass.svcurve", "Bass", 2.0f);
+        t.addCurve ("Bass.autosave", "Bass", 6.0f);
+        t.addCurve ("Treble.svcurve", "Treble", -1.0f);
+        auto entry = t.entryFor ("Bass.svcurve");
+
+        if (c.deleteSource)
+        {
+            t.curve ("Bass.svcurve").deleteFile();
+            t.curve ("Bass.autosave").deleteFile();
+        }
+
+        if (c.blockNewAutosave)
+        {
+            ASSERT_TRUE (t.curve ("Sub.autosave").createDirectory());
+        }
+
+        const auto before = t.fileNames();
+        const auto bassBytes = readBytes (t.curve ("Bass.autosave"));
+
+        EXPECT_EQ (t.operations.renameCurve (entry, c.newName).outcome, c.expected);
+        EXPECT_EQ (t.fileNames(), before);
+        EXPECT_EQ (readBytes (t.curve ("Bass.autosave")), bassBytes);
+        EXPECT_EQ (entry.file, t.curve ("Bass.svcurve"));
+    }
+}
+
+//==============================================================================
+TEST (CurveOperations, DuplicateCopiesThePermanentFileNeverTheAutosave)
+{
+    TemporaryLibrary t;
+    t.addCurve ("Bass.svcurve", "Bass", 2.0f, statsWithCommits (2, 30.0f));
+    t.addCurve ("Bass.autosave", "Bass", 6.0f, statsWithCommits (5, 70.0f));
+    auto entry = t.entryFor ("Bass.svcurve");
+    ASSERT_TRUE (loadCurveEntry (entry));
+
+    // The permanent file changed after the entry was loaded: the copy follows the file.
+    t.addCurve ("Bass.svcurve", "Bass", 3.0f, statsWithCommits (3, 35.0f));
+    const auto sourceBytes = readBytes (t.curve ("Bass.svcurve"));
+
+    const auto result = t.operations.duplicateCurve (entry, " Bass 1 ");
+
+    ASSERT_EQ (result.outcome, CurveOperations::Outcome::done);
+    EXPECT_EQ (result.copy.name, "Bass 1");
+    EXPECT_EQ (result.copy.file, t.curve ("Bass 1.svcurve"));
+    EXPECT_EQ (result.copy.autosaveFile, t.curve ("Bass 1.autosave"));
+    EXPECT_FLOAT_EQ (result.copy.gains[0], 3.0f);
+    EXPECT_EQ (result.copy.statistics.commitCount, 3);
+    EXPECT_TRUE (result.copy.loaded);
+
+    for (const auto& file : { result.copy.file, result.copy.autosaveFile })
+    {
+        const auto values = readValues (file);
+        EXPECT_EQ (values.name, "Bass 1");
+        EXPECT_FLOAT_EQ (values.gains[0], 3.0f);
+        EXPECT_FLOAT_EQ (values.masterGain, 0.5f);
+        EXPECT_EQ (readCurveStats (file).commitCount, 3);
+    }
+
+    EXPECT_EQ (readBytes (t.curve ("Bass.svcurve")), sourceBytes);
+}
+
+TEST (CurveOperations, DuplicateThatCannotCompleteWritesNothing)
+{
+    struct Case
+    {
+        const char* what;
+        const char* newName;
+        bool deleteSource;
+        CurveOperations::Outcome expected;
+    };
+
+    const Case cases[] = {
+        { "blank name", "  ", false, CurveOperations::Outcome::emptyName },
+        { "name of another curve", "Treble", false, CurveOperations::Outcome::nameTaken },
+        { "its own name", "Bass", false, CurveOperations::Outcome::nameTaken },
+        { "source gone", "Bass 1", true, CurveOperations::Outcome::sourceMissing },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TemporaryLibrary t;
+        t.addCurve ("Bass.svcurve", "Bass", 2.0f);
+        t.addCurve ("Treble.svcurve", "Treble", -1.0f);
+        auto entry = t.entryFor ("Bass.svcurve");
+
+        if (c.deleteSource)
+            t.curve ("Bass.svcurve").deleteFile();
+
+        const auto before = t.fileNames();
+
+        EXPECT_EQ (t.operations.duplicateCurve (entry, c.newName).outcome, c.expected);
+        EXPECT_EQ (t.fileNames(), before);
+    }
+}
+
+TEST (CurveOperations, SuggestedCopyNameFollowsTheHighestPlainNumber)
+{
+    struct Case
+    {
+        const char* what;
+        juce::StringArray names;
+        const char* expected;
+    };
+
+    const Case cases[] = {
+        { "no copies", { "Bass", "Treble" }, "Bass 1" },
+        { "gap in the numbers", { "Bass", "Bass 1", "Bass 3" }, "Bass 4" },
+        { "extra spaces around the number", { "Bass", "Bass  7 " }, "Bass 8" },
+        { "not plain numbers", { "Bass 01", "Bass +2", "Bass 3.0", "Bass 0", "Bass -4", "Bass 5x", "Bass x" }, "Bass 1" },
+        { "no space or other letter case", { "Bass5", "bass 6", "BASS 7" }, "Bass 1" },
+        { "too long to count", { "Bass 99999999999999999999", "Bass 2" }, "Bass 3" },
+        { "copy of a copy", { "Bass 1", "Bass 1 1", "Bass 12" }, "Bass 1 2" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::vector<CurveEntry> entries;
+
+        for (const auto& name : c.names)
+            entries.push_back (namedEntry (name));
+
+        const juce::String base = juce::String (c.expected).upToLastOccurrenceOf (" ", false, false);
+        EXPECT_EQ (suggestCopyName (entries, base), c.expected);
+    }
+}
+
+TEST (CurveOperations, DeleteRemovesBothFilesAndToleratesFilesAlreadyGone)
+{
+    TemporaryLibrary t;
+    t.addCurve ("Bass.svcurve", "Bass", 2.0f);
+    t.addCurve ("Bass.autosave", "Bass", 6.0f);
+    t.addCurve ("Treble.svcurve", "Treble", 1.0f);
+    const auto bass = t.entryFor ("Bass.svcurve");
+    const auto treble = t.entryFor ("Treble.svcurve");
+
+    EXPECT_TRUE (t.operations.deleteCurveFiles (bass));
+    EXPECT_TRUE (t.operations.deleteCurveFiles (treble));
+    EXPECT_TRUE (t.operations.deleteCurveFiles (bass));
+    EXPECT_TRUE (t.fileNames().isEmpty());
+}
