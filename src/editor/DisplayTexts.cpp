@@ -1,0 +1,51 @@
+#include "editor/DisplayTexts.h"
+
+#include "curve/NumberFormatting.h"
+#include "editor/Palette.h"
+#include "engine/BandLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+juce::String formatGainText (float gainDb)
+{
+    // -0.0 would otherwise come out as "+-0.0 dB".
+    if (gainDb == 0.0f)
+        gainDb = 0.0f;
+
+    return (gainDb >= 0.0f ? "+" : "") + formatFixedPoint ((double) gainDb, 1) + " dB";
+}
+
+juce::Colour gainTextColour (float gainDb)
+{
+    return gainDb >= 0.0f ? Palette::accentGreen : Palette::text;
+}
+
+namespace
+{
+juce::String wholePercent (float score)
+{
+    return juce::String (std::lround (score)) + "%";
+}
+} // namespace
+
+juce::String curveQualityText (float curveQuality)
+{
+    return "Curve Quality: " + wholePercent (curveQuality);
+}
+
+juce::String calibrationConfidenceText (float calibrationConfidence)
+{
+    return "Calibration Confidence: " + wholePercent (calibrationConfidence);
+}
+
+juce::String calibrationProgressText (int calibratedBands, bool compact)
+{
+    return juce::String (calibratedBands) + " / " + juce::String (kNumBands) + (compact ? " Calibrated" : " Bands Calibrated");
+}
+
+float calibrationProgressFillWidth (float barWidth, int calibratedBands)
+{
+    const auto fraction = juce::jlimit (0.0f, 1.0f, (float) calibratedBands / (float) kNumBands);
+    return (float) std::max (0, juce::roundToInt (barWidth * fraction));
+}
