@@ -1,0 +1,286 @@
+#include "curve/CurveDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+/** Stands in for the window: band and master "sliders" that snap to their grids and run the
+    document's handlers on change, as juce::Slider does with synchronous notification, and a
+    record of everything the document hands out. */
+class FakeControls : public CurveDocument::Controls
+{
+public:
+    CurveDocument* document = nullptr;
+
+    BandGains sliders {};
+    float master = 0.75f;
+    float limit = 12.0f;
+    bool fineTune = false;
+    bool writesSucceed = true;
+
+    BandGains noiseGains {};
+    BandGains parameters {};
+    int parameterWritesWithoutGesture = 0;
+    std::vector<juce::File> writes;
+    std::vector<juce::File> failedWrites;
+    std::vector<CalibrationStats> writtenStats;
+    juce::StringArray recent;
+    int chooserRequests = 0;
+    juce::String commitCaption = "Commit";
+
+    float getBandValue (int band) const override { return sliders[(size_t) band]; }
+
+    void setBandValue (int band, float gainDb, bool notify) override
+    {
+        const auto snapped = (float) (std::round (juce::jlimit (-12.0f, 12.0f, gainDb) * 10.0) / 10.0);
+
+        if (snapped == sliders[(size_t) band])
+            return;
+
+        sliders[(size_t) band] = snapped;
+
+        if (notify)
+            document->handleBandChange (band);
+    }
+
+    float getMasterGain() const override { return master; }
+
+    void setMasterGain (float value, bool notify) override
+    {
+        const auto snapped = (float) (std::round (juce::jlimit (0.0f, 1.0f, value) * 1000.0) / 1000.0);
+
+        if (snapped == master)
+            return;
+
+        master = snapped;
+
+        if (notify)
+            document->handleMasterChange();
+    }
+
+    float getCorrectionLimit() const override { return limit; }
+    bool isFineTuneModeOn() const override { return fineTune; }
+    void sendNoiseBandGains (const BandGains& gains) override { noiseGains = gains; }
+
+    void writeBandParameter (int band, float gainDb, bool asGesture) override
+    {
+        parameters[(size_t) band] = gainDb;
+
+        if (! asGesture)
+            ++parameterWritesWithoutGesture;
+    }
+
+    void storeOpenCurveInProject (const juce::String&, const juce::String&) override {}
+
+    bool writeCurve (const juce::File& file, const juce::String&, const BandGains&, float, const CalibrationStats& stats) override
+    {
+        if (! writesSucceed)
+            return false;
+
+        writes.push_back (file);
+        writtenStats.push_back (stats);
+        return true;
+    }
+
+    void touchRecentCurve (const juce::String& name) override { recent.insert (0, name); }
+    void rememberLastActiveCurve (const juce::File&) override {}
+    void bandValueChanged (int) override {}
+    void commitStatusChanged (const juce::String& caption) override { commitCaption = caption; }
+    void documentChanged() override {}
+    void openStartupChooser() override { ++chooserRequests; }
+    void curveWriteFailed (const juce::File& file, bool) override { failedWrites.push_back (file); }
+};
+
+class CurveDocumentTest : public ::testing::Test
+{
+protected:
+    CurveDocumentTest() { controls.document = &document; }
+
+    void open (const BandGains& gains = {}, float masterGain = 0.75f)
+    {
+        document.setActiveCurve ("Curve", permanent, autosave);
+        document.savedGains = document.autosavedGains = gains;
+        document.savedMasterGain = document.autosavedMasterGain = masterGain;
+        document.applyCurveValues (gains, masterGain);
+    }
+
+    FakeControls controls;
+    CurveDocument document { controls };
+    const juce::File permanent { "/library/Curve.svcurve" };
+    const juce::File autosave { "/library/Curve.autosave" };
+};
+} // namespace
+
+TEST_F (CurveDocumentTest, BandChangesAreLimitedToTheCorrectionLimitAndReachTheNoiseAtOnce)
+{
+    open();
+    controls.limit = 6.0f;
+
+    controls.setBandValue (4, 8.0f, true);
+
+    EXPECT_EQ (controls.sliders[4], 6.0f) << "the slider is pulled back";
+    EXPECT_EQ (document.workingGains[4], 6.0f);
+    EXPECT_EQ (controls.noiseGains[4], 6.0f);
+    EXPECT_EQ (controls.parameters[4], 0.0f) << "outside fine-tune mode the equaliser waits for a commit";
+    EXPECT_TRUE (document.hasUnsavedChanges);
+    EXPECT_LT (document.getCurveQuality(), 100.0f);
+}
+
+TEST_F (CurveDocumentTest, InFineTuneModeEveryBandEditReachesItsParameterWithoutAGesture)
+{
+    open();
+    controls.fineTune = true;
+    controls.parameterWritesWithoutGesture = 0;
+
+    controls.setBandValue (9, -2.5f, true);
+
+    EXPECT_EQ (controls.parameters[9], -2.5f);
+    EXPECT_EQ (controls.parameterWritesWithoutGesture, 1);
+}
+
+TEST_F (CurveDocumentTest, ApplyingASnapshotLeavesTheChangeFlagToTheEnd)
+{
+    open();
+    document.applyingSnapshot = true;
+    controls.setBandValue (1, 3.0f, true);
+    controls.setMasterGain (0.5f, true);
+
+    EXPECT_FALSE (document.hasUnsavedChanges);
+    EXPECT_EQ (document.workingGains[1], 3.0f);
+
+    document.applyingSnapshot = false;
+    document.refreshChangeFlags();
+    EXPECT_TRUE (document.hasUnsavedChanges);
+}
+
+TEST_F (CurveDocumentTest, WithNoCurveOpenCommitAsksForACurveAndSaveDoesNothing)
+{
+    controls.setBandValue (0, 2.0f, true);
+    EXPECT_FALSE (document.hasUnsavedChanges) << "no curve, no change flag";
+
+    document.commitCurve();
+    document.saveCurve();
+
+    EXPECT_EQ (controls.chooserRequests, 1);
+    EXPECT_TRUE (controls.writes.empty());
+    EXPECT_EQ (document.statistics.commitCount, 0);
+}
+
+TEST_F (CurveDocumentTest, CommitRecordsTheStatisticsPushesTheParametersAndWritesTheAutosave)
+{
+    open();
+    controls.setBandValue (2, 1.0f, true);
+
+    document.commitCurve();
+
+    ASSERT_EQ (controls.writes.size(), 1u);
+    EXPECT_EQ (controls.writes[0], autosave);
+    EXPECT_EQ (controls.writtenStats[0].commitCount, 1) << "the file gets the record with this commit";
+    EXPECT_EQ (controls.parameters[2], 1.0f);
+    EXPECT_EQ (document.autosavedGains[2], 1.0f);
+    EXPECT_TRUE (document.hasUnsavedChanges) << "a commit is not a save";
+    EXPECT_EQ (controls.commitCaption, "Autosaved");
+}
+
+TEST_F (CurveDocumentTest, TheAutosavedNoticeLastsTenTicks)
+{
+    open();
+    document.commitCurve();
+
+    for (int tick = 1; tick < 10; ++tick)
+    {
+        document.timerTick();
+        ASSERT_EQ (controls.commitCaption, "Autosaved") << tick;
+    }
+
+    document.timerTick();
+    EXPECT_EQ (controls.commitCaption, "Commit");
+    EXPECT_FALSE (document.lastCommitAutosaved);
+
+    document.timerTick();
+    EXPECT_EQ (document.autosaveNoticeTicks, 0);
+}
+
+TEST_F (CurveDocumentTest, AFailedCommitKeepsTheSnapshotReportsTheFileAndDoesNotRestartTheNotice)
+{
+    open();
+    document.commitCurve();
+    document.timerTick();
+    const auto ticksLeft = document.autosaveNoticeTicks;
+
+    controls.setBandValue (7, 4.0f, true);
+    controls.writesSucceed = false;
+    document.commitCurve();
+
+    ASSERT_EQ (controls.failedWrites.size(), 1u);
+    EXPECT_EQ (controls.failedWrites[0], autosave);
+    EXPECT_EQ (document.autosavedGains[7], 0.0f);
+    EXPECT_EQ (document.autosaveNoticeTicks, ticksLeft);
+    EXPECT_EQ (document.statistics.commitCount, 2) << "the statistics were updated before the write";
+    EXPECT_EQ (controls.parameters[7], 4.0f);
+}
+
+TEST_F (CurveDocumentTest, SaveWritesThePermanentFileThenCommits)
+{
+    open();
+    controls.setBandValue (3, -1.0f, true);
+
+    document.saveCurve();
+
+    ASSERT_EQ (controls.writes.size(), 2u);
+    EXPECT_EQ (controls.writes[0], permanent);
+    EXPECT_EQ (controls.writes[1], autosave);
+    EXPECT_EQ (controls.writtenStats[0].commitCount, 0);
+    EXPECT_EQ (controls.writtenStats[1].commitCount, 1);
+    EXPECT_FALSE (document.hasUnsavedChanges);
+    EXPECT_EQ (document.savedGains[3], -1.0f);
+    EXPECT_EQ (controls.recent[0], "Curve");
+}
+
+TEST_F (CurveDocumentTest, AFailedSaveChangesNothingAndReportsThePermanentFile)
+{
+    open();
+    controls.setBandValue (3, -1.0f, true);
+    controls.writesSucceed = false;
+
+    document.saveCurve();
+
+    ASSERT_EQ (controls.failedWrites.size(), 1u);
+    EXPECT_EQ (controls.failedWrites[0], permanent);
+    EXPECT_EQ (document.savedGains[3], 0.0f);
+    EXPECT_TRUE (document.hasUnsavedChanges);
+    EXPECT_EQ (document.statistics.commitCount, 0);
+}
+
+TEST_F (CurveDocumentTest, FineTunePassesAreCountedWithTheirMeanChange)
+{
+    open();
+    document.fineTuneSwitched (true);
+    controls.setBandValue (0, 2.4f, true);
+    document.fineTuneSwitched (false);
+
+    EXPECT_EQ (document.statistics.fineTuneCount, 1);
+    EXPECT_FLOAT_EQ (document.statistics.fineTuneAvgAbsDeltaSum, 0.1f);
+    EXPECT_FALSE (document.fineTunePass.fineTuneInProgress);
+}
+
+TEST_F (CurveDocumentTest, ResetToFlatLeavesTheCurveAndItsHistoryButNotTheCalibratedBands)
+{
+    open();
+    controls.setBandValue (5, 3.0f, true);
+    document.commitCurve();
+    document.statistics.bandCalibrated.fill (true);
+
+    document.resetWorkingCurveToFlat();
+
+    EXPECT_EQ (controls.sliders[5], 0.0f);
+    EXPECT_EQ (document.workingGains[5], 0.0f);
+    EXPECT_EQ (controls.noiseGains[5], 0.0f);
+    EXPECT_EQ (controls.parameters[5], 0.0f);
+    EXPECT_EQ (document.statistics.getNumCalibratedBands(), 0);
+    EXPECT_EQ (document.statistics.commitCount, 1);
+    EXPECT_TRUE (document.hasActiveCurve);
+}
