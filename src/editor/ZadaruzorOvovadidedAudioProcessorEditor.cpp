@@ -1,0 +1,724 @@
+#include "editor/ZadaruzorOvovadidedAudioProcessorEditor.h"
+
+#include "curve/SmoothnessCheck.h"
+#include "editor/AccentLine.h"
+#include "editor/EditorFonts.h"
+#include "editor/Palette.h"
+#include "engine/NoiseMode.h"
+#include "engine/ParameterIds.h"
+#include "storage/CurveFile.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int tooltipDelayMs = 700;
+constexpr int timerHz = 10;
+
+const char* const graphHelpText = "Graph editor:\n"
+                                  "- Drag nodes up/down to adjust gain\n"
+                                  "- Double-click a node to reset to 0 dB\n"
+                                  "- Calibration: click-and-hold a node to preview that band\n"
+                                  "- Fine Tune: Ctrl+Alt+Click (or Alt+Click) a node to audition";
+
+/** Band width box item IDs, in the order of the processor's width indices. */
+int widthIndexForItem (int itemId)
+{
+    return itemId == 3 ? 2 : (itemId == 2 ? 1 : 0);
+}
+
+void styleTextButton (juce::TextButton& button)
+{
+    button.setColour (juce::TextButton::buttonColourId, Palette::panel);
+    button.setColour (juce::TextButton::textColourOffId, Palette::text);
+}
+
+void styleComboBox (juce::ComboBox& box)
+{
+    box.setColour (juce::ComboBox::textColourId, Palette::text);
+    box.setColour (juce::ComboBox::backgroundColourId, Palette::panel);
+    box.setColour (juce::ComboBox::outlineColourId, Palette::outline);
+}
+} // namespace
+
+//==============================================================================
+ZadaruzorOvovadidedAudioProcessorEditor::ZadaruzorOvovadidedAudioProcessorEditor (ZadaruzorOvovadidedAudioProcessor& p,
+                                                                                  const DataRoot& dataRoot)
+    : juce::AudioProcessorEditor (p)
+    , audioProcessor (p)
+    , dataRootFolder (dataRoot)
+    , preferences (p, dataRoot)
+    , library (dataRoot)
+    , recentCurves (dataRoot)
+{
+    setLookAndFeel (&lookAndFeel);
+
+    setResizable (true, true);
+    setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
+
+    tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
+
+    preferences.importSettingsFile();
+
+    // The start-up splash covers the window here once it exists; until then the chooser
+    // runs as soon as the posted start-up call arrives.
+    splashShowing = false;
+
+    setUpControls();
+    setUpBandSliders();
+    createAttachments();
+
+    masterGainLabel.setText ("Master Gain", juce::dontSendNotification);
+    masterGainLabel.setColour (juce::Label::textColourId, Palette::text);
+    masterGainLabel.setJustificationType (juce::Justification::centredLeft);
+    masterGainLabel.setTooltip ("Overall output level of Sonvel.");
+    addAndMakeVisible (masterGainLabel);
+
+    masterGainSlider.setSliderStyle (juce::Slider::LinearHorizontal);
+    masterGainSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 70, 18);
+    masterGainSlider.setColour (juce::Slider::trackColourId, Palette::accentAmber);
+    masterGainSlider.setColour (juce::Slider::thumbColourId, Palette::text);
+    masterGainSlider.setColour (juce::Slider::textBoxTextColourId, Palette::text);
+    masterGainSlider.setColour (juce::Slider::textBoxBackgroundColourId, Palette::panel);
+    masterGainSlider.setColour (juce::Slider::textBoxOutlineColourId, Palette::outline);
+    masterGainSlider.setTooltip ("Adjust overall output level.");
+    addAndMakeVisible (masterGainSlider);
+
+    wireCallbacks();
+    takeNoiseStateFromProcessor();
+
+    selectBand (0);
+    setCompareFlat (false);
+    preferences.handAuditionPreferencesToProcessor();
+
+    const auto fineTune = isFineTuneModeOn();
+    selectedBandInfo.getAuditionButton().setVisible (fineTune);
+
+    if (! fineTune)
+        audioProcessor.setAuditionActive (false);
+
+    updateTransportButtons();
+    lastSeenFineTune = fineTune;
+
+    recentCurves.loadRecentCurves();
+
+    setSize (defaultWidth, defaultHeight);
+    startTimerHz (timerHz);
+
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<ZadaruzorOvovadidedAudioProcessorEditor> (this)]
+                                     {
+                                         if (safeThis != nullptr)
+                                             safeThis->runStartupLogic();
+                                     });
+}
+
+ZadaruzorOvovadidedAudioProcessorEditor::~ZadaruzorOvovadidedAudioProcessorEditor()
+{
+    stopTimer();
+    setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+void ZadaruzorOvovadidedAudioProcessorEditor::setUpControls()
+{
+    titleLabel.setComponentID ("titleLabel");
+    titleLabel.setText ("SONVEL", juce::dontSendNotification);
+    titleLabel.setColour (juce::Label::textColourId, Palette::text);
+    titleLabel.setFont (makeFont (18.0f, true));
+    titleLabel.setJustificationType (juce::Justification::centredLeft);
+    titleLabel.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    titleLabel.setInterceptsMouseClicks (false, false);
+    titleLabel.setTooltip ("Sonvel");
+    addAndMakeVisible (titleLabel);
+
+    aboutHotspot.setComponentID ("aboutHotspot");
+    addAndMakeVisible (aboutHotspot);
+
+    subtitleLabel.setComponentID ("subtitleLabel");
+    subtitleLabel.setText ("Personal Headphone Calibration", juce::dontSendNotification);
+    subtitleLabel.setColour (juce::Label::textColourId, Palette::textDim);
+    subtitleLabel.setFont (makeFont (12.0f));
+    subtitleLabel.setJustificationType (juce::Justification::centredLeft);
+    subtitleLabel.setTooltip ("Personal headphone calibration by ear (no measurement hardware required).");
+    addAndMakeVisible (subtitleLabel);
+
+    curvePicker.setComponentID ("curvePicker");
+    curvePicker.setTooltip ("Curve actions: New / Open / Save / Save As / Close.");
+    addAndMakeVisible (curvePicker);
+
+    menuButton.setComponentID ("menuButton");
+    menuButton.setButtonText (juce::String::fromUTF8 ("\xe2\x98\xb0"));
+    menuButton.setTooltip ("Open saved curves menu");
+
+    playReferenceButton.setComponentID ("playReferenceButton");
+    playReferenceButton.setTooltip ("Plays full-band noise (pink or white) at a fixed RMS level.");
+
+    stopButton.setComponentID ("stopButton");
+    stopButton.setTooltip ("Stops the test noise.");
+
+    commitButton.setComponentID ("commitButton");
+    commitButton.setTooltip ("Commit = Autosave your working copy (safe; does not overwrite the permanent saved curve).");
+
+    flatButton.setComponentID ("flatButton");
+    flatButton.setClickingTogglesState (true);
+    flatButton.setTooltip ("Fine Tune: bypass corrections (all bands treated as 0 dB).");
+
+    currentButton.setComponentID ("currentButton");
+    currentButton.setClickingTogglesState (true);
+    currentButton.setToggleState (true, juce::dontSendNotification);
+    currentButton.setTooltip ("Fine Tune: use the current correction curve.");
+
+    for (auto* button : { &menuButton, &playReferenceButton, &stopButton, &commitButton, &flatButton, &currentButton })
+    {
+        styleTextButton (*button);
+        addAndMakeVisible (button);
+    }
+
+    fineTuneToggle.setComponentID ("fineTuneToggle");
+    fineTuneToggle.setColour (juce::ToggleButton::textColourId, Palette::text);
+    fineTuneToggle.setTooltip ("Fine Tune mode: disables test noise so you can adjust while listening to your own music.");
+    addAndMakeVisible (fineTuneToggle);
+
+    noiseBox.setComponentID ("noiseBox");
+    noiseBox.addItem ("Pink", 1);
+    noiseBox.addItem ("White", 2);
+    noiseBox.setSelectedId (1, juce::dontSendNotification);
+    noiseBox.setTooltip ("Noise type for reference/band preview.");
+    styleComboBox (noiseBox);
+    addAndMakeVisible (noiseBox);
+
+    bandWidthBox.setComponentID ("bandWidthBox");
+    bandWidthBox.addItem ("Calibration (Q=1.2)", 1);
+    bandWidthBox.addItem ("Octave", 2);
+    bandWidthBox.addItem ("1/3 Octave", 3);
+    bandWidthBox.setSelectedId (1, juce::dontSendNotification);
+    bandWidthBox.setTooltip ("Band noise width (band-pass filter bandwidth).");
+    styleComboBox (bandWidthBox);
+    addAndMakeVisible (bandWidthBox);
+
+    graph.setComponentID ("graph");
+    graph.setMouseCursor (juce::MouseCursor::CrosshairCursor);
+    graph.setRepaintsOnMouseActivity (true);
+    graph.setTooltip (preferences.readPreferences().prefShowNodeTooltips ? graphHelpText : "");
+    addAndMakeVisible (graph);
+
+    headerMetrics.setComponentID ("headerMetrics");
+    addAndMakeVisible (headerMetrics);
+
+    calibrationProgress.setComponentID ("calibrationProgress");
+    addAndMakeVisible (calibrationProgress);
+
+    selectedBandInfo.setComponentID ("selectedBandInfo");
+    addAndMakeVisible (selectedBandInfo);
+
+    masterGainLabel.setComponentID ("masterGainLabel");
+    masterGainSlider.setComponentID ("masterGainSlider");
+    masterGainSlider.setRange (0.0, 1.0, 0.001);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::setUpBandSliders()
+{
+    auto& tree = audioProcessor.getValueTreeState();
+
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        auto& slider = bandSliders[(size_t) band];
+        slider.setSliderStyle (juce::Slider::LinearVertical);
+        slider.setRange (-ParameterIds::kBandGainLimitDb, ParameterIds::kBandGainLimitDb, 0.1);
+        slider.setValue (0.0, juce::dontSendNotification);
+
+        if (auto* value = tree.getRawParameterValue (ParameterIds::band (band)))
+            slider.setValue (value->load(), juce::dontSendNotification);
+    }
+
+    // The band parameters keep what the project stored: the equaliser goes on playing the
+    // committed curve until the user edits or loads one, even under a tighter limit.
+    const auto limit = getCorrectionLimit();
+
+    for (auto& slider : bandSliders)
+    {
+        const auto value = slider.getValue();
+        const auto clamped = juce::jlimit ((double) -limit, (double) limit, value);
+
+        if (std::abs (value - clamped) > 1.0e-4)
+            slider.setValue (clamped, juce::dontSendNotification);
+    }
+
+    document.takeWorkingGainsFromControls();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::createAttachments()
+{
+    using Tree = juce::AudioProcessorValueTreeState;
+    auto& tree = audioProcessor.getValueTreeState();
+
+    if (tree.getParameter (ParameterIds::masterGain) != nullptr)
+        masterGainAttachment = std::make_unique<Tree::SliderAttachment> (tree, ParameterIds::masterGain, masterGainSlider);
+
+    if (tree.getParameter (ParameterIds::fineTuneMode) != nullptr)
+        fineTuneAttachment = std::make_unique<Tree::ButtonAttachment> (tree, ParameterIds::fineTuneMode, fineTuneToggle);
+
+    if (tree.getParameter (ParameterIds::noiseColor) != nullptr)
+        noiseColourAttachment = std::make_unique<Tree::ComboBoxAttachment> (tree, ParameterIds::noiseColor, noiseBox);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::wireCallbacks()
+{
+    aboutHotspot.onClick = [this] { toggleAboutOverlay(); };
+    curvePicker.onClick = [this] { showCurvePicker(); };
+    menuButton.onClick = [this] { showFileMenu(); };
+    playReferenceButton.onClick = [this] { startReference(); };
+    stopButton.onClick = [this] { stopNoise(); };
+    commitButton.onClick = [this] { document.commitCurve(); };
+    flatButton.onClick = [this] { abButtonClicked (flatButton, true); };
+    currentButton.onClick = [this] { abButtonClicked (currentButton, false); };
+    fineTuneToggle.onClick = [this] { handleFineTuneSwitch(); };
+    bandWidthBox.onChange = [this] { bandWidthChanged(); };
+
+    masterGainSlider.onDragStart = [this] { beginEditGesture(); };
+    masterGainSlider.onValueChange = [this] { document.handleMasterChange(); };
+    masterGainSlider.onDragEnd = [this] { endEditGesture(); };
+
+    for (int band = 0; band < kNumBands; ++band)
+        bandSliders[(size_t) band].onValueChange = [this, band] { document.handleBandChange (band); };
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::takeNoiseStateFromProcessor()
+{
+    // A window closed while the noise played leaves it playing; the new window must offer
+    // Stop for it and show the width that is actually in use.
+    const auto& control = audioProcessor.getControlBlock();
+    const auto requestedMode = control.requestedNoiseMode.load (std::memory_order_relaxed);
+
+    if (requestedMode != noiseOff)
+    {
+        if (isFineTuneModeOn())
+        {
+            audioProcessor.setNoiseMode (noiseOff);
+        }
+        else
+        {
+            referencePlaying = true;
+
+            // No node can be held in a window that has just opened.
+            if (requestedMode != noiseReference)
+                audioProcessor.setNoiseMode (noiseReference);
+        }
+    }
+
+    const auto width = clampWidthIndex (control.bandNoiseWidth.load (std::memory_order_relaxed));
+    bandWidthBox.setSelectedId (width + 1, juce::dontSendNotification);
+}
+
+//==============================================================================
+void ZadaruzorOvovadidedAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (Palette::background);
+
+    const auto width = (float) getWidth();
+    const auto height = (float) getHeight();
+    const juce::Rectangle<float> header (12.0f, 12.0f, std::max (0.0f, width - 24.0f), std::min (std::max (0.0f, height - 24.0f), 56.0f));
+
+    g.setColour (Palette::panel);
+    g.fillRoundedRectangle (header, 8.0f);
+
+    const juce::Rectangle<float> outline (header.getX() + 0.5f,
+                                          header.getY() + 0.5f,
+                                          std::max (0.0f, header.getWidth() - 1.0f),
+                                          std::max (0.0f, header.getHeight() - 1.0f));
+    g.setColour (Palette::outline);
+    g.drawRoundedRectangle (outline, 8.0f, 1.0f);
+
+    if (! splashShowing && ! accentStripBounds.isEmpty())
+        drawAccentLine (g, accentStripBounds.toFloat(), 1.0f);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::resized()
+{
+    const auto fineTune = isFineTuneModeOn();
+    const auto layout = EditorLayout::compute (getLocalBounds(), fineTune);
+
+    headerMetrics.setBounds (layout.headerMetrics);
+    calibrationProgress.setBounds (layout.calibrationProgress);
+
+    accentStripBounds = layout.accentStrip;
+    subtitleLabel.setBounds (layout.subtitleLabel);
+    titleLabel.setBounds (layout.titleLabel);
+    aboutHotspot.setBounds (layout.aboutHotspot);
+    aboutHotspot.toFront (false);
+
+    menuButton.setBounds (layout.menuButton);
+    curvePicker.setBounds (layout.curvePicker);
+
+    graph.setBounds (layout.graph);
+
+    const auto abEnabled = fineTune && preferences.readPreferences().prefEnableFineTuneAB;
+
+    for (auto* button : { &flatButton, &currentButton })
+    {
+        button->setVisible (true);
+        button->setEnabled (abEnabled);
+    }
+
+    commitButton.setBounds (layout.commitButton);
+    flatButton.setBounds (layout.flatButton);
+    currentButton.setBounds (layout.currentButton);
+    fineTuneToggle.setBounds (layout.fineTuneToggle);
+
+    playReferenceButton.setBounds (layout.playReferenceButton);
+    stopButton.setBounds (layout.stopButton);
+    noiseBox.setBounds (layout.noiseBox);
+    bandWidthBox.setBounds (layout.bandWidthBox);
+
+    for (auto* component : std::initializer_list<juce::Component*> { &playReferenceButton, &stopButton, &noiseBox, &bandWidthBox })
+        component->setVisible (! fineTune);
+
+    masterGainLabel.setBounds (layout.masterGainLabel);
+    masterGainSlider.setBounds (layout.masterGainSlider);
+    selectedBandInfo.setBounds (layout.selectedBandInfo);
+    selectedBandInfo.toFront (false);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::timerCallback()
+{
+    const auto fineTune = isFineTuneModeOn();
+
+    document.timerTick();
+
+    if (fineTune == lastSeenFineTune)
+        return;
+
+    if (fineTune)
+    {
+        referencePlaying = false;
+        audioProcessor.setNoiseMode (noiseOff);
+        updateTransportButtons();
+    }
+
+    lastSeenFineTune = fineTune;
+    updateTransportButtons();
+    resized();
+    repaint();
+}
+
+//==============================================================================
+bool ZadaruzorOvovadidedAudioProcessorEditor::isFineTuneModeOn() const
+{
+    return fineTuneToggle.getToggleState();
+}
+
+float ZadaruzorOvovadidedAudioProcessorEditor::getCorrectionLimit() const
+{
+    return correctionLimitDb (preferences.readPreferences());
+}
+
+float ZadaruzorOvovadidedAudioProcessorEditor::clampToCorrectionLimit (float gainDb) const
+{
+    return ::clampToCorrectionLimit (gainDb, preferences.readPreferences());
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::updateTransportButtons()
+{
+    const auto fineTune = isFineTuneModeOn();
+    const auto abEnabled = fineTune && preferences.readPreferences().prefEnableFineTuneAB;
+
+    playReferenceButton.setEnabled (! fineTune && ! referencePlaying);
+    stopButton.setEnabled (referencePlaying);
+    commitButton.setEnabled (! referencePlaying);
+    flatButton.setEnabled (abEnabled);
+    currentButton.setEnabled (abEnabled);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::setCompareFlat (bool flat)
+{
+    const auto effective = flat && isFineTuneModeOn() && preferences.readPreferences().prefEnableFineTuneAB;
+
+    compareFlat = effective;
+    flatButton.setToggleState (effective, juce::dontSendNotification);
+    currentButton.setToggleState (! effective, juce::dontSendNotification);
+    audioProcessor.setBypassCorrections (effective);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::handleFineTuneSwitch()
+{
+    const auto fineTune = isFineTuneModeOn();
+
+    if (fineTune)
+        stopNoise();
+
+    document.fineTuneSwitched (fineTune);
+    setCompareFlat (false);
+
+    selectedBandInfo.getAuditionButton().setVisible (fineTune);
+
+    if (! fineTune)
+        audioProcessor.setAuditionActive (false);
+
+    updateTransportButtons();
+    document.recomputeMetrics();
+    calibrationProgress.repaint();
+    repaint();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::applyFactoryDefaults()
+{
+    stopNoise();
+
+    setParameterWithGesture (ParameterIds::masterGain, ParameterIds::kMasterGainDefault);
+    setParameterWithGesture (ParameterIds::fineTuneMode, 0.0f);
+    setParameterWithGesture (ParameterIds::instructionsVisible, 1.0f);
+    setParameterWithGesture (ParameterIds::noiseColor, 0.0f);
+
+    bandWidthBox.setSelectedId (1, juce::dontSendNotification);
+    noiseBox.setSelectedId (1, juce::dontSendNotification);
+
+    // The box now reads "Calibration (Q=1.2)"; the next Play must use that width too.
+    audioProcessor.setBandNoiseWidth (0);
+
+    editHistory.clear();
+    document.resetWorkingCurveToFlat();
+
+    selectBand (0);
+    updateTransportButtons();
+    resized();
+    repaint();
+    calibrationProgress.repaint();
+    graph.repaint();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::selectBand (int band)
+{
+    selectedBand = clampBand (band);
+    audioProcessor.setNoiseBand (selectedBand);
+    selectedBandInfo.setBandInfo (selectedBand, bandCentreFrequency (selectedBand), document.workingGains[(size_t) selectedBand]);
+    graph.repaint();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::startAudition (int band)
+{
+    if (! isFineTuneModeOn())
+        return;
+
+    audioProcessor.setAuditionBand (clampBand (band));
+    audioProcessor.setAuditionActive (true);
+}
+
+//==============================================================================
+void ZadaruzorOvovadidedAudioProcessorEditor::startReference()
+{
+    if (isFineTuneModeOn())
+        return;
+
+    referencePlaying = true;
+    audioProcessor.setNoiseMode (noiseReference);
+    updateTransportButtons();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::stopNoise()
+{
+    referencePlaying = false;
+    audioProcessor.setNoiseMode (noiseOff);
+    updateTransportButtons();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::bandWidthChanged()
+{
+    if (referencePlaying)
+        stopNoise();
+
+    audioProcessor.setBandNoiseWidth (widthIndexForItem (bandWidthBox.getSelectedId()));
+    updateTransportButtons();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::abButtonClicked (juce::TextButton& button, bool flat)
+{
+    if (! isFineTuneModeOn())
+    {
+        setCompareFlat (compareFlat);
+        return;
+    }
+
+    // The pair acts as radio buttons that cannot both be off: clicking the lit one keeps it lit.
+    if (! button.getToggleState())
+        button.setToggleState (true, juce::dontSendNotification);
+
+    setCompareFlat (flat);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::setParameterWithGesture (const juce::String& parameterId, float value)
+{
+    if (auto* parameter = audioProcessor.getValueTreeState().getParameter (parameterId))
+    {
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        parameter->endChangeGesture();
+    }
+}
+
+//==============================================================================
+EditSnapshot ZadaruzorOvovadidedAudioProcessorEditor::currentSnapshot() const
+{
+    return { document.workingGains, (float) masterGainSlider.getValue(), selectedBand };
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::beginEditGesture()
+{
+    editHistory.beginEditGesture (currentSnapshot());
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::endEditGesture()
+{
+    if (! editHistory.endEditGesture (currentSnapshot()))
+        return;
+
+    if (const auto warning = checkCurveSmoothness (document.workingGains, preferences.readPreferences().prefCurveSmoothnessWarn))
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, kSmoothnessWarningTitle, *warning);
+}
+
+//==============================================================================
+void ZadaruzorOvovadidedAudioProcessorEditor::runStartupLogic()
+{
+    if (splashShowing)
+    {
+        startupChooserPending = true;
+        return;
+    }
+
+    if (document.hasActiveCurve)
+        return;
+
+    // Reopening the project's or the last curve, and the chooser itself, belong to the
+    // command surface that is built on this window.
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::showFileMenu()
+{
+    // The main menu is built on this window by the command surface.
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::showCurvePicker()
+{
+    // The curve actions dialog is built on this window by the command surface.
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::toggleAboutOverlay()
+{
+    // The About overlay is drawn over this window by its own component.
+}
+
+//==============================================================================
+// CurveDocument::Controls
+
+float ZadaruzorOvovadidedAudioProcessorEditor::getBandValue (int band) const
+{
+    return (float) bandSliders[(size_t) clampBand (band)].getValue();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::setBandValue (int band, float gainDb, bool notify)
+{
+    bandSliders[(size_t) clampBand (band)].setValue (gainDb, notify ? juce::sendNotificationSync : juce::dontSendNotification);
+}
+
+float ZadaruzorOvovadidedAudioProcessorEditor::getMasterGain() const
+{
+    return (float) masterGainSlider.getValue();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::setMasterGain (float value, bool notify)
+{
+    masterGainSlider.setValue (value, notify ? juce::sendNotificationSync : juce::dontSendNotification);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::sendNoiseBandGains (const BandGains& gains)
+{
+    audioProcessor.setNoiseBandGains (gains);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::writeBandParameter (int band, float gainDb, bool asGesture)
+{
+    auto* parameter = audioProcessor.getValueTreeState().getParameter (ParameterIds::band (band));
+
+    if (parameter == nullptr)
+        return;
+
+    if (asGesture)
+        parameter->beginChangeGesture();
+
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (gainDb));
+
+    if (asGesture)
+        parameter->endChangeGesture();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::storeOpenCurveInProject (const juce::String& name, const juce::String& fileName)
+{
+    auto& state = audioProcessor.getValueTreeState().state;
+    state.setProperty (CurveLibrary::kActiveCurveNameProperty, name, nullptr);
+    state.setProperty (CurveLibrary::kActiveCurveFileProperty, fileName, nullptr);
+}
+
+bool ZadaruzorOvovadidedAudioProcessorEditor::writeCurve (const juce::File& file,
+                                                          const juce::String& name,
+                                                          const BandGains& gains,
+                                                          float masterGain,
+                                                          const CalibrationStats& stats)
+{
+    const OpenCurveFiles openCurve { document.hasActiveCurve, document.activeCurveFile, document.autosaveFile };
+    return writeCurveWithStats (file, name, gains, masterGain, openCurve, stats);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::touchRecentCurve (const juce::String& name)
+{
+    recentCurves.touchRecentCurve (name);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::rememberLastActiveCurve (const juce::File& curveFile)
+{
+    library.writeLastActiveCurve (curveFile);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::bandValueChanged (int band)
+{
+    if (band == selectedBand)
+        selectedBandInfo.setBandInfo (band, bandCentreFrequency (band), document.workingGains[(size_t) clampBand (band)]);
+
+    graph.repaint();
+    calibrationProgress.repaint();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::commitStatusChanged (const juce::String& commitCaption)
+{
+    curvePicker.repaint();
+    commitButton.setButtonText (commitCaption);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::documentChanged()
+{
+    repaint();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::openStartupChooser()
+{
+    runStartupLogic();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::curveWriteFailed (const juce::File& file, bool wasPermanentSave)
+{
+    const auto path = file.getFullPathName();
+
+    if (wasPermanentSave)
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon,
+                                                "Curve Not Saved",
+                                                "The curve could not be written to:\n" + path
+                                                    + "\n\nThe saved curve is unchanged. Check that the folder exists and can be written to, then save again.");
+    }
+    else
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon,
+                                                "Autosave Failed",
+                                                "The working copy could not be autosaved to:\n" + path
+                                                    + "\n\nYour changes are still in the window but not in the autosave file.");
+    }
+}

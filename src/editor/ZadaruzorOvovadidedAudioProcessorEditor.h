@@ -1,0 +1,200 @@
+#pragma once
+
+#include "curve/CurveDocument.h"
+#include "curve/EditHistory.h"
+#include "editor/AboutHotspotComponent.h"
+#include "editor/CalibrationProgressComponent.h"
+#include "editor/CurvePickerButton.h"
+#include "editor/EditorLayout.h"
+#include "editor/FrequencyGraphComponent.h"
+#include "editor/HeaderMetricsComponent.h"
+#include "editor/SelectedBandInfoComponent.h"
+#include "editor/SonvelLookAndFeel.h"
+#include "engine/ZadaruzorOvovadidedAudioProcessor.h"
+#include "storage/CurveLibrary.h"
+#include "storage/DataRoot.h"
+#include "storage/PreferenceStore.h"
+#include "storage/RecentCurveList.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+
+/** The plug-in window: the header with the scores, the progress and the curve picker, the
+    graph, the controls row, the master gain and the selected-band panel.
+
+    It owns the curve document and everything drawn in the window, and drives the processor
+    only through its parameters and its control calls, which just store values for the audio
+    thread. Every control in it is a direct child with a component ID equal to its member
+    name, so tests and tools can find and click the real widgets. */
+class ZadaruzorOvovadidedAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                                private juce::Timer,
+                                                private CurveDocument::Controls
+{
+public:
+    using SonvelLookAndFeel = ::SonvelLookAndFeel;
+
+    /** `dataRoot` is where the library, the list files and settings.xml live; the product
+        uses the current user's, tests a temporary folder. */
+    explicit ZadaruzorOvovadidedAudioProcessorEditor (ZadaruzorOvovadidedAudioProcessor& processor,
+                                                      const DataRoot& dataRoot = DataRoot::forCurrentUser());
+    ~ZadaruzorOvovadidedAudioProcessorEditor() override;
+
+    //==============================================================================
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    //==============================================================================
+    /** Enables Play, Stop, Commit, Flat and Current for the current mode and noise state. */
+    void updateTransportButtons();
+
+    /** Sets the fine-tune A/B comparison; only ever Flat in fine-tune mode with the A/B
+        preference on. */
+    void setCompareFlat (bool flat);
+
+    /** Runs on every change of the Fine-Tune With Music switch, whether the user clicked it or
+        the host (or a reset) changed `fineTuneMode`. */
+    void handleFineTuneSwitch();
+
+    /** The reset to factory defaults, once the user has confirmed it. */
+    void applyFactoryDefaults();
+
+    float getCorrectionLimit() const override;
+    float clampToCorrectionLimit (float gainDb) const;
+
+    /** Selects a band: its noise, the info panel and the graph follow. */
+    void selectBand (int band);
+
+    /** Starts auditioning `band` over the music; only in fine-tune mode. */
+    void startAudition (int band);
+
+    //==============================================================================
+    // Edit history of the working curve: one entry per gesture.
+    void beginEditGesture();
+    void endEditGesture();
+
+    //==============================================================================
+    // Entry points for the commands and overlays built on top of the window.
+
+    /** Reopens the project's or the last curve, or offers the start-up chooser. */
+    void runStartupLogic();
+
+    /** The main menu behind the "☰" button. */
+    void showFileMenu();
+
+    /** The curve actions behind the curve picker. */
+    void showCurvePicker();
+
+    /** The About overlay over the whole window, from a click on the title. */
+    void toggleAboutOverlay();
+
+    //==============================================================================
+    CurveDocument& getDocument() noexcept { return document; }
+    const CurveDocument& getDocument() const noexcept { return document; }
+    ZadaruzorOvovadidedAudioProcessor& getProcessor() noexcept { return audioProcessor; }
+    EditHistory& getEditHistory() noexcept { return editHistory; }
+    Preferences readPreferences() const { return preferences.readPreferences(); }
+    const DataRoot& getDataRoot() const noexcept { return dataRootFolder; }
+    RecentCurveList& getRecentCurves() noexcept { return recentCurves; }
+
+    bool isFineTuneModeOn() const override;
+    bool isReferencePlaying() const noexcept { return referencePlaying; }
+    bool isCompareFlat() const noexcept { return compareFlat; }
+    int getSelectedBand() const noexcept { return selectedBand; }
+
+    juce::Slider& getBandSlider (int band) { return bandSliders[(size_t) clampBand (band)]; }
+    juce::Slider& getMasterGainSlider() noexcept { return masterGainSlider; }
+
+    static constexpr int defaultWidth = 980;
+    static constexpr int defaultHeight = 560;
+    static constexpr int minimumWidth = 760;
+    static constexpr int minimumHeight = 520;
+    static constexpr int maximumWidth = 1800;
+    static constexpr int maximumHeight = 1100;
+
+private:
+    //==============================================================================
+    void timerCallback() override;
+
+    // CurveDocument::Controls
+    float getBandValue (int band) const override;
+    void setBandValue (int band, float gainDb, bool notify) override;
+    float getMasterGain() const override;
+    void setMasterGain (float value, bool notify) override;
+    void sendNoiseBandGains (const BandGains& gains) override;
+    void writeBandParameter (int band, float gainDb, bool asGesture) override;
+    void storeOpenCurveInProject (const juce::String& name, const juce::String& fileName) override;
+    bool writeCurve (const juce::File& file, const juce::String& name, const BandGains& gains, float masterGain, const CalibrationStats& stats) override;
+    void touchRecentCurve (const juce::String& name) override;
+    void rememberLastActiveCurve (const juce::File& curveFile) override;
+    void bandValueChanged (int band) override;
+    void commitStatusChanged (const juce::String& commitCaption) override;
+    void documentChanged() override;
+    void openStartupChooser() override;
+    void curveWriteFailed (const juce::File& file, bool wasPermanentSave) override;
+
+    //==============================================================================
+    void setUpControls();
+    void setUpBandSliders();
+    void createAttachments();
+    void wireCallbacks();
+    void takeNoiseStateFromProcessor();
+
+    void startReference();
+    void stopNoise();
+    void bandWidthChanged();
+    void abButtonClicked (juce::TextButton& button, bool flat);
+    void setParameterWithGesture (const juce::String& parameterId, float value);
+    EditSnapshot currentSnapshot() const;
+
+    //==============================================================================
+    ZadaruzorOvovadidedAudioProcessor& audioProcessor;
+    DataRoot dataRootFolder;
+    PreferenceStore preferences;
+    CurveLibrary library;
+    RecentCurveList recentCurves;
+
+    // Declared before every component so that it outlives them all.
+    SonvelLookAndFeel lookAndFeel;
+
+    CurveDocument document { *this };
+    EditHistory editHistory;
+
+    bool referencePlaying = false;
+    bool compareFlat = false;
+    bool lastSeenFineTune = false;
+    int selectedBand = 0;
+    bool splashShowing = false;
+    bool startupChooserPending = false;
+    juce::Rectangle<int> accentStripBounds;
+
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+
+    juce::Label titleLabel;
+    AboutHotspotComponent aboutHotspot;
+    juce::Label subtitleLabel;
+    CurvePickerButton curvePicker { *this };
+    juce::TextButton menuButton;
+    juce::TextButton playReferenceButton { "Play Full-Band Reference" };
+    juce::TextButton stopButton { "Stop" };
+    juce::TextButton commitButton { "Commit" };
+    juce::TextButton flatButton { "Flat" };
+    juce::TextButton currentButton { "Current" };
+    juce::ToggleButton fineTuneToggle { "Fine-Tune With Music" };
+    juce::ComboBox noiseBox;
+    juce::ComboBox bandWidthBox;
+    FrequencyGraphComponent graph { *this };
+    HeaderMetricsComponent headerMetrics { *this };
+    CalibrationProgressComponent calibrationProgress { *this };
+    SelectedBandInfoComponent selectedBandInfo { *this };
+    std::array<juce::Slider, kNumBands> bandSliders;
+    juce::Label masterGainLabel;
+    juce::Slider masterGainSlider;
+
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> masterGainAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> fineTuneAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> noiseColourAttachment;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZadaruzorOvovadidedAudioProcessorEditor)
+};

@@ -1,0 +1,56 @@
+#include "editor/CurvePickerButton.h"
+
+#include <gtest/gtest.h>
+
+// The name area of the picker at the default window size is 0.4 x (267 - 20) = 98.8 pixels,
+// so the available width is 96.8.
+namespace
+{
+constexpr float available = 96.8f;
+}
+
+TEST (CurvePickerName, AShortNameKeepsTheLargestFont)
+{
+    const auto fitted = fitCurvePickerName ("Studio", available);
+    EXPECT_EQ (fitted.text, "Studio");
+    EXPECT_FLOAT_EQ (fitted.font.getHeight(), 13.0f);
+    EXPECT_TRUE (fitted.font.isBold());
+}
+
+TEST (CurvePickerName, ALongerNameShrinksInHalfPixelStepsUntilItFits)
+{
+    const juce::String name ("Studio Monitors");
+    ASSERT_GT (measureTextWidth (juce::Font (13.0f, juce::Font::bold), name), available);
+
+    const auto fitted = fitCurvePickerName (name, available);
+
+    EXPECT_EQ (fitted.text, name);
+    EXPECT_LT (fitted.font.getHeight(), 13.0f);
+    EXPECT_GE (fitted.font.getHeight(), 9.5f);
+    EXPECT_LE (std::ceil (measureTextWidth (fitted.font, name)), available);
+    EXPECT_FLOAT_EQ (std::fmod (fitted.font.getHeight(), 0.5f), 0.0f);
+
+    // Half a pixel larger would not have fitted.
+    const juce::Font larger (fitted.font.getHeight() + 0.5f, juce::Font::bold);
+    EXPECT_GT (std::ceil (measureTextWidth (larger, name)), available);
+}
+
+TEST (CurvePickerName, ANameTooLongForTheSmallestFontIsCutWithDots)
+{
+    const juce::String name ("My Closed-Back Studio Headphones With The Velour Pads");
+    const auto fitted = fitCurvePickerName (name, available);
+
+    EXPECT_FLOAT_EQ (fitted.font.getHeight(), 9.5f);
+    EXPECT_TRUE (fitted.text.endsWith ("..."));
+    EXPECT_TRUE (name.startsWith (fitted.text.dropLastCharacters (3)));
+    EXPECT_LE (measureTextWidth (fitted.font, fitted.text), std::floor (available));
+
+    // One more character would not have fitted.
+    const auto oneMore = name.substring (0, fitted.text.length() - 3 + 1) + "...";
+    EXPECT_GT (measureTextWidth (fitted.font, oneMore), std::floor (available));
+}
+
+TEST (CurvePickerName, NoRoomAtAllLeavesOnlyTheDots)
+{
+    EXPECT_EQ (fitCurvePickerName ("Anything", 0.0f).text, "...");
+}

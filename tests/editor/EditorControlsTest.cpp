@@ -1,0 +1,286 @@
+#include "editor/EditorFixture.h"
+
+#include "engine/NoiseMode.h"
+
+namespace
+{
+bool shownAndEnabled (juce::Component& c)
+{
+    return c.isVisible() && c.isEnabled();
+}
+} // namespace
+
+using EditorControls = EditorFixture;
+
+TEST_F (EditorControls, OpensAtTheDefaultSizeWithinTheResizeLimits)
+{
+    EXPECT_EQ (editor->getWidth(), 980);
+    EXPECT_EQ (editor->getHeight(), 560);
+    EXPECT_TRUE (editor->isResizable());
+
+    // A host resizing through the editor's constrainer stays within the limits, and the
+    // layout follows.
+    editor->setBoundsConstrained ({ 0, 0, 600, 400 });
+    EXPECT_EQ (editor->getWidth(), 760);
+    EXPECT_EQ (editor->getHeight(), 520);
+    EXPECT_EQ (button ("stopButton").getWidth(), 44);
+    EXPECT_EQ (widget<SelectedBandInfoComponent> ("selectedBandInfo").getHeight(), 48);
+
+    editor->setBoundsConstrained ({ 0, 0, 2400, 1600 });
+    EXPECT_EQ (editor->getWidth(), 1800);
+    EXPECT_EQ (editor->getHeight(), 1100);
+    EXPECT_EQ (widget<FrequencyGraphComponent> ("graph").getHeight(), 748);
+}
+
+TEST_F (EditorControls, PlayAndStopDriveTheReferenceNoise)
+{
+    EXPECT_EQ (requestedNoiseMode(), noiseOff);
+    EXPECT_TRUE (button ("playReferenceButton").isEnabled());
+    EXPECT_FALSE (button ("stopButton").isEnabled());
+
+    click ("playReferenceButton");
+    EXPECT_EQ (requestedNoiseMode(), noiseReference);
+    EXPECT_TRUE (editor->isReferencePlaying());
+    EXPECT_FALSE (button ("playReferenceButton").isEnabled());
+    EXPECT_TRUE (button ("stopButton").isEnabled());
+    EXPECT_FALSE (button ("commitButton").isEnabled()) << "Commit waits until the noise stops";
+
+    click ("stopButton");
+    EXPECT_EQ (requestedNoiseMode(), noiseOff);
+    EXPECT_TRUE (button ("playReferenceButton").isEnabled());
+    EXPECT_FALSE (button ("stopButton").isEnabled());
+    EXPECT_TRUE (button ("commitButton").isEnabled());
+}
+
+TEST_F (EditorControls, ChangingTheBandWidthStopsTheNoiseAndSetsTheWidth)
+{
+    struct Case
+    {
+        int itemId;
+        int widthIndex;
+    };
+
+    for (const auto& c : { Case { 2, 1 }, Case { 3, 2 }, Case { 1, 0 } })
+    {
+        click ("playReferenceButton");
+        ASSERT_EQ (requestedNoiseMode(), noiseReference);
+
+        comboBox ("bandWidthBox").setSelectedId (c.itemId, juce::sendNotificationSync);
+
+        EXPECT_EQ (requestedNoiseMode(), noiseOff) << c.itemId;
+        EXPECT_FALSE (editor->isReferencePlaying());
+        EXPECT_EQ (control().bandNoiseWidth.load(), c.widthIndex);
+        EXPECT_TRUE (button ("playReferenceButton").isEnabled());
+    }
+}
+
+TEST_F (EditorControls, FineTuneSwitchClickStopsTheNoiseAndHidesTheCalibrationControlsWithinATick)
+{
+    click ("playReferenceButton");
+    ASSERT_EQ (requestedNoiseMode(), noiseReference);
+
+    click ("fineTuneToggle");
+
+    EXPECT_EQ (harness.get (ParameterIds::fineTuneMode), 1.0f) << "the attachment writes the parameter";
+    EXPECT_EQ (requestedNoiseMode(), noiseOff);
+    EXPECT_FALSE (button ("playReferenceButton").isEnabled());
+    EXPECT_FALSE (button ("stopButton").isEnabled());
+    EXPECT_TRUE (document().fineTunePass.fineTuneInProgress);
+    EXPECT_TRUE (widget<SelectedBandInfoComponent> ("selectedBandInfo").getAuditionButton().isVisible());
+
+    waitForTimerTick();
+
+    for (auto* id : { "playReferenceButton", "stopButton", "noiseBox", "bandWidthBox" })
+    {
+        EXPECT_FALSE (widget<juce::Component> (id).isVisible()) << id;
+        EXPECT_TRUE (widget<juce::Component> (id).getBounds().isEmpty()) << id;
+    }
+
+    EXPECT_TRUE (shownAndEnabled (button ("flatButton")));
+    EXPECT_TRUE (shownAndEnabled (button ("currentButton")));
+
+    click ("fineTuneToggle");
+    EXPECT_EQ (harness.get (ParameterIds::fineTuneMode), 0.0f);
+    EXPECT_EQ (document().statistics.fineTuneCount, 1) << "switching off ends the pass";
+    EXPECT_FALSE (widget<SelectedBandInfoComponent> ("selectedBandInfo").getAuditionButton().isVisible());
+
+    waitForTimerTick();
+
+    for (auto* id : { "playReferenceButton", "noiseBox", "bandWidthBox" })
+        EXPECT_TRUE (shownAndEnabled (widget<juce::Component> (id))) << id;
+
+    EXPECT_TRUE (button ("stopButton").isVisible());
+    EXPECT_FALSE (button ("flatButton").isEnabled());
+}
+
+TEST_F (EditorControls, FineTuneFromTheHostRunsTheSameSwitch)
+{
+    click ("playReferenceButton");
+
+    harness.set (ParameterIds::fineTuneMode, 1.0f);
+
+    EXPECT_TRUE (button ("fineTuneToggle").getToggleState());
+    EXPECT_EQ (requestedNoiseMode(), noiseOff);
+    EXPECT_FALSE (editor->isReferencePlaying());
+    EXPECT_FALSE (button ("playReferenceButton").isEnabled());
+    EXPECT_FALSE (button ("stopButton").isEnabled());
+    EXPECT_TRUE (document().fineTunePass.fineTuneInProgress);
+
+    waitForTimerTick();
+    EXPECT_FALSE (button ("playReferenceButton").isVisible());
+    EXPECT_FALSE (comboBox ("noiseBox").isVisible());
+
+    // Play stays dead in fine-tune mode, whatever reaches it.
+    click ("playReferenceButton");
+    EXPECT_EQ (requestedNoiseMode(), noiseOff);
+
+    harness.set (ParameterIds::fineTuneMode, 0.0f);
+    waitForTimerTick();
+    EXPECT_TRUE (shownAndEnabled (button ("playReferenceButton")));
+    EXPECT_TRUE (comboBox ("bandWidthBox").isVisible());
+}
+
+TEST_F (EditorControls, FlatAndCurrentBehaveAsRadioButtonsDrivingTheBypass)
+{
+    click ("fineTuneToggle");
+    ASSERT_TRUE (editor->isFineTuneModeOn());
+    EXPECT_TRUE (button ("currentButton").getToggleState());
+    EXPECT_FALSE (button ("flatButton").getToggleState());
+
+    struct Step
+    {
+        const char* clicked;
+        bool flat;
+    };
+
+    // Clicking the lit button again leaves it lit.
+    for (const auto& step : { Step { "flatButton", true }, Step { "flatButton", true }, Step { "currentButton", false }, Step { "currentButton", false }, Step { "flatButton", true } })
+    {
+        click (step.clicked);
+        EXPECT_EQ (editor->isCompareFlat(), step.flat) << step.clicked;
+        EXPECT_EQ (button ("flatButton").getToggleState(), step.flat) << step.clicked;
+        EXPECT_EQ (button ("currentButton").getToggleState(), ! step.flat) << step.clicked;
+        EXPECT_EQ (control().bypassCorrections.load(), step.flat) << step.clicked;
+    }
+
+    // Leaving fine-tune mode always returns to the corrected sound.
+    click ("fineTuneToggle");
+    EXPECT_FALSE (editor->isCompareFlat());
+    EXPECT_FALSE (control().bypassCorrections.load());
+    EXPECT_TRUE (button ("currentButton").getToggleState());
+}
+
+TEST_F (EditorControls, WithTheABPreferenceOffTheComparisonStaysOnCurrent)
+{
+    setPreference ("prefEnableFineTuneAB", false);
+    click ("fineTuneToggle");
+    waitForTimerTick();
+
+    EXPECT_TRUE (button ("flatButton").isVisible());
+    EXPECT_FALSE (button ("flatButton").isEnabled());
+    EXPECT_FALSE (button ("currentButton").isEnabled());
+
+    click ("flatButton");
+    editor->setCompareFlat (true);
+
+    EXPECT_FALSE (editor->isCompareFlat());
+    EXPECT_FALSE (control().bypassCorrections.load());
+    EXPECT_TRUE (button ("currentButton").getToggleState());
+}
+
+TEST_F (EditorControls, CommitShowsAutosavedForTenTicks)
+{
+    openCurve ("Studio", {});
+    click ("commitButton");
+
+    EXPECT_EQ (button ("commitButton").getButtonText(), "Autosaved");
+    EXPECT_TRUE (autosaveFile ("Studio").existsAsFile());
+    ASSERT_EQ (document().autosaveNoticeTicks, 10);
+
+    ASSERT_TRUE (testutils::pumpMessagesUntil ([this] { return document().autosaveNoticeTicks <= 1; }));
+    EXPECT_EQ (button ("commitButton").getButtonText(), "Autosaved") << "still showing on the last tick";
+
+    ASSERT_TRUE (testutils::pumpMessagesUntil ([this] { return document().autosaveNoticeTicks == 0; }));
+    EXPECT_EQ (button ("commitButton").getButtonText(), "Commit");
+    EXPECT_FALSE (document().lastCommitAutosaved);
+}
+
+TEST_F (EditorControls, FactoryDefaultsRestoreEveryControl)
+{
+    harness.set (ParameterIds::masterGain, 0.3f);
+    harness.set (ParameterIds::noiseColor, 1.0f);
+    harness.set (ParameterIds::instructionsVisible, 0.0f);
+    comboBox ("bandWidthBox").setSelectedId (3, juce::sendNotificationSync);
+    ASSERT_EQ (comboBox ("noiseBox").getSelectedId(), 2);
+
+    editor->beginEditGesture();
+    for (int band = 0; band < kNumBands; ++band)
+        editor->getBandSlider (band).setValue (band % 5 - 2.0, juce::sendNotificationSync);
+    editor->endEditGesture();
+    ASSERT_TRUE (editor->getEditHistory().canUndo());
+
+    document().pushGainsToParameters();
+    document().statistics.bandCalibrated.fill (true);
+    editor->selectBand (7);
+    click ("playReferenceButton");
+    harness.set (ParameterIds::fineTuneMode, 1.0f);
+
+    editor->applyFactoryDefaults();
+
+    EXPECT_EQ (requestedNoiseMode(), noiseOff);
+    EXPECT_FALSE (editor->isReferencePlaying());
+    EXPECT_FLOAT_EQ (harness.get (ParameterIds::masterGain), 0.75f);
+    EXPECT_FLOAT_EQ ((float) editor->getMasterGainSlider().getValue(), 0.75f);
+    EXPECT_EQ (harness.get (ParameterIds::fineTuneMode), 0.0f);
+    EXPECT_FALSE (editor->isFineTuneModeOn());
+    EXPECT_EQ (harness.get (ParameterIds::instructionsVisible), 1.0f);
+    EXPECT_EQ (harness.get (ParameterIds::noiseColor), 0.0f);
+    EXPECT_EQ (comboBox ("noiseBox").getSelectedId(), 1);
+    EXPECT_EQ (comboBox ("bandWidthBox").getSelectedId(), 1);
+    EXPECT_EQ (control().bandNoiseWidth.load(), 0) << "the processor's width matches the box";
+
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        EXPECT_EQ (editor->getBandSlider (band).getValue(), 0.0) << band;
+        EXPECT_EQ (document().workingGains[(size_t) band], 0.0f) << band;
+        EXPECT_EQ (harness.get (ParameterIds::band (band)), 0.0f) << band;
+        EXPECT_EQ (control().noiseBandGains[(size_t) band].load(), 0.0f) << band;
+    }
+
+    EXPECT_EQ (editor->getSelectedBand(), 0);
+    EXPECT_EQ (control().noiseBand.load(), 0);
+    EXPECT_EQ (document().statistics.getNumCalibratedBands(), 0);
+    EXPECT_FALSE (editor->getEditHistory().canUndo());
+    EXPECT_FALSE (editor->getEditHistory().canRedo());
+}
+
+TEST_F (EditorControls, ANewWindowTakesOverNoiseThatKeptPlaying)
+{
+    comboBox ("bandWidthBox").setSelectedId (2, juce::sendNotificationSync);
+    click ("playReferenceButton");
+    harness->setNoiseMode (noiseBand); // as if a node was held when the window closed
+
+    closeEditor();
+    openEditor();
+
+    EXPECT_TRUE (editor->isReferencePlaying());
+    EXPECT_TRUE (button ("stopButton").isEnabled());
+    EXPECT_EQ (requestedNoiseMode(), noiseReference);
+    EXPECT_EQ (comboBox ("bandWidthBox").getSelectedId(), 2);
+
+    click ("stopButton");
+    EXPECT_EQ (requestedNoiseMode(), noiseOff);
+}
+
+TEST_F (EditorControls, StoredBandValuesBeyondTheLimitAreShownClampedButKeptInTheParameters)
+{
+    closeEditor();
+    harness.set (ParameterIds::band (4), 10.0f);
+    setPreference ("prefMaxRecommendedCorrection", 0);
+    openEditor();
+
+    EXPECT_EQ (editor->getBandSlider (4).getValue(), 3.0);
+    EXPECT_EQ (document().workingGains[4], 3.0f);
+    EXPECT_EQ (control().noiseBandGains[4].load(), 3.0f);
+    EXPECT_FLOAT_EQ (harness.get (ParameterIds::band (4)), 10.0f);
+}

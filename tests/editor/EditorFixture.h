@@ -1,0 +1,116 @@
+#pragma once
+
+#include "editor/ZadaruzorOvovadidedAudioProcessorEditor.h"
+#include "engine/ParameterIds.h"
+#include "storage/TemporaryFolder.h"
+#include "support/MessagePump.h"
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+/** A prepared processor with its editor open on the (virtual) desktop, as a host shows it,
+    and the library in a temporary folder. Widgets are found by their component IDs and
+    driven through their own public calls: a click is Button::triggerClick delivered by the
+    message loop, so disabled buttons ignore it exactly as they ignore the mouse. */
+class EditorFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        openEditor();
+    }
+
+    void TearDown() override
+    {
+        closeEditor();
+        dismissAlertWindows();
+    }
+
+    void openEditor()
+    {
+        editor = std::make_unique<ZadaruzorOvovadidedAudioProcessorEditor> (*harness, DataRoot (root.getChild ("Sonvel")));
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        testutils::pumpPendingMessages();
+    }
+
+    void closeEditor()
+    {
+        if (editor == nullptr)
+            return;
+
+        harness->editorBeingDeleted (editor.get());
+        editor.reset();
+        testutils::pumpPendingMessages();
+    }
+
+    template <typename ComponentType>
+    ComponentType& widget (const juce::String& componentId)
+    {
+        auto* found = dynamic_cast<ComponentType*> (editor->findChildWithID (componentId));
+
+        if (found == nullptr)
+            throw std::runtime_error ("no widget " + componentId.toStdString());
+
+        return *found;
+    }
+
+    juce::Button& button (const juce::String& componentId) { return widget<juce::Button> (componentId); }
+    juce::ComboBox& comboBox (const juce::String& componentId) { return widget<juce::ComboBox> (componentId); }
+
+    void click (const juce::String& componentId)
+    {
+        button (componentId).triggerClick();
+        testutils::pumpPendingMessages();
+    }
+
+    /** Waits for the window's own 10 Hz timer to run at least once more. */
+    void waitForTimerTick()
+    {
+        testutils::pumpMessagesFor (250);
+    }
+
+    const ControlBlock& control() { return harness->getControlBlock(); }
+    int requestedNoiseMode() { return control().requestedNoiseMode.load(); }
+
+    void setPreference (const char* key, const juce::var& value)
+    {
+        harness->getValueTreeState().state.setProperty (key, value, nullptr);
+    }
+
+    CurveDocument& document() { return editor->getDocument(); }
+
+    /** Opens a library curve the way the curve operations do: the document names the files,
+        the snapshots hold what the file holds, and then the values are applied. */
+    void openCurve (const juce::String& name, const BandGains& gains, float masterGain = 0.75f)
+    {
+        auto& doc = document();
+        doc.setActiveCurve (name, curveFile (name), autosaveFile (name));
+        doc.savedGains = doc.autosavedGains = gains;
+        doc.savedMasterGain = doc.autosavedMasterGain = masterGain;
+        doc.applyCurveValues (gains, masterGain);
+    }
+
+    juce::File curvesFolder() { return root.getChild ("Sonvel/Curves"); }
+    juce::File curveFile (const juce::String& name) { return curvesFolder().getChildFile (name + ".svcurve"); }
+    juce::File autosaveFile (const juce::String& name) { return curvesFolder().getChildFile (name + ".autosave"); }
+
+    /** The alert window in front, if one is showing. */
+    static juce::AlertWindow* frontAlertWindow()
+    {
+        return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    }
+
+    static void dismissAlertWindows()
+    {
+        while (auto* alert = frontAlertWindow())
+        {
+            alert->exitModalState (0);
+            testutils::pumpPendingMessages();
+        }
+    }
+
+    TemporaryFolder root;
+    testutils::ProcessorHarness harness;
+    std::unique_ptr<ZadaruzorOvovadidedAudioProcessorEditor> editor;
+};
