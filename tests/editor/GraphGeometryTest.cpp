@@ -42,8 +42,10 @@ TEST (GraphGeometry, HitTestPicksTheLowestBandWithinTheRadius)
     EXPECT_EQ (hitTest (node7 + juce::Point<float> (0.0f, 8.2f), gains, 12.0f, wide), -1);
     EXPECT_EQ (hitTest ({ 500.0f, 50.0f }, gains, 12.0f, wide), -1); // away from every node
 
-    // Narrow: neighbouring nodes closer than the radius; a press between them picks the lower.
-    const auto narrow = plotArea ({ 0.0f, 0.0f, 150.0f, 200.0f });
+    // Narrow: nodes 6 pixels apart, so a press on a node also hits its lower neighbour (and only
+    // that one), and the lower band wins.
+    const auto narrow = plotArea ({ 0.0f, 0.0f, 214.0f, 200.0f });
+    ASSERT_FLOAT_EQ (narrow.getWidth() / 23.0f, 6.0f);
     const auto a = nodePosition (10, 0.0f, 12.0f, narrow);
     const auto b = nodePosition (11, 0.0f, 12.0f, narrow);
     ASSERT_LT (a.getDistanceFrom (b), kHitRadius);
