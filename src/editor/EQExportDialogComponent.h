@@ -1,0 +1,90 @@
+#pragma once
+
+#include "engine/BandLayout.h"
+#include "export/ExportCurvePreparation.h"
+#include "export/ExportType.h"
+#include "storage/DataRoot.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <optional>
+
+/** The content of the export window. In export mode it shows the export text of one curve for
+    the type chosen in its selector, and can copy it or save it to the Exports folder; in
+    viewer mode it shows a saved export file and can only copy it.
+
+    The curve is copied when the window opens: the window shows the curve as it was then,
+    however the curve changes behind it. The preferences and the band-noise width, on the
+    other hand, are asked for each time a text is built, so every text matches what the user
+    has set at that moment. */
+class EQExportDialogComponent : public juce::Component
+{
+public:
+    /** What an export text depends on besides the curve, asked for whenever a text is built. */
+    struct TextSettings
+    {
+        std::function<ExportPreferences()> exportPreferences;
+
+        /** The band-noise width index the exact export prints its Q for (see
+            buildExportDocument). */
+        std::function<int()> bandNoiseWidth;
+    };
+
+    /** Export mode for the curve `curveName` with `gains`; saved files go to `dataRoot`'s
+        Exports folder. */
+    EQExportDialogComponent (const DataRoot& dataRoot,
+                             TextSettings textSettings,
+                             const juce::String& curveName,
+                             const BandGains& gains);
+
+    /** Viewer mode for a saved export file; a missing file shows an empty text. */
+    explicit EQExportDialogComponent (const juce::File& exportFile);
+
+    ~EQExportDialogComponent() override;
+
+    void resized() override;
+
+    /** Called by the Close button; the window sets it to end its modal state. */
+    std::function<void()> onClose;
+
+    bool isViewer() const noexcept { return viewer; }
+
+    /** The export type the selector shows. */
+    ExportType getSelectedType() const;
+
+    /** The text as shown, with bare line feeds. */
+    juce::String getText() const;
+
+    static constexpr int margin = 12;
+    static constexpr int gap = 8;
+    static constexpr int titleHeight = 22;
+    static constexpr int selectorHeight = 26;
+    static constexpr int buttonRowHeight = 32;
+    static constexpr int buttonWidth = 90;
+
+private:
+    EQExportDialogComponent (bool viewerMode, std::optional<DataRoot> dataRoot);
+
+    void setUpWidgets();
+    void regenerateText();
+    juce::String buildText (ExportType type) const;
+    void save();
+    void copyToClipboard();
+
+    const bool viewer;
+    std::optional<DataRoot> root; // export mode only: where Save writes
+    TextSettings settings;
+    juce::String curveName;
+    BandGains gains {};
+    juce::File sourceFile;
+
+    juce::Label titleLabel;
+    juce::ComboBox typeSelector { "exportType" };
+    juce::TextEditor textView;
+    juce::TextButton saveButton { "Save" };
+    juce::TextButton copyButton { "Copy" };
+    juce::TextButton closeButton { "Close" };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQExportDialogComponent)
+};

@@ -1,0 +1,344 @@
+#include "editor/EQExportDialogWindow.h"
+#include "export/ExportFiles.h"
+#include "export/ExportTextFormats.h"
+
+#include "storage/JucePrinting.h"
+#include "storage/TemporaryFolder.h"
+#include "support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+// The export window driven through its own widgets under Xvfb: the selector, Save with its
+// questions, Copy, Close, and the viewer. Alert windows are answered with their buttons.
+
+namespace
+{
+const BandGains studioCurve { -1.5f, -1.0f, -0.5f, 0.0f, 0.8f, 1.5f, 1.2f, 0.5f, 0.0f, -0.5f, -1.0f, -0.6f,
+                              0.0f, 0.5f, 1.5f, 2.5f, 3.0f, 2.0f, 0.5f, -1.0f, -2.5f, -3.0f, -2.0f, 8.0f };
+
+std::string withCrLf (const juce::String& text)
+{
+    return text.replace ("\n", "\r\n").toStdString();
+}
+
+juce::AlertWindow* frontAlertWindow()
+{
+    return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+}
+
+/** The alert's message, which the framework keeps only in its accessible description. */
+juce::String alertMessage (const juce::AlertWindow& alert)
+{
+    return alert.getDescription().fromFirstOccurrenceOf (alert.getName() + ". ", false, false);
+}
+
+/** Presses `buttonText` on the alert in front, which must be titled `title`. */
+void answerAlert (const juce::String& title, const juce::String& buttonText)
+{
+    auto* alert = frontAlertWindow();
+    ASSERT_NE (alert, nullptr) << "no alert; expected " << title;
+    EXPECT_EQ (alert->getName(), title);
+    alert->triggerButtonClick (buttonText);
+    testutils::pumpPendingMessages();
+}
+
+void dismissAlertWindows()
+{
+    while (auto* alert = frontAlertWindow())
+    {
+        alert->exitModalState (0);
+        testutils::pumpPendingMessages();
+    }
+}
+} // namespace
+
+class EQExportWindow : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        dismissAlertWindows();
+        window.reset();
+        testutils::pumpPendingMessages();
+    }
+
+    /** Opens the window modal over nothing, as the editor opens it over itself. */
+    void open (EQExportDialogComponent* content)
+    {
+        window = std::make_unique<EQExportDialogWindow> (content, nullptr);
+        window->enterModalState (true, juce::ModalCallbackFunction::create ([this] (int result) { modalResults.add (result); }), false);
+        testutils::pumpPendingMessages();
+    }
+
+    void openExport (const juce::String& curveName, const BandGains& gains = studioCurve)
+    {
+        EQExportDialogComponent::TextSettings settings;
+        settings.exportPreferences = [this] { return preferences; };
+        settings.bandNoiseWidth = [this] { return bandNoiseWidth; };
+        open (new EQExportDialogComponent (root, settings, curveName, gains));
+    }
+
+    EQExportDialogComponent& content() { return window->getContent(); }
+
+    template <typename Type>
+    Type& widget (const juce::String& id)
+    {
+        auto* found = dynamic_cast<Type*> (content().findChildWithID (id));
+
+        if (found == nullptr)
+            throw std::runtime_error ("no widget " + id.toStdString());
+
+        return *found;
+    }
+
+    void click (const juce::String& id)
+    {
+        widget<juce::Button> (id).triggerClick();
+        testutils::pumpPendingMessages();
+    }
+
+    void selectType (int itemId)
+    {
+        widget<juce::ComboBox> ("typeSelector").setSelectedId (itemId, juce::sendNotificationSync);
+        testutils::pumpPendingMessages();
+    }
+
+    juce::String shownText() { return widget<juce::TextEditor> ("textView").getText(); }
+
+    TemporaryFolder temporary;
+    DataRoot root { temporary.getChild ("Sonvel") };
+    juce::File exportsFolder = temporary.getChild ("Sonvel/Exports");
+    ExportPreferences preferences;
+    int bandNoiseWidth = 0;
+    std::unique_ptr<EQExportDialogWindow> window;
+    juce::Array<int> modalResults;
+};
+
+TEST_F (EQExportWindow, TypeSelectorRegeneratesTheTextWithThePreferencesOfThatMoment)
+{
+    openExport ("Studio");
+
+    EXPECT_EQ (window->getName(), "EQ Export");
+    EXPECT_EQ (widget<juce::ComboBox> ("typeSelector").getName(), "exportType");
+    EXPECT_EQ (widget<juce::ComboBox> ("typeSelector").getSelectedId(), 1);
+    EXPECT_EQ (shownText(), buildExportDocument ("Studio", studioCurve, exportType24Band, preferences, 0));
+
+    // The preferences and the band-noise width are read when a text is built, not when the
+    // window opened.
+    preferences.smoothing = 2;
+    preferences.midrangeCompensation = false;
+    bandNoiseWidth = 2;
+
+    const struct
+    {
+        int itemId;
+        ExportType type;
+        const char* firstLine;
+    } cases[] = {
+        { 2, exportType10Band, "EQ EXPORT (10 Band)" },
+        { 3, exportType5Band, "EQ EXPORT (5 Band)" },
+        { 4, exportTypeParametric, "EQ EXPORT (Parametric)" },
+        { 1, exportType24Band, "EQ EXPORT (24-Band)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        selectType (c.itemId);
+        EXPECT_EQ (content().getSelectedType(), c.type);
+        EXPECT_EQ (shownText(), buildExportDocument ("Studio", studioCurve, c.type, preferences, 2)) << c.firstLine;
+        EXPECT_TRUE (shownText().startsWith (juce::String (c.firstLine) + "\nExport Smoothing: High\nMidrange Compensation: Off\n")) << c.firstLine;
+    }
+}
+
+TEST_F (EQExportWindow, SaveWritesTheFileConfirmsAndCopies)
+{
+    openExport ("My Cans");
+    selectType (4);
+    juce::SystemClipboard::copyTextToClipboard ("something else");
+
+    click ("saveButton");
+
+    const auto expected = buildExportDocument ("My Cans", studioCurve, exportTypeParametric, preferences, 0);
+    const auto file = exportsFolder.getChildFile ("My Cans - Parametric.txt");
+    EXPECT_EQ (readBytes (file), withCrLf (expected));
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), expected);
+    EXPECT_FALSE (juce::SystemClipboard::getTextFromClipboard().containsChar ('\r'));
+
+    auto* alert = frontAlertWindow();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "EQ Export Saved");
+    EXPECT_EQ (alertMessage (*alert), "Saved export file:\n" + file.getFullPathName() + "\n\n(Also copied to clipboard.)");
+    answerAlert ("EQ Export Saved", "OK");
+
+    // The export window is still open and modal once the confirmation is gone.
+    EXPECT_TRUE (window->isCurrentlyModal());
+    EXPECT_TRUE (modalResults.isEmpty());
+}
+
+TEST_F (EQExportWindow, SavingAgainAsksAndCancelLeavesTheOldFile)
+{
+    openExport ("My Cans");
+    selectType (4);
+    const auto file = exportsFolder.getChildFile ("My Cans - Parametric.txt");
+    ASSERT_TRUE (writeExportFile (file, "old export\n"));
+    juce::SystemClipboard::copyTextToClipboard ("untouched");
+
+    click ("saveButton");
+    answerAlert ("Overwrite EQ Export?", "Cancel");
+
+    EXPECT_EQ (readBytes (file), "old export\r\n");
+    EXPECT_EQ (frontAlertWindow(), nullptr) << "Cancel must not confirm anything";
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "untouched");
+
+    click ("saveButton");
+    answerAlert ("Overwrite EQ Export?", "Overwrite");
+    answerAlert ("EQ Export Saved", "OK");
+
+    const auto expected = buildExportDocument ("My Cans", studioCurve, exportTypeParametric, preferences, 0);
+    EXPECT_EQ (readBytes (file), withCrLf (expected));
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), expected);
+}
+
+TEST_F (EQExportWindow, TheOverwriteQuestionNamesTheFile)
+{
+    openExport ("");
+    selectType (2);
+    ASSERT_TRUE (writeExportFile (exportsFolder.getChildFile ("Curve - 10 Band.txt"), "old\n"));
+
+    click ("saveButton");
+
+    auto* alert = frontAlertWindow();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Overwrite EQ Export?");
+    EXPECT_EQ (alert->getNumButtons(), 2);
+
+    EXPECT_EQ (alertMessage (*alert), "An EQ export already exists:\nCurve - 10 Band.txt\n\nOverwrite it?");
+    answerAlert ("Overwrite EQ Export?", "Overwrite");
+    answerAlert ("EQ Export Saved", "OK");
+
+    const auto text = readBytes (exportsFolder.getChildFile ("Curve - 10 Band.txt"));
+    EXPECT_NE (text.find ("CURVE: Curve\r\n"), std::string::npos);
+}
+
+TEST_F (EQExportWindow, AFailedWriteIsReportedAndTheTextStillReachesTheClipboard)
+{
+    openExport ("Studio");
+
+    // A folder where the export file should be: the write cannot succeed.
+    ASSERT_TRUE (exportsFolder.getChildFile ("Studio - 24-Band.txt").createDirectory());
+    juce::SystemClipboard::copyTextToClipboard ("before");
+
+    click ("saveButton");
+    answerAlert ("Overwrite EQ Export?", "Overwrite");
+
+    auto* alert = frontAlertWindow();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "EQ Export Not Saved");
+    EXPECT_TRUE (alertMessage (*alert).contains (exportsFolder.getChildFile ("Studio - 24-Band.txt").getFullPathName()));
+    answerAlert ("EQ Export Not Saved", "OK");
+
+    EXPECT_TRUE (exportsFolder.getChildFile ("Studio - 24-Band.txt").isDirectory());
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), buildExportDocument ("Studio", studioCurve, exportType24Band, preferences, 0));
+}
+
+TEST_F (EQExportWindow, CopyPutsTheShownTextWithBareLineFeedsOnTheClipboard)
+{
+    openExport ("Studio");
+    selectType (3);
+    juce::SystemClipboard::copyTextToClipboard ("before");
+
+    click ("copyButton");
+
+    const auto clipboard = juce::SystemClipboard::getTextFromClipboard();
+    EXPECT_EQ (clipboard, buildExportDocument ("Studio", studioCurve, exportType5Band, preferences, 0));
+    EXPECT_FALSE (clipboard.containsChar ('\r'));
+    EXPECT_EQ (frontAlertWindow(), nullptr) << "Copy saves nothing and confirms nothing";
+    EXPECT_FALSE (exportsFolder.getChildFile ("Studio - 5 Band.txt").exists());
+}
+
+TEST_F (EQExportWindow, ViewerShowsTheSavedFileWithoutSelectorOrSave)
+{
+    const auto file = exportsFolder.getChildFile ("X - 5 Band.txt");
+    const auto document = buildExportDocument ("Studio", studioCurve, exportType5Band, preferences, 0);
+    ASSERT_TRUE (writeExportFile (file, document));
+
+    open (new EQExportDialogComponent (file));
+
+    EXPECT_EQ (window->getName(), "EQ Export Viewer");
+    EXPECT_TRUE (content().isViewer());
+    EXPECT_EQ (shownText(), document);
+    EXPECT_FALSE (widget<juce::ComboBox> ("typeSelector").isVisible());
+    EXPECT_FALSE (widget<juce::Button> ("saveButton").isVisible());
+    EXPECT_TRUE (widget<juce::Button> ("copyButton").isVisible());
+    EXPECT_TRUE (widget<juce::Button> ("closeButton").isVisible());
+
+    juce::SystemClipboard::copyTextToClipboard ("before");
+    click ("copyButton");
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), document);
+}
+
+TEST_F (EQExportWindow, ViewerOfAMissingFileShowsNothing)
+{
+    open (new EQExportDialogComponent (exportsFolder.getChildFile ("gone - 24-Band.txt")));
+
+    EXPECT_EQ (shownText(), "");
+    EXPECT_FALSE (widget<juce::Button> ("saveButton").isVisible());
+}
+
+TEST_F (EQExportWindow, CloseTheCloseButtonAndEscapeEndTheModalStateWithZero)
+{
+    openExport ("Studio");
+    click ("closeButton");
+    EXPECT_FALSE (window->isCurrentlyModal());
+    EXPECT_EQ (modalResults, juce::Array<int> { 0 });
+
+    modalResults.clear();
+    window.reset();
+    openExport ("Studio");
+    window->closeButtonPressed();
+    testutils::pumpPendingMessages();
+    EXPECT_EQ (modalResults, juce::Array<int> { 0 });
+
+    // Escape must end the modal state, not just hide the window: a hidden modal window would
+    // leave the plug-in window deaf to every click.
+    modalResults.clear();
+    window.reset();
+    openExport ("Studio");
+    ASSERT_NE (window->getPeer(), nullptr);
+    EXPECT_TRUE (window->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)));
+    testutils::pumpPendingMessages();
+    EXPECT_FALSE (window->isCurrentlyModal());
+    EXPECT_EQ (modalResults, juce::Array<int> { 0 });
+}
+
+TEST_F (EQExportWindow, LayoutStacksTitleSelectorTextAndButtonsAndShrinksWithoutNegativeSizes)
+{
+    openExport ("Studio");
+    auto& c = content();
+    c.setSize (836, 690);
+
+    EXPECT_EQ (widget<juce::Label> ("titleLabel").getBounds(), juce::Rectangle<int> (12, 12, 812, 22));
+    EXPECT_EQ (widget<juce::ComboBox> ("typeSelector").getBounds(), juce::Rectangle<int> (12, 42, 812, 26));
+    EXPECT_EQ (widget<juce::TextEditor> ("textView").getBounds(), juce::Rectangle<int> (12, 76, 812, 690 - 12 - 32 - 8 - 76));
+    EXPECT_EQ (widget<juce::Button> ("closeButton").getBounds(), juce::Rectangle<int> (734, 646, 90, 32));
+    EXPECT_EQ (widget<juce::Button> ("copyButton").getBounds(), juce::Rectangle<int> (636, 646, 90, 32));
+    EXPECT_EQ (widget<juce::Button> ("saveButton").getBounds(), juce::Rectangle<int> (538, 646, 90, 32));
+
+    c.setSize (150, 60);
+
+    for (auto* child : c.getChildren())
+    {
+        EXPECT_TRUE (child->getWidth() >= 0 && child->getHeight() >= 0) << child->getComponentID();
+    }
+
+    EXPECT_EQ (widget<juce::TextEditor> ("textView").getHeight(), 0);
+}
+
+TEST_F (EQExportWindow, ViewerLayoutGivesTheSelectorsRowToTheText)
+{
+    open (new EQExportDialogComponent (exportsFolder.getChildFile ("none.txt")));
+    content().setSize (836, 690);
+
+    EXPECT_EQ (widget<juce::TextEditor> ("textView").getBounds(), juce::Rectangle<int> (12, 42, 812, 690 - 12 - 32 - 8 - 42));
+    EXPECT_EQ (widget<juce::Button> ("copyButton").getBounds(), juce::Rectangle<int> (636, 646, 90, 32));
+}
