@@ -36,6 +36,21 @@ juce::Point<float> nodePosition (int band, float gainDb, float rangeDb, juce::Re
     return { frequencyToX (bandCentreFrequency (band), plot), gainToY (gainDb, rangeDb, plot) };
 }
 
+std::array<juce::Point<float>, kNumBands> nodePositions (const BandGains& gains, float rangeDb, juce::Rectangle<float> plot) noexcept
+{
+    std::array<juce::Point<float>, kNumBands> nodes;
+
+    for (int band = 0; band < kNumBands; ++band)
+        nodes[(size_t) band] = nodePosition (band, gains[(size_t) band], rangeDb, plot);
+
+    return nodes;
+}
+
+float zeroLineY (juce::Rectangle<float> plot) noexcept
+{
+    return plot.getY() + plot.getHeight() / 2.0f;
+}
+
 int hitTest (juce::Point<float> point, const BandGains& gains, float rangeDb, juce::Rectangle<float> plot) noexcept
 {
     for (int band = 0; band < kNumBands; ++band)
@@ -78,5 +93,21 @@ juce::String frequencyGridLabel (double frequencyHz)
 
     const double khz = frequencyHz / 1000.0;
     return (khz < 10.0 ? formatFixedPoint (khz, 1) : juce::String (juce::roundToInt (khz))) + "k";
+}
+
+juce::Rectangle<float> gainLabelBox (float lineY, juce::Rectangle<float> plot) noexcept
+{
+    return { plot.getX() - 36.0f, lineY - 7.0f, 34.0f, 14.0f };
+}
+
+juce::Rectangle<float> frequencyLabelBox (float lineX, juce::Rectangle<float> plot) noexcept
+{
+    return { lineX - 18.0f, plot.getBottom() + 6.0f, 36.0f, 14.0f };
+}
+
+juce::Rectangle<float> regionLabelBox (const BandRegion& region, juce::Rectangle<float> plot) noexcept
+{
+    const auto centreX = frequencyToX (std::sqrt (region.fromHz * region.toHz), plot);
+    return { centreX - 70.0f, plot.getY() + 10.0f, 140.0f, 18.0f };
 }
 } // namespace GraphGeometry

@@ -28,6 +28,12 @@ float gainToY (float gainDb, float rangeDb, juce::Rectangle<float> plot) noexcep
 /** The node of a band at its current gain. */
 juce::Point<float> nodePosition (int band, float gainDb, float rangeDb, juce::Rectangle<float> plot) noexcept;
 
+/** The 24 nodes at their gains, band 0 first. */
+std::array<juce::Point<float>, kNumBands> nodePositions (const BandGains& gains, float rangeDb, juce::Rectangle<float> plot) noexcept;
+
+/** y of 0 dB: the middle of the plot, whatever the range. */
+float zeroLineY (juce::Rectangle<float> plot) noexcept;
+
 /** The lowest band whose node lies within the hit radius of the point, or -1. */
 int hitTest (juce::Point<float> point, const BandGains& gains, float rangeDb, juce::Rectangle<float> plot) noexcept;
 
@@ -44,4 +50,15 @@ juce::Array<int> gainGridValues (float rangeDb);
 /** Frequencies of the vertical grid lines, and their labels ("20" .. "500", "1.0k" .. "5.0k", "10k", "20k"). */
 const std::array<double, 10>& frequencyGridValues() noexcept;
 juce::String frequencyGridLabel (double frequencyHz);
+
+/** The 34 x 14 box of a gain label: in the left gutter, ending 2 pixels short of the plot,
+    centred on its grid line. */
+juce::Rectangle<float> gainLabelBox (float lineY, juce::Rectangle<float> plot) noexcept;
+
+/** The 36 x 14 box of a frequency label, centred under its grid line 6 pixels below the plot. */
+juce::Rectangle<float> frequencyLabelBox (float lineX, juce::Rectangle<float> plot) noexcept;
+
+/** The 140 x 18 box of a region label near the top of the plot, centred on the geometric
+    mean of the region's limits, which is the middle of the region on the log axis. */
+juce::Rectangle<float> regionLabelBox (const BandRegion& region, juce::Rectangle<float> plot) noexcept;
 } // namespace GraphGeometry

@@ -16,12 +16,6 @@ namespace
 constexpr int tooltipDelayMs = 700;
 constexpr int timerHz = 10;
 
-const char* const graphHelpText = "Graph editor:\n"
-                                  "- Drag nodes up/down to adjust gain\n"
-                                  "- Double-click a node to reset to 0 dB\n"
-                                  "- Calibration: click-and-hold a node to preview that band\n"
-                                  "- Fine Tune: Ctrl+Alt+Click (or Alt+Click) a node to audition";
-
 /** Band width box item IDs, in the order of the processor's width indices. */
 int widthIndexForItem (int itemId)
 {
@@ -200,7 +194,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::setUpControls()
     graph.setComponentID ("graph");
     graph.setMouseCursor (juce::MouseCursor::CrosshairCursor);
     graph.setRepaintsOnMouseActivity (true);
-    graph.setTooltip (preferences.readPreferences().prefShowNodeTooltips ? graphHelpText : "");
+    graph.setTooltip (preferences.readPreferences().prefShowNodeTooltips ? FrequencyGraphComponent::defaultTooltip : "");
     addAndMakeVisible (graph);
 
     headerMetrics.setComponentID ("headerMetrics");

@@ -69,6 +69,9 @@ public:
     /** Starts auditioning `band` over the music; only in fine-tune mode. */
     void startAudition (int band);
 
+    /** The calibrated-band count changed. */
+    void repaintCalibrationProgress() { calibrationProgress.repaint(); }
+
     //==============================================================================
     // Edit history of the working curve: one entry per gesture.
     void beginEditGesture();
