@@ -51,6 +51,10 @@ ZadaruzorOvovadidedAudioProcessorEditor::ZadaruzorOvovadidedAudioProcessorEditor
     setResizable (true, true);
     setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
 
+    // The shortcuts reach the window when it, or a child that passes keys on, has the focus;
+    // a click on the graph or the background hands it the focus.
+    setWantsKeyboardFocus (true);
+
     tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
 
     preferences.importSettingsFile();
@@ -582,18 +586,52 @@ void ZadaruzorOvovadidedAudioProcessorEditor::runStartupLogic()
     if (document.hasActiveCurve)
         return;
 
-    // Reopening the project's or the last curve, and the chooser itself, belong to the
-    // command surface that is built on this window.
+    curveCommands.reopenCurveOrOfferChooser();
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::showFileMenu()
 {
-    // The main menu is built on this window by the command surface.
+    curveCommands.showFileMenu();
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::showCurvePicker()
 {
-    // The curve actions dialog is built on this window by the command surface.
+    curveCommands.showCurvePicker();
+}
+
+bool ZadaruzorOvovadidedAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    return curveCommands.keyPressed (key);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::promptOpenCurve()
+{
+    // The curve library browser opens here once it exists.
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::showSettingsDialog()
+{
+    // The Settings dialog opens here once it exists.
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::showEQExportDialogForCurrentCurve()
+{
+    // The export window opens here once it is wired to the window.
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::showEQExportDialogForFile (const juce::File&)
+{
+    // The export viewer opens here once it is wired to the window.
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::undoEdit()
+{
+    // The edit history is applied to the window by the graph work.
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::redoEdit()
+{
+    // The edit history is applied to the window by the graph work.
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::toggleAboutOverlay()

@@ -4,6 +4,7 @@
 #include "curve/EditHistory.h"
 #include "editor/AboutHotspotComponent.h"
 #include "editor/CalibrationProgressComponent.h"
+#include "editor/CurveCommands.h"
 #include "editor/CurvePickerButton.h"
 #include "editor/EditorLayout.h"
 #include "editor/FrequencyGraphComponent.h"
@@ -44,6 +45,9 @@ public:
     //==============================================================================
     void paint (juce::Graphics&) override;
     void resized() override;
+
+    /** The shortcuts: Space / Tab for A/B, Ctrl+Z, Ctrl+Y / Ctrl+Shift+Z, Ctrl+S, Ctrl+Shift+S. */
+    bool keyPressed (const juce::KeyPress& key) override;
 
     //==============================================================================
     /** Enables Play, Stop, Commit, Flat and Current for the current mode and noise state. */
@@ -91,6 +95,23 @@ public:
 
     /** The About overlay over the whole window, from a click on the title. */
     void toggleAboutOverlay();
+
+    /** The curve library browser, from "Open Curve..." in the menus and the chooser. */
+    void promptOpenCurve();
+
+    /** The Settings dialog, from the main menu. */
+    void showSettingsDialog();
+
+    /** The export window for the open curve, or for a saved export file. */
+    void showEQExportDialogForCurrentCurve();
+    void showEQExportDialogForFile (const juce::File& exportFile);
+
+    /** Steps back or forward through the edit history. */
+    void undoEdit();
+    void redoEdit();
+
+    /** New, open, save as, close, rename, duplicate, delete and reset, with their dialogs. */
+    CurveCommands& getCurveCommands() noexcept { return curveCommands; }
 
     //==============================================================================
     CurveDocument& getDocument() noexcept { return document; }
@@ -198,6 +219,9 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> masterGainAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> fineTuneAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> noiseColourAttachment;
+
+    // Last, so that its dialogs close before anything they use goes.
+    CurveCommands curveCommands { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZadaruzorOvovadidedAudioProcessorEditor)
 };

@@ -32,6 +32,10 @@ protected:
         editor->addToDesktop (0);
         editor->setVisible (true);
         testutils::pumpPendingMessages();
+
+        // A window without a curve offers the start-up chooser, which would hold the modal
+        // focus; these tests work the window itself, as after "Cancel".
+        dismissAlertWindows();
     }
 
     void closeEditor()

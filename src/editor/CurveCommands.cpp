@@ -1,0 +1,822 @@
+#include "editor/CurveCommands.h"
+
+#include "editor/CurveEntryList.h"
+#include "editor/SavedExportsMenu.h"
+#include "editor/ZadaruzorOvovadidedAudioProcessorEditor.h"
+#include "engine/ParameterIds.h"
+#include "export/ExportFiles.h"
+
+#include <algorithm>
+
+namespace
+{
+const juce::KeyPress returnKey (juce::KeyPress::returnKey);
+const juce::KeyPress escapeKey (juce::KeyPress::escapeKey);
+
+juce::Button* findButton (juce::AlertWindow& dialog, const juce::String& text)
+{
+    for (auto* child : dialog.getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            if (button->getButtonText() == text)
+                return button;
+
+    return nullptr;
+}
+
+template <typename Callback>
+juce::ModalComponentManager::Callback* modalCallback (Callback&& callback)
+{
+    return juce::ModalCallbackFunction::create (std::forward<Callback> (callback));
+}
+} // namespace
+
+CurveCommands::CurveCommands (ZadaruzorOvovadidedAudioProcessorEditor& e)
+    : editor (e)
+    , library (e.getDataRoot())
+    , operations (library)
+{
+}
+
+CurveCommands::~CurveCommands() = default;
+
+//==============================================================================
+std::unique_ptr<juce::AlertWindow> CurveCommands::makeDialog (const juce::String& title,
+                                                              const juce::String& message,
+                                                              juce::MessageBoxIconType icon)
+{
+    auto dialog = std::make_unique<juce::AlertWindow> (title, message, icon, &editor);
+
+    // The dialog dies with this object, which the window destroys before its look and feel.
+    dialog->setLookAndFeel (&editor.getLookAndFeel());
+    return dialog;
+}
+
+void CurveCommands::showWarning (const juce::String& title, const juce::String& message)
+{
+    // The framework owns this box and may outlive the window, so it is given no pointer to it.
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
+}
+
+void CurveCommands::reportNewCurveFailure (const juce::String& title, const CurveOperations::NewCurve& result)
+{
+    if (result.outcome == CurveOperations::Outcome::noFreeFileName)
+    {
+        showWarning (title,
+                     "There are too many curves named \"" + result.name + "\" already.\n\n"
+                     "Nothing was saved. Please choose another name.");
+        return;
+    }
+
+    showWarning (title,
+                 "The curve \"" + result.name + "\" could not be written to:\n" + result.file.getFullPathName()
+                     + "\n\nNothing was saved. Check that the folder exists and can be written to, then try again.");
+}
+
+//==============================================================================
+void CurveCommands::newCurve()
+{
+    if (curveDialog != nullptr)
+        return;
+
+    curveDialog = makeDialog ("New Curve", "Enter Curve Name:", juce::MessageBoxIconType::InfoIcon);
+    curveDialog->addTextEditor ("curveName", "New Curve", "Curve name:");
+    curveDialog->addButton ("Create", 1, returnKey);
+    curveDialog->addButton ("Cancel", 0, escapeKey);
+
+    curveDialog->enterModalState (true,
+                                  modalCallback ([this, safe = SafeEditor (&editor)] (int result)
+                                                 {
+                                                     if (safe == nullptr || curveDialog == nullptr)
+                                                         return;
+
+                                                     const auto typed = curveDialog->getTextEditorContents ("curveName");
+                                                     curveDialog.reset();
+
+                                                     if (result == 1)
+                                                         createNewCurve (typed);
+                                                 }),
+                                  false);
+}
+
+void CurveCommands::createNewCurve (const juce::String& typedName)
+{
+    const auto result = operations.createNewCurve (typedName);
+
+    // A curve whose file could not be made is not opened: it would look saved and be lost
+    // at the next close. The curve open until now stays open.
+    if (result.outcome != CurveOperations::Outcome::done)
+    {
+        reportNewCurveFailure ("New Curve", result);
+        return;
+    }
+
+    auto& document = editor.getDocument();
+    document.setActiveCurve (result.name, result.file, result.autosaveFile);
+
+    document.savedGains.fill (0.0f);
+    document.autosavedGains.fill (0.0f);
+    document.savedMasterGain = ParameterIds::kMasterGainDefault;
+    document.autosavedMasterGain = ParameterIds::kMasterGainDefault;
+    document.statistics.clearForNewCurve();
+
+    for (int band = 0; band < kNumBands; ++band)
+        editor.getBandSlider (band).setValue (0.0, juce::sendNotificationSync);
+
+    editor.getMasterGainSlider().setValue (ParameterIds::kMasterGainDefault, juce::sendNotificationSync);
+    document.takeWorkingGainsFromControls();
+
+    document.commitCurve();
+    editor.getRecentCurves().touchRecentCurve (result.name);
+}
+
+//==============================================================================
+void CurveCommands::openCurveFile (const juce::File& file)
+{
+    // A recovery prompt still waiting for its answer belongs to the curve it names; opening
+    // another curve under it would let that answer land on the wrong curve.
+    if (recoveryPrompt != nullptr)
+        return;
+
+    const auto opened = operations.readCurveForOpening (file);
+
+    if (! opened.has_value())
+        return;
+
+    auto& document = editor.getDocument();
+    document.setActiveCurve (opened->name, opened->file, opened->autosaveFile);
+    document.savedGains = opened->savedGains;
+    document.savedMasterGain = opened->savedMasterGain;
+    document.statistics.applyRecord (opened->autosaveStats);
+    document.autosavedGains = opened->autosavedGains;
+    document.autosavedMasterGain = opened->autosavedMasterGain;
+
+    if (! opened->autosaveDiffers)
+    {
+        document.applyCurveValues (document.autosavedGains, document.autosavedMasterGain);
+        return;
+    }
+
+    if (! editor.readPreferences().prefCheckAutosaveRecovery)
+    {
+        discardAutosave (*opened);
+        return;
+    }
+
+    recoveryPrompt = makeDialog ("Recover Unsaved Changes?",
+                                 "Curve:\n" + opened->name + "\n\nLast Autosave:\n" + CurveOperations::autosaveTimeText (opened->autosaveModified),
+                                 juce::MessageBoxIconType::QuestionIcon);
+    recoveryPrompt->addButton ("Recover", 1);
+    recoveryPrompt->addButton ("Discard", 2);
+
+    // Discarding overwrites committed work, so only a click on "Discard" may do it, never a
+    // stray Escape.
+    recoveryPrompt->setEscapeKeyCancels (false);
+
+    recoveryPrompt->enterModalState (true,
+                                     modalCallback ([this, safe = SafeEditor (&editor), curve = *opened] (int result)
+                                                    {
+                                                        if (safe == nullptr || recoveryPrompt == nullptr)
+                                                            return;
+
+                                                        recoveryPrompt.reset();
+                                                        applyRecoveryAnswer (curve, result == 1);
+                                                    }),
+                                     false);
+}
+
+void CurveCommands::applyRecoveryAnswer (const CurveOperations::OpenedCurve& curve, bool recover)
+{
+    auto& document = editor.getDocument();
+
+    if (! document.hasActiveCurve || document.activeCurveFile != curve.file)
+        return;
+
+    if (recover)
+        document.applyCurveValues (curve.autosavedGains, curve.autosavedMasterGain);
+    else
+        discardAutosave (curve);
+}
+
+void CurveCommands::discardAutosave (const CurveOperations::OpenedCurve& curve)
+{
+    auto& document = editor.getDocument();
+    document.statistics.applyRecord (curve.permanentStats);
+
+    // Not reported: a failed write leaves the autosave as it was, so the work it holds is
+    // offered again at the next opening.
+    operations.discardAutosave (curve);
+
+    document.autosavedGains = document.savedGains;
+    document.autosavedMasterGain = document.savedMasterGain;
+    document.applyCurveValues (document.savedGains, document.savedMasterGain);
+}
+
+//==============================================================================
+void CurveCommands::saveCurveAs()
+{
+    if (curveDialog != nullptr)
+        return;
+
+    const auto& document = editor.getDocument();
+    const auto initialName = document.activeCurveName.isNotEmpty() ? document.activeCurveName : juce::String ("Curve");
+
+    curveDialog = makeDialog ("Save As...", "Save Curve As:", juce::MessageBoxIconType::InfoIcon);
+    curveDialog->addTextEditor ("curveName", initialName, "Curve name:");
+    curveDialog->addButton ("Save", 1, returnKey);
+    curveDialog->addButton ("Cancel", 0, escapeKey);
+
+    curveDialog->enterModalState (true,
+                                  modalCallback ([this, safe = SafeEditor (&editor)] (int result)
+                                                 {
+                                                     if (safe == nullptr || curveDialog == nullptr)
+                                                         return;
+
+                                                     const auto typed = curveDialog->getTextEditorContents ("curveName");
+                                                     curveDialog.reset();
+
+                                                     if (result == 1)
+                                                         saveUnderNewName (typed);
+                                                 }),
+                                  false);
+}
+
+void CurveCommands::saveUnderNewName (const juce::String& typedName)
+{
+    auto& document = editor.getDocument();
+    document.recomputeMetrics();
+
+    const auto masterGain = (float) editor.getMasterGainSlider().getValue();
+    const auto result = operations.saveCurveAs (typedName, document.workingGains, masterGain, document.statistics);
+
+    // The curve stays where it was when the new file could not be written: marking the work
+    // as saved would let a close without a prompt drop it.
+    if (result.outcome != CurveOperations::Outcome::done)
+    {
+        reportNewCurveFailure ("Save As...", result);
+        return;
+    }
+
+    document.setActiveCurve (result.name, result.file, result.autosaveFile);
+    document.savedGains = document.workingGains;
+    document.savedMasterGain = masterGain;
+    document.commitCurve();
+    editor.getRecentCurves().touchRecentCurve (result.name);
+}
+
+//==============================================================================
+void CurveCommands::closeCurve()
+{
+    auto& document = editor.getDocument();
+
+    if (! document.hasActiveCurve)
+        return;
+
+    document.refreshChangeFlags();
+
+    if (! document.hasUnsavedChanges)
+    {
+        detachCurve();
+        return;
+    }
+
+    if (curveDialog != nullptr)
+        return;
+
+    curveDialog = makeDialog ("Save Changes Before Closing?",
+                              "Curve:\n" + document.activeCurveName + "\n\nSave changes to the permanent curve before closing?",
+                              juce::MessageBoxIconType::QuestionIcon);
+    curveDialog->addButton ("Save", 1);
+    curveDialog->addButton ("Don't Save", 2);
+    curveDialog->addButton ("Cancel", 0);
+
+    curveDialog->enterModalState (true,
+                                  modalCallback ([this, safe = SafeEditor (&editor)] (int result)
+                                                 {
+                                                     if (safe == nullptr || curveDialog == nullptr)
+                                                         return;
+
+                                                     curveDialog.reset();
+                                                     answerClosePrompt (result);
+                                                 }),
+                                  false);
+}
+
+void CurveCommands::answerClosePrompt (int result)
+{
+    if (result == 1)
+    {
+        // A failed save leaves the changes unsaved, so closing again asks again.
+        editor.getDocument().saveCurve();
+        closeCurve();
+    }
+    else if (result == 2)
+    {
+        detachCurve();
+    }
+}
+
+void CurveCommands::detachCurve()
+{
+    auto& document = editor.getDocument();
+
+    document.hasActiveCurve = false;
+    document.activeCurveName = {};
+    document.activeCurveFile = juce::File();
+    document.autosaveFile = juce::File();
+    document.savedGains.fill (0.0f);
+    document.autosavedGains.fill (0.0f);
+    document.savedMasterGain = ParameterIds::kMasterGainDefault;
+    document.autosavedMasterGain = ParameterIds::kMasterGainDefault;
+    document.hasUnsavedChanges = false;
+    document.statistics.clearForClose (document.fineTunePass);
+    document.refreshCommitStatus();
+    editor.repaint();
+}
+
+//==============================================================================
+void CurveCommands::renameCurve (CurveEntryList& list, int row)
+{
+    auto* entry = list.getEntry (row);
+
+    if (entry == nullptr)
+        return;
+
+    loadCurveEntry (*entry);
+
+    auto dialog = makeDialog ("Rename Curve", "Enter a new name:", juce::MessageBoxIconType::NoIcon);
+    dialog->addTextEditor ("name", entry->name, "Curve Name:");
+    dialog->addButton ("Rename", 1, returnKey);
+    dialog->addButton ("Cancel", 0, escapeKey);
+
+    auto* shown = rowDialogs.emplace_back (std::move (dialog)).get();
+
+    shown->enterModalState (true,
+                            modalCallback ([this, safe = SafeEditor (&editor), shown, listRef = juce::WeakReference<CurveEntryList> (&list), row] (int result)
+                                           {
+                                               if (safe == nullptr)
+                                                   return;
+
+                                               const auto typed = shown->getTextEditorContents ("name");
+                                               releaseRowDialog (shown);
+
+                                               if (result == 1 && listRef != nullptr)
+                                                   finishRename (*listRef, row, typed);
+                                           }),
+                            false);
+}
+
+void CurveCommands::finishRename (CurveEntryList& list, int row, const juce::String& typedName)
+{
+    auto* entry = list.getEntry (row);
+
+    if (entry == nullptr)
+        return;
+
+    const auto result = operations.renameCurve (*entry, typedName);
+
+    if (result.outcome == CurveOperations::Outcome::nameTaken)
+        showWarning ("Rename Curve", "A curve with that name already exists.");
+
+    if (result.outcome != CurveOperations::Outcome::done)
+        return;
+
+    auto& document = editor.getDocument();
+
+    if (document.hasActiveCurve && document.activeCurveFile == result.oldFile)
+        document.setActiveCurve (entry->name, entry->file, entry->autosaveFile);
+
+    editor.getRecentCurves().replaceCurveName (result.oldName, entry->name);
+    list.changed();
+}
+
+void CurveCommands::duplicateCurve (CurveEntryList& list, int row)
+{
+    auto* entry = list.getEntry (row);
+
+    if (entry == nullptr)
+        return;
+
+    loadCurveEntry (*entry);
+
+    auto dialog = makeDialog ("Duplicate Curve", "Create an exact copy of this curve:", juce::MessageBoxIconType::NoIcon);
+    dialog->addTextEditor ("name", suggestCopyName (list.entries, entry->name), "New Curve Name:");
+    dialog->addButton ("Create Copy", 1, returnKey);
+    dialog->addButton ("Cancel", 0, escapeKey);
+
+    auto* shown = rowDialogs.emplace_back (std::move (dialog)).get();
+
+    shown->enterModalState (true,
+                            modalCallback ([this, safe = SafeEditor (&editor), shown, listRef = juce::WeakReference<CurveEntryList> (&list), row] (int result)
+                                           {
+                                               if (safe == nullptr)
+                                                   return;
+
+                                               const auto typed = shown->getTextEditorContents ("name");
+                                               releaseRowDialog (shown);
+
+                                               if (result == 1 && listRef != nullptr)
+                                                   finishDuplicate (*listRef, row, typed);
+                                           }),
+                            false);
+}
+
+void CurveCommands::finishDuplicate (CurveEntryList& list, int row, const juce::String& typedName)
+{
+    auto* entry = list.getEntry (row);
+
+    if (entry == nullptr)
+        return;
+
+    auto result = operations.duplicateCurve (*entry, typedName);
+
+    if (result.outcome == CurveOperations::Outcome::nameTaken)
+        showWarning ("Duplicate Curve", "A curve with that name already exists.");
+
+    if (result.outcome != CurveOperations::Outcome::done)
+        return;
+
+    list.entries.insert (list.entries.begin(), std::move (result.copy));
+    list.changed();
+}
+
+void CurveCommands::releaseRowDialog (juce::AlertWindow* dialog)
+{
+    rowDialogs.erase (std::remove_if (rowDialogs.begin(), rowDialogs.end(), [dialog] (const auto& d) { return d.get() == dialog; }),
+                      rowDialogs.end());
+}
+
+void CurveCommands::deleteCurve (CurveEntryList& list, int row)
+{
+    auto* entry = list.getEntry (row);
+
+    if (entry == nullptr)
+        return;
+
+    loadCurveEntry (*entry);
+    const auto target = *entry;
+
+    if (! editor.readPreferences().prefConfirmDelete)
+    {
+        finishDelete (&list, target);
+        return;
+    }
+
+    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon,
+                                        "Delete Curve",
+                                        "Delete curve '" + target.name + "'?\n\nThis cannot be undone.",
+                                        "Delete",
+                                        "Cancel",
+                                        nullptr,
+                                        modalCallback ([this, safe = SafeEditor (&editor), listRef = juce::WeakReference<CurveEntryList> (&list), target] (int result)
+                                                       {
+                                                           if (safe != nullptr && result == 1)
+                                                               finishDelete (listRef.get(), target);
+                                                       }));
+}
+
+void CurveCommands::finishDelete (CurveEntryList* list, const CurveEntry& target)
+{
+    operations.deleteCurveFiles (target);
+
+    auto& document = editor.getDocument();
+
+    if (document.hasActiveCurve && document.activeCurveFile == target.file)
+        closeCurve();
+
+    editor.getRecentCurves().removeCurveName (target.name);
+
+    // The user confirmed the deletion, so the files go even if the list's window has closed.
+    if (list == nullptr)
+        return;
+
+    auto& entries = list->entries;
+    const auto row = std::find_if (entries.begin(), entries.end(), [&target] (const CurveEntry& e) { return e.file == target.file; });
+
+    if (row != entries.end())
+        entries.erase (row);
+
+    list->changed();
+}
+
+//==============================================================================
+void CurveCommands::resetToFactoryDefaults()
+{
+    if (resetDialog != nullptr)
+        return;
+
+    resetDialog = makeDialog ("Reset Plugin",
+                              "Reset all controls to factory defaults?\n\n"
+                              "This will reset all 24 band sliders and settings. Saved curves are not deleted.",
+                              juce::MessageBoxIconType::WarningIcon);
+    resetDialog->addButton ("Reset", 1, returnKey);
+    resetDialog->addButton ("Cancel", 0, escapeKey);
+
+    resetDialog->enterModalState (true,
+                                  modalCallback ([this, safe = SafeEditor (&editor)] (int result)
+                                                 {
+                                                     if (safe == nullptr || resetDialog == nullptr)
+                                                         return;
+
+                                                     resetDialog.reset();
+
+                                                     if (result == 1)
+                                                         editor.applyFactoryDefaults();
+                                                 }),
+                                  false);
+}
+
+//==============================================================================
+juce::PopupMenu CurveCommands::buildFileMenu()
+{
+    const auto& document = editor.getDocument();
+    const auto& history = editor.getEditHistory();
+
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&editor.getLookAndFeel());
+
+    menu.addSectionHeader ("File");
+    menu.addItem (newCurveItem, "New Curve");
+    menu.addItem (openCurveItem, "Open Curve...");
+    menu.addSeparator();
+    menu.addItem (saveItem, "Save", document.hasActiveCurve && document.hasUnsavedChanges);
+    menu.addItem (saveAsItem, "Save As...");
+    menu.addSeparator();
+    menu.addItem (closeCurveItem, "Close Curve", document.hasActiveCurve);
+    menu.addSeparator();
+    menu.addItem (settingsItem, "Settings...");
+
+    const auto& recent = editor.getRecentCurves().recentCurves();
+
+    if (! recent.isEmpty())
+    {
+        juce::PopupMenu recentMenu;
+
+        for (int i = 0; i < recent.size(); ++i)
+            recentMenu.addItem (firstRecentCurveItem + i, recent[i]);
+
+        menu.addSubMenu ("Recent Curves", recentMenu);
+    }
+
+    menu.addSeparator();
+    menu.addSectionHeader ("Edit");
+    menu.addItem (undoItem, "Undo", history.canUndo());
+    menu.addItem (redoItem, "Redo", history.canRedo());
+    menu.addSeparator();
+    menu.addItem (resetItem, "Reset to factory defaults...");
+    menu.addSeparator();
+    menu.addSectionHeader ("EQ");
+    menu.addItem (exportEqItem, "Export EQ...", document.hasActiveCurve);
+
+    savedExports = std::make_shared<std::vector<EQExportMenuEntry>> (listSavedExports (editor.getDataRoot()));
+    SavedExportsMenu::addTo (menu, *savedExports);
+    return menu;
+}
+
+void CurveCommands::showFileMenu()
+{
+    auto menu = buildFileMenu();
+
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (editor.findChildWithID ("menuButton")),
+                        [this, safe = SafeEditor (&editor), exports = savedExports] (int result)
+                        {
+                            if (safe == nullptr)
+                                return;
+
+                            savedExports = exports;
+                            handleMenuResult (result);
+                        });
+}
+
+void CurveCommands::handleMenuResult (int itemId)
+{
+    auto& document = editor.getDocument();
+
+    switch (itemId)
+    {
+        case newCurveItem:
+            newCurve();
+            return;
+        case openCurveItem:
+            editor.promptOpenCurve();
+            return;
+        case saveItem:
+            document.saveCurve();
+            return;
+        case saveAsItem:
+            saveCurveAs();
+            return;
+        case closeCurveItem:
+            closeCurve();
+            return;
+        case settingsItem:
+            editor.showSettingsDialog();
+            return;
+        case undoItem:
+            editor.undoEdit();
+            return;
+        case redoItem:
+            editor.redoEdit();
+            return;
+        case resetItem:
+            resetToFactoryDefaults();
+            return;
+        case exportEqItem:
+            if (document.hasActiveCurve)
+                editor.showEQExportDialogForCurrentCurve();
+            return;
+        default:
+            break;
+    }
+
+    if (itemId >= firstRecentCurveItem && itemId <= lastRecentCurveItem)
+    {
+        openRecentCurve (itemId - firstRecentCurveItem);
+        return;
+    }
+
+    if (savedExports == nullptr)
+        return;
+
+    const auto exportIndex = SavedExportsMenu::entryIndexForResult (itemId, *savedExports);
+
+    if (exportIndex >= 0)
+        editor.showEQExportDialogForFile ((*savedExports)[(size_t) exportIndex].file);
+}
+
+void CurveCommands::openRecentCurve (int index)
+{
+    const auto& recent = editor.getRecentCurves().recentCurves();
+
+    if (! juce::isPositiveAndBelow (index, recent.size()))
+        return;
+
+    const auto file = library.curveFileForName (recent[index]);
+
+    if (file.existsAsFile())
+        openCurveFile (file);
+}
+
+//==============================================================================
+void CurveCommands::showCurvePicker()
+{
+    if (curvePickerDialog != nullptr)
+        return;
+
+    const auto& document = editor.getDocument();
+    juce::String message;
+
+    if (document.hasActiveCurve)
+    {
+        message << "Active curve: " << document.activeCurveName;
+
+        if (document.hasUnsavedChanges)
+            message << "\n(Unsaved changes: permanent save is out of date)";
+
+        message << "\n\nChoose an action:";
+    }
+    else
+    {
+        message << "No curve is currently open.\n\nChoose an action:";
+    }
+
+    curvePickerDialog = makeDialog ("Curve", message, juce::MessageBoxIconType::NoIcon);
+    curvePickerDialog->addButton ("New Curve...", 1);
+    curvePickerDialog->addButton ("Open Curve...", 2);
+    curvePickerDialog->addButton ("Save", 3);
+    curvePickerDialog->addButton ("Save As...", 4);
+    curvePickerDialog->addButton ("Close Curve", 5);
+    curvePickerDialog->addButton ("Cancel", 0, escapeKey);
+
+    for (const auto* text : { "Save", "Save As...", "Close Curve" })
+        if (auto* button = findButton (*curvePickerDialog, text))
+            button->setEnabled (document.hasActiveCurve);
+
+    curvePickerDialog->enterModalState (true,
+                                        modalCallback ([this, safe = SafeEditor (&editor)] (int result)
+                                                       {
+                                                           if (safe == nullptr || curvePickerDialog == nullptr)
+                                                               return;
+
+                                                           curvePickerDialog.reset();
+                                                           runCurvePickerAction (result);
+                                                       }),
+                                        false);
+}
+
+void CurveCommands::runCurvePickerAction (int result)
+{
+    switch (result)
+    {
+        case 1:
+            newCurve();
+            break;
+        case 2:
+            editor.promptOpenCurve();
+            break;
+        case 3:
+            editor.getDocument().saveCurve();
+            break;
+        case 4:
+            saveCurveAs();
+            break;
+        case 5:
+            closeCurve();
+            break;
+        default:
+            break;
+    }
+}
+
+//==============================================================================
+void CurveCommands::reopenCurveOrOfferChooser()
+{
+    // Both lookups accept only existing files directly inside the Curves folder: a project or
+    // a list file from elsewhere must never point a later save outside the library.
+    if (const auto projectCurve = library.findProjectCurve (editor.getProcessor().getValueTreeState().state))
+    {
+        openCurveFile (*projectCurve);
+        return;
+    }
+
+    if (editor.readPreferences().prefLoadLastCurve)
+    {
+        if (const auto lastCurve = library.findLastActiveCurve())
+        {
+            openCurveFile (*lastCurve);
+            return;
+        }
+    }
+
+    if (curveDialog != nullptr)
+        return;
+
+    curveDialog = makeDialog ("Sonvel", "Choose a curve to begin:", juce::MessageBoxIconType::InfoIcon);
+    curveDialog->addButton ("New Curve", 1);
+    curveDialog->addButton ("Open Existing", 2);
+    curveDialog->addButton ("Cancel", 0);
+
+    curveDialog->enterModalState (true,
+                                  modalCallback ([this, safe = SafeEditor (&editor)] (int result)
+                                                 {
+                                                     if (safe == nullptr || curveDialog == nullptr)
+                                                         return;
+
+                                                     curveDialog.reset();
+                                                     runChooserAction (result);
+                                                 }),
+                                  false);
+}
+
+void CurveCommands::runChooserAction (int result)
+{
+    if (result == 1)
+        newCurve();
+    else if (result == 2)
+        editor.promptOpenCurve();
+}
+
+//==============================================================================
+bool CurveCommands::keyPressed (const juce::KeyPress& key)
+{
+    using juce::KeyPress;
+    using juce::ModifierKeys;
+
+    if (! key.getModifiers().isAnyModifierKeyDown()
+        && (key.isKeyCode (KeyPress::spaceKey) || key.isKeyCode (KeyPress::tabKey)))
+    {
+        if (! editor.isFineTuneModeOn() || ! editor.readPreferences().prefEnableFineTuneAB)
+            return false;
+
+        editor.setCompareFlat (! editor.isCompareFlat());
+        return true;
+    }
+
+    const auto ctrl = ModifierKeys::commandModifier;
+    const auto ctrlShift = ModifierKeys::commandModifier | ModifierKeys::shiftModifier;
+
+    if (key == KeyPress ('z', ctrl, 0))
+    {
+        editor.undoEdit();
+        return true;
+    }
+
+    if (key == KeyPress ('y', ctrl, 0) || key == KeyPress ('z', ctrlShift, 0))
+    {
+        editor.redoEdit();
+        return true;
+    }
+
+    if (key == KeyPress ('s', ctrl, 0))
+    {
+        editor.getDocument().saveCurve();
+        return true;
+    }
+
+    if (key == KeyPress ('s', ctrlShift, 0))
+    {
+        saveCurveAs();
+        return true;
+    }
+
+    return false;
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "export/EQExportMenuEntry.h"
+#include "storage/CurveLibrary.h"
+#include "storage/CurveOperations.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+class CurveEntryList;
+class ZadaruzorOvovadidedAudioProcessorEditor;
+
+/** What the user does with curves and where they do it from: the main menu, the curve
+    picker's actions, the start-up chooser, the keyboard, and the dialogs of new curve, open
+    with recovery, save as, close, rename, duplicate, delete and reset.
+
+    The window owns one of these and every dialog it opens. Each dialog is modal but
+    asynchronous, and its callback reaches the window through a SafePointer, so answering
+    a dialog after the window has gone does nothing. The dialogs that share a slot open only
+    while it is empty, so a second click or shortcut never stacks a second dialog. */
+class CurveCommands
+{
+public:
+    explicit CurveCommands (ZadaruzorOvovadidedAudioProcessorEditor& editor);
+    ~CurveCommands();
+
+    //==============================================================================
+    void newCurve();
+    void openCurveFile (const juce::File& file);
+    void saveCurveAs();
+    void closeCurve();
+
+    /** The row operations of the library browser: `row` indexes `list.entries`; a row
+        outside the list does nothing. */
+    void renameCurve (CurveEntryList& list, int row);
+    void duplicateCurve (CurveEntryList& list, int row);
+    void deleteCurve (CurveEntryList& list, int row);
+
+    void resetToFactoryDefaults();
+
+    //==============================================================================
+    /** The main menu as it stands right now; `showFileMenu` shows it below the menu button. */
+    juce::PopupMenu buildFileMenu();
+    void showFileMenu();
+    void handleMenuResult (int itemId);
+
+    void showCurvePicker();
+
+    /** The part of the start-up logic after the splash and open-curve checks: the host
+        project's curve, then the last active curve when the preference allows it, else
+        the start-up chooser. */
+    void reopenCurveOrOfferChooser();
+
+    bool keyPressed (const juce::KeyPress& key);
+
+    //==============================================================================
+    juce::AlertWindow* getCurveDialog() const noexcept { return curveDialog.get(); }
+    juce::AlertWindow* getRecoveryPrompt() const noexcept { return recoveryPrompt.get(); }
+    juce::AlertWindow* getResetDialog() const noexcept { return resetDialog.get(); }
+    juce::AlertWindow* getCurvePickerDialog() const noexcept { return curvePickerDialog.get(); }
+
+    /** Main menu item IDs; the saved exports follow SavedExportsMenu's. */
+    enum MenuItemId
+    {
+        newCurveItem = 40000,
+        openCurveItem = 40001,
+        saveItem = 40002,
+        saveAsItem = 40003,
+        closeCurveItem = 40004,
+        exportEqItem = 40005,
+        settingsItem = 40010,
+        firstRecentCurveItem = 40100,
+        lastRecentCurveItem = 40199,
+        undoItem = 30000,
+        redoItem = 30001,
+        resetItem = 20000
+    };
+
+private:
+    using SafeEditor = juce::Component::SafePointer<ZadaruzorOvovadidedAudioProcessorEditor>;
+
+    std::unique_ptr<juce::AlertWindow> makeDialog (const juce::String& title,
+                                                   const juce::String& message,
+                                                   juce::MessageBoxIconType icon);
+    void showWarning (const juce::String& title, const juce::String& message);
+    void reportNewCurveFailure (const juce::String& title, const CurveOperations::NewCurve& result);
+
+    void createNewCurve (const juce::String& typedName);
+    void saveUnderNewName (const juce::String& typedName);
+    void applyRecoveryAnswer (const CurveOperations::OpenedCurve& curve, bool recover);
+    void discardAutosave (const CurveOperations::OpenedCurve& curve);
+    void detachCurve();
+    void answerClosePrompt (int result);
+
+    void finishRename (CurveEntryList& list, int row, const juce::String& typedName);
+    void finishDuplicate (CurveEntryList& list, int row, const juce::String& typedName);
+    void finishDelete (CurveEntryList* list, const CurveEntry& entry);
+    void releaseRowDialog (juce::AlertWindow* dialog);
+
+    void openRecentCurve (int index);
+    void runCurvePickerAction (int result);
+    void runChooserAction (int result);
+
+    ZadaruzorOvovadidedAudioProcessorEditor& editor;
+    CurveLibrary library;
+    CurveOperations operations;
+
+    std::unique_ptr<juce::AlertWindow> curveDialog;
+    std::unique_ptr<juce::AlertWindow> recoveryPrompt;
+    std::unique_ptr<juce::AlertWindow> resetDialog;
+    std::unique_ptr<juce::AlertWindow> curvePickerDialog;
+
+    // Rename and duplicate do not share a slot: each dialog belongs to its own operation.
+    std::vector<std::unique_ptr<juce::AlertWindow>> rowDialogs;
+
+    // Held by the menu's callback as well, so the entries outlive the asynchronous result.
+    std::shared_ptr<std::vector<EQExportMenuEntry>> savedExports;
+
+    JUCE_DECLARE_NON_COPYABLE (CurveCommands)
+};
