@@ -49,3 +49,11 @@ float calibrationProgressFillWidth (float barWidth, int calibratedBands)
     const auto fraction = juce::jlimit (0.0f, 1.0f, (float) calibratedBands / (float) kNumBands);
     return (float) std::max (0, juce::roundToInt (barWidth * fraction));
 }
+
+juce::String displayVersion (const juce::String& version)
+{
+    if (version.endsWith (".0.0") || version.endsWith (".0"))
+        return version.dropLastCharacters (2);
+
+    return version;
+}

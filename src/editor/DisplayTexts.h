@@ -20,3 +20,7 @@ juce::String calibrationProgressText (int calibratedBands, bool compact);
 
 /** Width in pixels of the green part of a progress bar `barWidth` wide. */
 float calibrationProgressFillWidth (float barWidth, int calibratedBands);
+
+/** The version as the About card shows it: "1.0.0" reads "1.0". A version ending in ".0.0"
+    or ".0" loses its last two characters; any other is shown as it is. */
+juce::String displayVersion (const juce::String& version);

@@ -2,6 +2,7 @@
 
 #include "curve/SmoothnessCheck.h"
 #include "editor/AccentLine.h"
+#include "editor/DisplayTexts.h"
 #include "editor/EditorFonts.h"
 #include "editor/Palette.h"
 #include "engine/NoiseMode.h"
@@ -59,9 +60,15 @@ ZadaruzorOvovadidedAudioProcessorEditor::ZadaruzorOvovadidedAudioProcessorEditor
 
     preferences.importSettingsFile();
 
-    // The start-up splash covers the window here once it exists; until then the chooser
-    // runs as soon as the posted start-up call arrives.
-    splashShowing = false;
+    splashShowing = preferences.readPreferences().prefShowStartupAnim;
+
+    if (splashShowing)
+    {
+        splash = std::make_unique<SplashComponent> (*this);
+        splash->setComponentID ("splash");
+        addAndMakeVisible (*splash);
+        splash->toFront (false);
+    }
 
     setUpControls();
     setUpBandSliders();
@@ -102,6 +109,13 @@ ZadaruzorOvovadidedAudioProcessorEditor::ZadaruzorOvovadidedAudioProcessorEditor
     recentCurves.loadRecentCurves();
 
     setSize (defaultWidth, defaultHeight);
+
+    if (splash != nullptr)
+    {
+        splash->setBounds (getLocalBounds());
+        splash->toFront (false);
+    }
+
     startTimerHz (timerHz);
 
     juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<ZadaruzorOvovadidedAudioProcessorEditor> (this)]
@@ -376,6 +390,17 @@ void ZadaruzorOvovadidedAudioProcessorEditor::resized()
     masterGainSlider.setBounds (layout.masterGainSlider);
     selectedBandInfo.setBounds (layout.selectedBandInfo);
     selectedBandInfo.toFront (false);
+
+    // The layout above raises the title hotspot and the band panel; the overlays must stay
+    // above them, or a resize would leave the panel drawn over the dimmed About card.
+    for (auto* overlay : std::initializer_list<juce::Component*> { aboutOverlay.get(), splash.get() })
+    {
+        if (overlay != nullptr)
+        {
+            overlay->setBounds (getLocalBounds());
+            overlay->toFront (false);
+        }
+    }
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::timerCallback()
@@ -636,7 +661,59 @@ void ZadaruzorOvovadidedAudioProcessorEditor::redoEdit()
 
 void ZadaruzorOvovadidedAudioProcessorEditor::toggleAboutOverlay()
 {
-    // The About overlay is drawn over this window by its own component.
+    if (aboutOverlay != nullptr && aboutOverlay->isVisible())
+    {
+        closeAboutOverlay();
+        return;
+    }
+
+    const auto close = [safeThis = juce::Component::SafePointer<ZadaruzorOvovadidedAudioProcessorEditor> (this)]
+    {
+        if (safeThis != nullptr)
+            safeThis->closeAboutOverlay();
+    };
+
+    if (aboutOverlay != nullptr)
+        removeChildComponent (aboutOverlay.get());
+
+    aboutOverlay = std::make_unique<AboutOverlayComponent> (displayVersion (JucePlugin_VersionString), close);
+    aboutOverlay->setComponentID ("aboutOverlay");
+    addAndMakeVisible (*aboutOverlay);
+    aboutOverlay->setBounds (getLocalBounds());
+    aboutOverlay->toFront (true);
+
+    // The start-up cover, while it shows, stays above everything.
+    if (splash != nullptr)
+        splash->toFront (false);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::closeAboutOverlay()
+{
+    if (aboutOverlay == nullptr)
+        return;
+
+    removeChildComponent (aboutOverlay.get());
+    aboutOverlay.reset();
+    repaint();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::splashFinished()
+{
+    splashShowing = false;
+
+    if (splash != nullptr)
+    {
+        removeChildComponent (splash.get());
+        splash.reset();
+    }
+
+    repaint();
+
+    if (startupChooserPending)
+    {
+        startupChooserPending = false;
+        runStartupLogic();
+    }
 }
 
 //==============================================================================

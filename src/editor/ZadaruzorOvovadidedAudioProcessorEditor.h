@@ -3,6 +3,7 @@
 #include "curve/CurveDocument.h"
 #include "curve/EditHistory.h"
 #include "editor/AboutHotspotComponent.h"
+#include "editor/AboutOverlayComponent.h"
 #include "editor/CalibrationProgressComponent.h"
 #include "editor/CurveCommands.h"
 #include "editor/CurvePickerButton.h"
@@ -11,6 +12,7 @@
 #include "editor/HeaderMetricsComponent.h"
 #include "editor/SelectedBandInfoComponent.h"
 #include "editor/SonvelLookAndFeel.h"
+#include "editor/SplashComponent.h"
 #include "engine/ZadaruzorOvovadidedAudioProcessor.h"
 #include "storage/CurveLibrary.h"
 #include "storage/DataRoot.h"
@@ -95,6 +97,18 @@ public:
 
     /** The About overlay over the whole window, from a click on the title. */
     void toggleAboutOverlay();
+
+    /** Takes the About overlay away; safe to call from the overlay's own mouse handler. */
+    void closeAboutOverlay();
+
+    /** The end of the start-up splash, run by the splash itself: removes it and runs the
+        start-up chooser if it was asked for meanwhile. */
+    void splashFinished();
+
+    bool isSplashShowing() const noexcept { return splashShowing; }
+    bool isStartupChooserPending() const noexcept { return startupChooserPending; }
+    SplashComponent* getSplash() const noexcept { return splash.get(); }
+    AboutOverlayComponent* getAboutOverlay() const noexcept { return aboutOverlay.get(); }
 
     /** The curve library browser, from "Open Curve..." in the menus and the chooser. */
     void promptOpenCurve();
@@ -194,6 +208,8 @@ private:
     juce::Rectangle<int> accentStripBounds;
 
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<SplashComponent> splash;
+    std::unique_ptr<AboutOverlayComponent> aboutOverlay;
 
     juce::Label titleLabel;
     AboutHotspotComponent aboutHotspot;

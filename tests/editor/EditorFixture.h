@@ -17,6 +17,9 @@ class EditorFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The start-up splash would cover the window for its first 2.45 s and hold back the
+        // start-up chooser; suites that are about the splash switch it back on.
+        setPreference ("prefShowStartupAnim", false);
         openEditor();
     }
 

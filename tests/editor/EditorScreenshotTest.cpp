@@ -1,30 +1,9 @@
 #include "editor/EditorFixture.h"
+#include "editor/Screenshots.h"
 
 // Renders the window to PNG files for the README and for checking the look by eye:
 // the default size, the minimum size and fine-tune mode, each with a curve open that has
 // unsaved changes so every display shows something. Pictures go to SONVEL_SCREENSHOT_DIR.
-
-namespace
-{
-juce::File screenshotFolder()
-{
-    return juce::File (SONVEL_SCREENSHOT_DIR);
-}
-
-void writePng (juce::Component& component, const juce::String& fileName)
-{
-    const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
-    const auto file = screenshotFolder().getChildFile (fileName);
-
-    ASSERT_TRUE (screenshotFolder().createDirectory());
-    file.deleteFile();
-
-    juce::FileOutputStream stream (file);
-    ASSERT_TRUE (stream.openedOk()) << file.getFullPathName();
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
-    std::cout << "wrote " << file.getFullPathName() << std::endl;
-}
-} // namespace
 
 class EditorScreenshots : public EditorFixture
 {
@@ -48,14 +27,14 @@ protected:
 
 TEST_F (EditorScreenshots, DefaultSize)
 {
-    writePng (*editor, "sonvel-editor.png");
+    testutils::writeScreenshot (*editor, "sonvel-editor.png");
 }
 
 TEST_F (EditorScreenshots, MinimumSize)
 {
     editor->setSize (ZadaruzorOvovadidedAudioProcessorEditor::minimumWidth, ZadaruzorOvovadidedAudioProcessorEditor::minimumHeight);
     testutils::pumpPendingMessages();
-    writePng (*editor, "sonvel-editor-minimum.png");
+    testutils::writeScreenshot (*editor, "sonvel-editor-minimum.png");
 }
 
 TEST_F (EditorScreenshots, FineTuneMode)
@@ -63,5 +42,27 @@ TEST_F (EditorScreenshots, FineTuneMode)
     click ("fineTuneToggle");
     waitForTimerTick();
     click ("flatButton");
-    writePng (*editor, "sonvel-editor-fine-tune.png");
+    testutils::writeScreenshot (*editor, "sonvel-editor-fine-tune.png");
+}
+
+TEST_F (EditorScreenshots, GraphInHighContrastAtSixDecibels)
+{
+    // The other look of the graph: brighter grid and labels, a +-6 dB range, no region labels,
+    // a hovered node beside the selected one.
+    setPreference ("prefHighContrast", true);
+    setPreference ("prefMaxRecommendedCorrection", 1);
+    setPreference ("prefShowRegionLabels", false);
+
+    auto& graph = widget<FrequencyGraphComponent> ("graph");
+    const auto hovered = editor->getLocalPoint (&graph, graph.getNodePosition (17));
+    editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                         hovered,
+                                         {},
+                                         juce::MouseInputSource::defaultPressure,
+                                         juce::MouseInputSource::defaultOrientation,
+                                         juce::Time::currentTimeMillis());
+    testutils::pumpPendingMessages();
+    ASSERT_EQ (graph.getHoveredBand(), 17);
+
+    writePng (graph, "sonvel-graph-high-contrast.png");
 }
