@@ -636,17 +636,61 @@ void ZadaruzorOvovadidedAudioProcessorEditor::promptOpenCurve()
 
 void ZadaruzorOvovadidedAudioProcessorEditor::showSettingsDialog()
 {
-    // The Settings dialog opens here once it exists.
+    windowSlots.showSettingsDialog();
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::showEQExportDialogForCurrentCurve()
 {
-    // The export window opens here once it is wired to the window.
+    windowSlots.showEQExportDialogForCurrentCurve();
 }
 
-void ZadaruzorOvovadidedAudioProcessorEditor::showEQExportDialogForFile (const juce::File&)
+void ZadaruzorOvovadidedAudioProcessorEditor::showEQExportDialogForCurveData (const juce::String& curveName, const BandGains& gains)
 {
-    // The export viewer opens here once it is wired to the window.
+    windowSlots.showEQExportDialogForCurveData (curveName, gains);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::showEQExportDialogForFile (const juce::File& exportFile)
+{
+    windowSlots.showEQExportDialogForFile (exportFile);
+}
+
+int ZadaruzorOvovadidedAudioProcessorEditor::getBandNoiseWidth() const
+{
+    return widthIndexForItem (bandWidthBox.getSelectedId());
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::applyPreferences (const Preferences& chosen)
+{
+    // The tree, settings.xml, the processor's A/B bypass and its audition settings.
+    preferences.applyPreferences (chosen);
+
+    // A lowered limit pulls the bands inside it at once. The band parameters keep their
+    // values until the next band edit or curve operation writes them, as after a window
+    // opens over a curve outside the limit.
+    for (auto& slider : bandSliders)
+    {
+        const auto value = (float) slider.getValue();
+        const auto limited = clampToCorrectionLimit (value);
+
+        if (std::abs (limited - value) > 1.0e-4f)
+            slider.setValue (limited, juce::dontSendNotification);
+    }
+
+    document.takeWorkingGainsFromControls();
+    selectedBandInfo.setBandInfo (selectedBand, bandCentreFrequency (selectedBand), document.workingGains[(size_t) selectedBand]);
+
+    // A curve pulled in by the limit no longer matches its saved file; the window must say
+    // so, or Save stays disabled and the user believes the file holds what they see.
+    document.refreshChangeFlags();
+
+    setCompareFlat (compareFlat);
+    graph.setTooltip (readPreferences().prefShowNodeTooltips ? FrequencyGraphComponent::defaultTooltip : "");
+
+    updateTransportButtons();
+    resized();
+    repaint();
+    graph.repaint();
+    calibrationProgress.repaint();
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::undoEdit()

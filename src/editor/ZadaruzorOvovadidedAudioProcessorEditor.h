@@ -7,6 +7,7 @@
 #include "editor/CalibrationProgressComponent.h"
 #include "editor/CurveCommands.h"
 #include "editor/CurvePickerButton.h"
+#include "editor/EditorWindowSlots.h"
 #include "editor/EditorLayout.h"
 #include "editor/FrequencyGraphComponent.h"
 #include "editor/HeaderMetricsComponent.h"
@@ -116,9 +117,21 @@ public:
     /** The Settings dialog, from the main menu. */
     void showSettingsDialog();
 
-    /** The export window for the open curve, or for a saved export file. */
+    /** The export window for the open curve, for any curve given by name and gains (the
+        library browser's rows), or for a saved export file. */
     void showEQExportDialogForCurrentCurve();
+    void showEQExportDialogForCurveData (const juce::String& curveName, const BandGains& gains);
     void showEQExportDialogForFile (const juce::File& exportFile);
+
+    /** The export and Settings windows open over this window, if any. */
+    EditorWindowSlots& getWindowSlots() noexcept { return windowSlots; }
+
+    /** Preferences chosen in the Settings window: stored, saved to settings.xml and handed to
+        the processor, then followed here at once (band limits, A/B state, graph, layout). */
+    void applyPreferences (const Preferences& chosen);
+
+    /** The band-noise width the width box shows: 0 Calibration, 1 Octave, 2 1/3 Octave. */
+    int getBandNoiseWidth() const;
 
     /** Steps back or forward through the edit history. */
     void undoEdit();
@@ -238,6 +251,9 @@ private:
 
     // Last, so that its dialogs close before anything they use goes.
     CurveCommands curveCommands { *this };
+
+    // After the commands: the export and Settings windows go first, before anything they use.
+    EditorWindowSlots windowSlots { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZadaruzorOvovadidedAudioProcessorEditor)
 };
