@@ -585,6 +585,27 @@ EditSnapshot ZadaruzorOvovadidedAudioProcessorEditor::currentSnapshot() const
     return { document.workingGains, (float) masterGainSlider.getValue(), selectedBand };
 }
 
+void ZadaruzorOvovadidedAudioProcessorEditor::applySnapshot (const EditSnapshot& snapshot)
+{
+    // Each slider runs the band-change handler, which limits the value to the current
+    // correction limit and, in fine-tune mode, writes the band parameter; the change flag is
+    // refreshed once at the end rather than 25 times on half-restored values.
+    document.applyingSnapshot = true;
+
+    for (int band = 0; band < kNumBands; ++band)
+        bandSliders[(size_t) band].setValue (snapshot.gains[(size_t) band], juce::sendNotificationSync);
+
+    masterGainSlider.setValue (snapshot.masterGain, juce::sendNotificationSync);
+
+    selectBand (snapshot.selectedBand);
+    document.takeWorkingGainsFromControls();
+    graph.repaint();
+    calibrationProgress.repaint();
+
+    document.applyingSnapshot = false;
+    document.refreshChangeFlags();
+}
+
 void ZadaruzorOvovadidedAudioProcessorEditor::beginEditGesture()
 {
     editHistory.beginEditGesture (currentSnapshot());
@@ -695,12 +716,14 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applyPreferences (const Preference
 
 void ZadaruzorOvovadidedAudioProcessorEditor::undoEdit()
 {
-    // The edit history is applied to the window by the graph work.
+    if (const auto snapshot = editHistory.undoEdit (currentSnapshot()))
+        applySnapshot (*snapshot);
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::redoEdit()
 {
-    // The edit history is applied to the window by the graph work.
+    if (const auto snapshot = editHistory.redoEdit (currentSnapshot()))
+        applySnapshot (*snapshot);
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::toggleAboutOverlay()

@@ -198,6 +198,7 @@ private:
     void abButtonClicked (juce::TextButton& button, bool flat);
     void setParameterWithGesture (const juce::String& parameterId, float value);
     EditSnapshot currentSnapshot() const;
+    void applySnapshot (const EditSnapshot& snapshot);
 
     //==============================================================================
     ZadaruzorOvovadidedAudioProcessor& audioProcessor;
