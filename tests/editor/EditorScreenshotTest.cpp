@@ -64,5 +64,5 @@ TEST_F (EditorScreenshots, GraphInHighContrastAtSixDecibels)
     testutils::pumpPendingMessages();
     ASSERT_EQ (graph.getHoveredBand(), 17);
 
-    writePng (graph, "sonvel-graph-high-contrast.png");
+    testutils::writeScreenshot (graph, "sonvel-graph-high-contrast.png");
 }
