@@ -96,7 +96,10 @@ void FrequencyGraphComponent::paint (juce::Graphics& g)
     const auto grid = gridColour (prefs.prefHighContrast);
     const auto labels = labelColour (prefs.prefHighContrast);
 
-    g.fillAll (Palette::panel);
+    // Filled with the same rounding as the frame: a square fill would show its corners
+    // outside the rounded frame against the darker window background.
+    g.setColour (Palette::panel);
+    g.fillRoundedRectangle (bounds, 8.0f);
 
     g.setColour (grid);
     g.drawRoundedRectangle (bounds.reduced (0.5f), 8.0f, 1.0f);
