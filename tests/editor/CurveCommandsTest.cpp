@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "Screenshots.h"
 
 #include "editor/CurveEntryList.h"
 #include "storage/CurveFile.h"
@@ -893,4 +894,36 @@ TEST_F (CurveCommandsTest, DialogsStillOpenWhenTheWindowClosesDoNothing)
     EXPECT_EQ (frontAlertWindow(), nullptr);
     EXPECT_EQ (readBytes (autosaveFile ("Bass")), autosaveBytes);
     EXPECT_FALSE (curveFile ("New Curve").exists());
+}
+
+//==============================================================================
+// Pictures of the curve dialogs and the main menu as they open over the window, for checking
+// the look by eye.
+TEST_F (CurveCommandsTest, Pictures)
+{
+    writeCurve ("Studio Headphones", gainsWith (14, 2.5f));
+    writeAutosave ("Studio Headphones", gainsWith (14, 3.5f));
+    setPreference ("activeCurveName", "");
+
+    reopenEditor();
+    testutils::writeScreenshot (*commands().getCurveDialog(), "sonvel-startup-chooser.png");
+    press (commands().getCurveDialog(), "New Curve");
+    testutils::writeScreenshot (*commands().getCurveDialog(), "sonvel-new-curve.png");
+    press (commands().getCurveDialog(), "Cancel");
+
+    commands().openCurveFile (curveFile ("Studio Headphones"));
+    testutils::writeScreenshot (*commands().getRecoveryPrompt(), "sonvel-recover-autosave.png");
+    press (commands().getRecoveryPrompt(), "Recover");
+
+    editor->showCurvePicker();
+    testutils::writeScreenshot (*commands().getCurvePickerDialog(), "sonvel-curve-picker.png");
+    press (commands().getCurvePickerDialog(), "Cancel");
+
+    editor->showFileMenu();
+    testutils::pumpPendingMessages();
+    auto* menuWindow = juce::Component::getCurrentlyModalComponent();
+    ASSERT_NE (menuWindow, nullptr);
+    testutils::writeScreenshot (*menuWindow, "sonvel-main-menu.png");
+    juce::PopupMenu::dismissAllActiveMenus();
+    testutils::pumpPendingMessages();
 }
