@@ -127,6 +127,9 @@ ZadaruzorOvovadidedAudioProcessorEditor::ZadaruzorOvovadidedAudioProcessorEditor
 
 ZadaruzorOvovadidedAudioProcessorEditor::~ZadaruzorOvovadidedAudioProcessorEditor()
 {
+    // Its rows act on this window; left open on the desktop they would outlive it.
+    delete curveLibraryWindow.getComponent();
+
     stopTimer();
     setLookAndFeel (nullptr);
 }
@@ -652,7 +655,20 @@ bool ZadaruzorOvovadidedAudioProcessorEditor::keyPressed (const juce::KeyPress& 
 
 void ZadaruzorOvovadidedAudioProcessorEditor::promptOpenCurve()
 {
-    // The curve library browser opens here once it exists.
+    if (curveLibraryWindow != nullptr)
+    {
+        curveLibraryWindow->toFront (true);
+        return;
+    }
+
+    auto* browser = new CurveBrowserComponent (*this);
+    auto* window = new CurveLibraryDialogWindow (browser, this);
+
+    // The window owns the browser, so the browser never outlives this pointer.
+    browser->onClose = [window] { window->exitModalState (0); };
+
+    curveLibraryWindow = window;
+    window->enterModalState (true, nullptr, true);
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::showSettingsDialog()

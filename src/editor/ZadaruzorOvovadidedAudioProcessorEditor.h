@@ -6,6 +6,7 @@
 #include "editor/AboutOverlayComponent.h"
 #include "editor/CalibrationProgressComponent.h"
 #include "editor/CurveCommands.h"
+#include "editor/CurveLibraryDialogWindow.h"
 #include "editor/CurvePickerButton.h"
 #include "editor/EditorWindowSlots.h"
 #include "editor/EditorLayout.h"
@@ -113,6 +114,9 @@ public:
 
     /** The curve library browser, from "Open Curve..." in the menus and the chooser. */
     void promptOpenCurve();
+
+    /** The "Curve Library" window while it is open. */
+    CurveLibraryDialogWindow* getCurveLibraryWindow() const noexcept { return curveLibraryWindow.getComponent(); }
 
     /** The Settings dialog, from the main menu. */
     void showSettingsDialog();
@@ -224,6 +228,10 @@ private:
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<SplashComponent> splash;
     std::unique_ptr<AboutOverlayComponent> aboutOverlay;
+
+    // The framework owns the library window and deletes it when it is dismissed; this only
+    // watches it, so that closing the plug-in window can take it along.
+    juce::Component::SafePointer<CurveLibraryDialogWindow> curveLibraryWindow;
 
     juce::Label titleLabel;
     AboutHotspotComponent aboutHotspot;
