@@ -65,5 +65,9 @@ private:
     juce::TextButton openButton { "Open" };
     juce::TextButton cancelButton { "Cancel" };
 
+    // The plug-in window's tooltip window serves only the plug-in window; this one sits on
+    // the desktop in a window of its own.
+    juce::TooltipWindow tooltipWindow { this, 700 };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CurveBrowserComponent)
 };

@@ -280,6 +280,27 @@ TEST_F (CurveBrowser, TheIconButtonsHaveTooltipsOnlyWhileHintsAreOn)
     }
 }
 
+TEST_F (CurveBrowser, RestingOnAnIconButtonShowsItsTooltip)
+{
+    addCurve ("Curve", day (12));
+    openBrowser();
+
+    auto& renameButton = row (0)->getRenameButton();
+    mouse.moveTo (renameButton, renameButton.getLocalBounds().getCentre());
+
+    // The library window is a window of its own: the plug-in window's tooltips do not reach it.
+    const auto tooltipShown = [this]
+    {
+        for (auto* child : browser().getChildren())
+            if (auto* tip = dynamic_cast<juce::TooltipWindow*> (child); tip != nullptr && tip->isVisible())
+                return true;
+
+        return false;
+    };
+
+    EXPECT_TRUE (testutils::pumpMessagesUntil (tooltipShown, 5000));
+}
+
 TEST_F (CurveBrowser, HoveringAnIconButtonLightsIt)
 {
     addCurve ("Curve", day (12));
