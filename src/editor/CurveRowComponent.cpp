@@ -48,10 +48,19 @@ CurveRowComponent::CurveRowComponent (CurveBrowserComponent& owningBrowser)
         addAndMakeVisible (button);
     }
 
-    exportButton.onClick = [this] { if (rowIndex >= 0) browser.exportRow (rowIndex); };
-    renameButton.onClick = [this] { if (rowIndex >= 0) browser.renameRow (rowIndex); };
-    duplicateButton.onClick = [this] { if (rowIndex >= 0) browser.duplicateRow (rowIndex); };
-    deleteButton.onClick = [this] { if (rowIndex >= 0) browser.deleteRow (rowIndex); };
+    const auto forThisRow = [this] (void (CurveBrowserComponent::*action) (int))
+    {
+        return [this, action]
+        {
+            if (rowIndex >= 0)
+                (browser.*action) (rowIndex);
+        };
+    };
+
+    exportButton.onClick = forThisRow (&CurveBrowserComponent::exportRow);
+    renameButton.onClick = forThisRow (&CurveBrowserComponent::renameRow);
+    duplicateButton.onClick = forThisRow (&CurveBrowserComponent::duplicateRow);
+    deleteButton.onClick = forThisRow (&CurveBrowserComponent::deleteRow);
 
     addAndMakeVisible (preview);
 
