@@ -343,26 +343,7 @@ void CurveCommands::renameCurve (CurveEntryList& list, int row)
 
     loadCurveEntry (*entry);
 
-    auto dialog = makeDialog ("Rename Curve", "Enter a new name:", juce::MessageBoxIconType::NoIcon);
-    dialog->addTextEditor ("name", entry->name, "Curve Name:");
-    dialog->addButton ("Rename", 1, returnKey);
-    dialog->addButton ("Cancel", 0, escapeKey);
-
-    auto* shown = rowDialogs.emplace_back (std::move (dialog)).get();
-
-    shown->enterModalState (true,
-                            modalCallback ([this, safe = SafeEditor (&editor), shown, listRef = juce::WeakReference<CurveEntryList> (&list), row] (int result)
-                                           {
-                                               if (safe == nullptr)
-                                                   return;
-
-                                               const auto typed = shown->getTextEditorContents ("name");
-                                               releaseRowDialog (shown);
-
-                                               if (result == 1 && listRef != nullptr)
-                                                   finishRename (*listRef, row, typed);
-                                           }),
-                            false);
+    askForRowName (list, row, "Rename Curve", "Enter a new name:", entry->name, "Curve Name:", "Rename", &CurveCommands::finishRename);
 }
 
 void CurveCommands::finishRename (CurveEntryList& list, int row, const juce::String& typedName)
@@ -398,15 +379,35 @@ void CurveCommands::duplicateCurve (CurveEntryList& list, int row)
 
     loadCurveEntry (*entry);
 
-    auto dialog = makeDialog ("Duplicate Curve", "Create an exact copy of this curve:", juce::MessageBoxIconType::NoIcon);
-    dialog->addTextEditor ("name", suggestCopyName (list.entries, entry->name), "New Curve Name:");
-    dialog->addButton ("Create Copy", 1, returnKey);
+    askForRowName (list,
+                   row,
+                   "Duplicate Curve",
+                   "Create an exact copy of this curve:",
+                   suggestCopyName (list.entries, entry->name),
+                   "New Curve Name:",
+                   "Create Copy",
+                   &CurveCommands::finishDuplicate);
+}
+
+void CurveCommands::askForRowName (CurveEntryList& list,
+                                   int row,
+                                   const juce::String& title,
+                                   const juce::String& message,
+                                   const juce::String& initialName,
+                                   const juce::String& fieldLabel,
+                                   const juce::String& confirmText,
+                                   RowNameHandler finish)
+{
+    auto dialog = makeDialog (title, message, juce::MessageBoxIconType::NoIcon);
+    dialog->addTextEditor ("name", initialName, fieldLabel);
+    dialog->addButton (confirmText, 1, returnKey);
     dialog->addButton ("Cancel", 0, escapeKey);
 
     auto* shown = rowDialogs.emplace_back (std::move (dialog)).get();
 
+    // The row list may be gone by the time the answer comes (the library window closed).
     shown->enterModalState (true,
-                            modalCallback ([this, safe = SafeEditor (&editor), shown, listRef = juce::WeakReference<CurveEntryList> (&list), row] (int result)
+                            modalCallback ([this, safe = SafeEditor (&editor), shown, listRef = juce::WeakReference<CurveEntryList> (&list), row, finish] (int result)
                                            {
                                                if (safe == nullptr)
                                                    return;
@@ -415,7 +416,7 @@ void CurveCommands::duplicateCurve (CurveEntryList& list, int row)
                                                releaseRowDialog (shown);
 
                                                if (result == 1 && listRef != nullptr)
-                                                   finishDuplicate (*listRef, row, typed);
+                                                   (this->*finish) (*listRef, row, typed);
                                            }),
                             false);
 }

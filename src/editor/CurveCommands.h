@@ -94,6 +94,17 @@ private:
     void detachCurve();
     void answerClosePrompt (int result);
 
+    using RowNameHandler = void (CurveCommands::*) (CurveEntryList&, int, const juce::String&);
+
+    /** Asks for a curve name for a library row, then hands the typed name to `finish`. */
+    void askForRowName (CurveEntryList& list,
+                        int row,
+                        const juce::String& title,
+                        const juce::String& message,
+                        const juce::String& initialName,
+                        const juce::String& fieldLabel,
+                        const juce::String& confirmText,
+                        RowNameHandler finish);
     void finishRename (CurveEntryList& list, int row, const juce::String& typedName);
     void finishDuplicate (CurveEntryList& list, int row, const juce::String& typedName);
     void finishDelete (CurveEntryList* list, const CurveEntry& entry);
