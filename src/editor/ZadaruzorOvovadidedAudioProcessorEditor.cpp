@@ -130,6 +130,10 @@ ZadaruzorOvovadidedAudioProcessorEditor::~ZadaruzorOvovadidedAudioProcessorEdito
     // Its rows act on this window; left open on the desktop they would outlive it.
     delete curveLibraryWindow.getComponent();
 
+    // An audition lasts while a press in this window is held; with the window gone its release
+    // never arrives, and the music would stay ducked under the band.
+    audioProcessor.setAuditionActive (false);
+
     stopTimer();
     setLookAndFeel (nullptr);
 }

@@ -391,6 +391,19 @@ TEST_F (FrequencyGraph, AltPressInFineTuneAuditionsTheBandUntilRelease)
     EXPECT_FALSE (control().auditionActive.load());
 }
 
+TEST_F (FrequencyGraph, ClosingTheWindowDuringAnAuditionEndsIt)
+{
+    click ("fineTuneToggle");
+    waitForTimerTick();
+
+    press (node (7), juce::ModifierKeys::altModifier);
+    ASSERT_TRUE (control().auditionActive.load());
+
+    // The release that would end the audition never comes once the window is gone.
+    closeEditor();
+    EXPECT_FALSE (control().auditionActive.load());
+}
+
 TEST_F (FrequencyGraph, PlainDragInFineTuneEditsTheBandParameterWithoutAudition)
 {
     click ("fineTuneToggle");
