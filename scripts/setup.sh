@@ -3,11 +3,13 @@
 # Idempotent and non-interactive; run as root (or with sudo available).
 set -euo pipefail
 
+# The window draws its text with the system's fonts; the tests measure and picture that text.
 packages=(
     build-essential cmake pkg-config
     juce-modules-source
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
+    fontconfig fonts-dejavu-core
     ccache
 )
 
