@@ -78,13 +78,22 @@ void CurveCommands::newCurve()
     if (curveDialog != nullptr)
         return;
 
-    curveDialog = makeDialog ("New Curve", "Enter Curve Name:", juce::MessageBoxIconType::InfoIcon);
-    curveDialog->addTextEditor ("curveName", "New Curve", "Curve name:");
-    curveDialog->addButton ("Create", 1, returnKey);
+    askForCurveName ("New Curve", "Enter Curve Name:", "New Curve", "Create", &CurveCommands::createNewCurve);
+}
+
+void CurveCommands::askForCurveName (const juce::String& title,
+                                     const juce::String& message,
+                                     const juce::String& initialName,
+                                     const juce::String& confirmText,
+                                     CurveNameHandler finish)
+{
+    curveDialog = makeDialog (title, message, juce::MessageBoxIconType::InfoIcon);
+    curveDialog->addTextEditor ("curveName", initialName, "Curve name:");
+    curveDialog->addButton (confirmText, 1, returnKey);
     curveDialog->addButton ("Cancel", 0, escapeKey);
 
     curveDialog->enterModalState (true,
-                                  modalCallback ([this, safe = SafeEditor (&editor)] (int result)
+                                  modalCallback ([this, safe = SafeEditor (&editor), finish] (int result)
                                                  {
                                                      if (safe == nullptr || curveDialog == nullptr)
                                                          return;
@@ -93,7 +102,7 @@ void CurveCommands::newCurve()
                                                      curveDialog.reset();
 
                                                      if (result == 1)
-                                                         createNewCurve (typed);
+                                                         (this->*finish) (typed);
                                                  }),
                                   false);
 }
@@ -220,24 +229,7 @@ void CurveCommands::saveCurveAs()
     const auto& document = editor.getDocument();
     const auto initialName = document.activeCurveName.isNotEmpty() ? document.activeCurveName : juce::String ("Curve");
 
-    curveDialog = makeDialog ("Save As...", "Save Curve As:", juce::MessageBoxIconType::InfoIcon);
-    curveDialog->addTextEditor ("curveName", initialName, "Curve name:");
-    curveDialog->addButton ("Save", 1, returnKey);
-    curveDialog->addButton ("Cancel", 0, escapeKey);
-
-    curveDialog->enterModalState (true,
-                                  modalCallback ([this, safe = SafeEditor (&editor)] (int result)
-                                                 {
-                                                     if (safe == nullptr || curveDialog == nullptr)
-                                                         return;
-
-                                                     const auto typed = curveDialog->getTextEditorContents ("curveName");
-                                                     curveDialog.reset();
-
-                                                     if (result == 1)
-                                                         saveUnderNewName (typed);
-                                                 }),
-                                  false);
+    askForCurveName ("Save As...", "Save Curve As:", initialName, "Save", &CurveCommands::saveUnderNewName);
 }
 
 void CurveCommands::saveUnderNewName (const juce::String& typedName)

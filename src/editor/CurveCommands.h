@@ -94,6 +94,15 @@ private:
     void detachCurve();
     void answerClosePrompt (int result);
 
+    using CurveNameHandler = void (CurveCommands::*) (const juce::String&);
+
+    /** Asks for a curve name in the curve dialog slot, then hands the typed name to `finish`. */
+    void askForCurveName (const juce::String& title,
+                          const juce::String& message,
+                          const juce::String& initialName,
+                          const juce::String& confirmText,
+                          CurveNameHandler finish);
+
     using RowNameHandler = void (CurveCommands::*) (CurveEntryList&, int, const juce::String&);
 
     /** Asks for a curve name for a library row, then hands the typed name to `finish`. */
