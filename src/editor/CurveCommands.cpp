@@ -92,17 +92,24 @@ void CurveCommands::askForCurveName (const juce::String& title,
     curveDialog->addButton (confirmText, 1, returnKey);
     curveDialog->addButton ("Cancel", 0, escapeKey);
 
+    runCurveDialog ([this, finish] (int result, juce::AlertWindow& answered)
+                    {
+                        if (result == 1)
+                            (this->*finish) (answered.getTextEditorContents ("curveName"));
+                    });
+}
+
+void CurveCommands::runCurveDialog (std::function<void (int, juce::AlertWindow&)> onAnswer)
+{
     curveDialog->enterModalState (true,
-                                  modalCallback ([this, safe = SafeEditor (&editor), finish] (int result)
+                                  modalCallback ([this, safe = SafeEditor (&editor), onAnswer = std::move (onAnswer)] (int result)
                                                  {
                                                      if (safe == nullptr || curveDialog == nullptr)
                                                          return;
 
-                                                     const auto typed = curveDialog->getTextEditorContents ("curveName");
-                                                     curveDialog.reset();
-
-                                                     if (result == 1)
-                                                         (this->*finish) (typed);
+                                                     // The slot is free before the answer runs, which may open the next dialog.
+                                                     const std::unique_ptr<juce::AlertWindow> answered (std::move (curveDialog));
+                                                     onAnswer (result, *answered);
                                                  }),
                                   false);
 }
@@ -281,16 +288,7 @@ void CurveCommands::closeCurve()
     curveDialog->addButton ("Don't Save", 2);
     curveDialog->addButton ("Cancel", 0);
 
-    curveDialog->enterModalState (true,
-                                  modalCallback ([this, safe = SafeEditor (&editor)] (int result)
-                                                 {
-                                                     if (safe == nullptr || curveDialog == nullptr)
-                                                         return;
-
-                                                     curveDialog.reset();
-                                                     answerClosePrompt (result);
-                                                 }),
-                                  false);
+    runCurveDialog ([this] (int result, juce::AlertWindow&) { answerClosePrompt (result); });
 }
 
 void CurveCommands::answerClosePrompt (int result)
@@ -748,16 +746,7 @@ void CurveCommands::reopenCurveOrOfferChooser()
     curveDialog->addButton ("Open Existing", 2);
     curveDialog->addButton ("Cancel", 0);
 
-    curveDialog->enterModalState (true,
-                                  modalCallback ([this, safe = SafeEditor (&editor)] (int result)
-                                                 {
-                                                     if (safe == nullptr || curveDialog == nullptr)
-                                                         return;
-
-                                                     curveDialog.reset();
-                                                     runChooserAction (result);
-                                                 }),
-                                  false);
+    runCurveDialog ([this] (int result, juce::AlertWindow&) { runChooserAction (result); });
 }
 
 void CurveCommands::runChooserAction (int result)

@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -93,6 +94,10 @@ private:
     void discardAutosave (const CurveOperations::OpenedCurve& curve);
     void detachCurve();
     void answerClosePrompt (int result);
+
+    /** Shows the dialog waiting in the curve dialog slot; when it is answered the slot is
+        emptied and `onAnswer` gets the result and the dialog (for its text fields). */
+    void runCurveDialog (std::function<void (int, juce::AlertWindow&)> onAnswer);
 
     using CurveNameHandler = void (CurveCommands::*) (const juce::String&);
 
