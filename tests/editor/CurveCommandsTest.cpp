@@ -3,6 +3,7 @@
 
 #include "editor/CurveEntryList.h"
 #include "storage/CurveFile.h"
+#include "support/StoredCurveValues.h"
 
 namespace
 {
@@ -23,19 +24,7 @@ BandGains gainsWith (int band, float gain)
     return gains;
 }
 
-struct StoredValues
-{
-    juce::String name;
-    BandGains gains {};
-    float masterGain = 0.0f;
-};
-
-StoredValues readValues (const juce::File& file)
-{
-    StoredValues v;
-    EXPECT_TRUE (readCurveValues (file, v.name, v.gains, v.masterGain)) << file.getFullPathName();
-    return v;
-}
+using testutils::readValues;
 
 /** The menu's own level as text: "[Header]", "---", "Text >" for a sub-menu, else
     "Text #id" with " (disabled)" when it cannot be chosen. */

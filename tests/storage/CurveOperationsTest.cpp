@@ -1,5 +1,6 @@
 #include "storage/CurveFile.h"
 #include "storage/CurveOperations.h"
+#include "support/StoredCurveValues.h"
 
 #include "JucePrinting.h"
 #include "TemporaryFolder.h"
@@ -51,19 +52,7 @@ struct TemporaryLibrary
     }
 };
 
-struct StoredValues
-{
-    juce::String name;
-    BandGains gains {};
-    float masterGain = 0.0f;
-};
-
-StoredValues readValues (const juce::File& file)
-{
-    StoredValues v;
-    EXPECT_TRUE (readCurveValues (file, v.name, v.gains, v.masterGain)) << file.getFullPathName();
-    return v;
-}
+using testutils::readValues;
 
 CalibrationStats statsWithCommits (int commits, float confidence)
 {
