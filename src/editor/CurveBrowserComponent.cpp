@@ -44,8 +44,14 @@ void CurveBrowserComponent::openRow (int row)
     if (entry == nullptr)
         return;
 
-    owner.getCurveCommands().openCurveFile (entry->file);
+    const auto file = entry->file;
+    auto& commands = owner.getCurveCommands();
+
+    // The library goes as the open starts: a recovery question the open may ask must not sit
+    // in front of a list the user is done with. Closing only ends the window's modal state;
+    // it is deleted later, so this object is still whole for the open.
     close();
+    commands.openCurveFile (file);
 }
 
 void CurveBrowserComponent::exportRow (int row)
@@ -133,7 +139,17 @@ juce::Component* CurveBrowserComponent::refreshComponentForRow (int rowNumber, b
         row = new CurveRowComponent (*this);
     }
 
+    const auto wasLoaded = entries.getEntry (rowNumber)->loaded;
     row->update (rowNumber, isRowSelected);
+
+    // Names are read from the files as rows first show. A name read just now that differs
+    // from its file's stem may match a row already shown, which must then show its file name
+    // too; once per curve, so the refresh cannot repeat itself.
+    const auto* entry = entries.getEntry (rowNumber);
+
+    if (! wasLoaded && entry->loaded && entry->name != entry->file.getFileNameWithoutExtension())
+        triggerAsyncUpdate();
+
     return row;
 }
 
@@ -145,6 +161,12 @@ void CurveBrowserComponent::listBoxItemClicked (int row, const juce::MouseEvent&
 void CurveBrowserComponent::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
 {
     openRow (row);
+}
+
+void CurveBrowserComponent::handleAsyncUpdate()
+{
+    listBox.updateContent();
+    listBox.repaint();
 }
 
 void CurveBrowserComponent::selectedRowsChanged (int)

@@ -15,7 +15,8 @@ class ZadaruzorOvovadidedAudioProcessorEditor;
     delete) change the list in place and it refreshes; files added behind its back show the
     next time the window opens. */
 class CurveBrowserComponent : public juce::Component,
-                              public juce::ListBoxModel
+                              public juce::ListBoxModel,
+                              private juce::AsyncUpdater
 {
 public:
     explicit CurveBrowserComponent (ZadaruzorOvovadidedAudioProcessorEditor& owner);
@@ -56,6 +57,7 @@ public:
     static constexpr int rowHeight = 52;
 
 private:
+    void handleAsyncUpdate() override;
     void entriesChanged();
     void close();
 

@@ -1,7 +1,9 @@
 #include "editor/CurveCommands.h"
 
 #include "editor/CurveEntryList.h"
+#include "editor/DisplayTexts.h"
 #include "editor/SavedExportsMenu.h"
+#include "editor/SonvelAlertWindow.h"
 #include "editor/ZadaruzorOvovadidedAudioProcessorEditor.h"
 #include "engine/ParameterIds.h"
 #include "export/ExportFiles.h"
@@ -44,17 +46,13 @@ std::unique_ptr<juce::AlertWindow> CurveCommands::makeDialog (const juce::String
                                                               const juce::String& message,
                                                               juce::MessageBoxIconType icon)
 {
-    auto dialog = std::make_unique<juce::AlertWindow> (title, message, icon, &editor);
-
-    // The dialog dies with this object, which the window destroys before its look and feel.
-    dialog->setLookAndFeel (&editor.getLookAndFeel());
-    return dialog;
+    return std::make_unique<SonvelAlertWindow> (title, message, icon, &editor);
 }
 
 void CurveCommands::showWarning (const juce::String& title, const juce::String& message)
 {
-    // The framework owns this box and may outlive the window, so it is given no pointer to it.
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
+    // The box owns itself and its look, so it may outlive the window it is centred on.
+    SonvelAlertWindow::showMessage (&editor, juce::MessageBoxIconType::WarningIcon, title, message);
 }
 
 void CurveCommands::reportNewCurveFailure (const juce::String& title, const CurveOperations::NewCurve& result)
@@ -68,7 +66,7 @@ void CurveCommands::reportNewCurveFailure (const juce::String& title, const Curv
     }
 
     showWarning (title,
-                 "The curve \"" + result.name + "\" could not be written to:\n" + result.file.getFullPathName()
+                 "The curve \"" + result.name + "\" could not be written to:\n" + fileTextForMessage (result.file)
                      + "\n\nNothing was saved. Check that the folder exists and can be written to, then try again.");
 }
 
@@ -181,7 +179,7 @@ void CurveCommands::openCurveFile (const juce::File& file)
     recoveryPrompt = makeDialog ("Recover Unsaved Changes?",
                                  "Curve:\n" + opened->name + "\n\nLast Autosave:\n" + CurveOperations::autosaveTimeText (opened->autosaveModified),
                                  juce::MessageBoxIconType::QuestionIcon);
-    recoveryPrompt->addButton ("Recover", 1);
+    recoveryPrompt->addButton ("Recover", 1, returnKey);
     recoveryPrompt->addButton ("Discard", 2);
 
     // Discarding overwrites committed work, so only a click on "Discard" may do it, never a
@@ -452,17 +450,16 @@ void CurveCommands::deleteCurve (CurveEntryList& list, int row)
         return;
     }
 
-    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon,
-                                        "Delete Curve",
-                                        "Delete curve '" + target.name + "'?\n\nThis cannot be undone.",
-                                        "Delete",
-                                        "Cancel",
-                                        nullptr,
-                                        modalCallback ([this, safe = SafeEditor (&editor), listRef = juce::WeakReference<CurveEntryList> (&list), target] (int result)
-                                                       {
-                                                           if (safe != nullptr && result == 1)
-                                                               finishDelete (listRef.get(), target);
-                                                       }));
+    SonvelAlertWindow::showQuestion (&editor,
+                                     juce::MessageBoxIconType::WarningIcon,
+                                     "Delete Curve",
+                                     "Delete curve '" + target.name + "'?\n\nThis cannot be undone.",
+                                     "Delete",
+                                     [this, safe = SafeEditor (&editor), listRef = juce::WeakReference<CurveEntryList> (&list), target] (bool confirmed)
+                                     {
+                                         if (safe != nullptr && confirmed)
+                                             finishDelete (listRef.get(), target);
+                                     });
 }
 
 void CurveCommands::finishDelete (CurveEntryList* list, const CurveEntry& target)
@@ -742,9 +739,9 @@ void CurveCommands::reopenCurveOrOfferChooser()
         return;
 
     curveDialog = makeDialog ("Sonvel", "Choose a curve to begin:", juce::MessageBoxIconType::InfoIcon);
-    curveDialog->addButton ("New Curve", 1);
+    curveDialog->addButton ("New Curve", 1, returnKey);
     curveDialog->addButton ("Open Existing", 2);
-    curveDialog->addButton ("Cancel", 0);
+    curveDialog->addButton ("Cancel", 0, escapeKey);
 
     runCurveDialog ([this] (int result, juce::AlertWindow&) { runChooserAction (result); });
 }

@@ -28,6 +28,26 @@ public:
         return juce::isPositiveAndBelow (row, (int) entries.size()) ? &entries[(size_t) row] : nullptr;
     }
 
+    /** Whether the row must show its file name to be told apart: its name differs from its
+        file's stem (another curve's file may well carry the name it shows), or another listed
+        curve shows the same name (names compared ignoring case, as file names are). */
+    bool showsFileName (int row) const
+    {
+        if (! juce::isPositiveAndBelow (row, (int) entries.size()))
+            return false;
+
+        const auto& entry = entries[(size_t) row];
+
+        if (entry.name != entry.file.getFileNameWithoutExtension())
+            return true;
+
+        for (size_t other = 0; other < entries.size(); ++other)
+            if ((int) other != row && entries[other].name.equalsIgnoreCase (entry.name))
+                return true;
+
+        return false;
+    }
+
     void changed()
     {
         if (onChange != nullptr)

@@ -102,7 +102,20 @@ void CurveRowComponent::update (int row, bool isSelected)
     loadCurveEntry (*entry);
 
     nameLabel.setText (entry->name, juce::dontSendNotification);
-    infoLabel.setText (modifiedText (entry->modified), juce::dontSendNotification);
+
+    // Two rows reading "Cans Two" would be indistinguishable; the file name tells them apart,
+    // and the time moves to the tooltip.
+    if (browser.getEntryList().showsFileName (row))
+    {
+        infoLabel.setText ("File: " + entry->file.getFileName(), juce::dontSendNotification);
+        infoLabel.setTooltip (modifiedText (entry->modified));
+    }
+    else
+    {
+        infoLabel.setText (modifiedText (entry->modified), juce::dontSendNotification);
+        infoLabel.setTooltip ({});
+    }
+
     preview.setGains (entry->gains);
     refitName();
 }

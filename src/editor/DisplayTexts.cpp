@@ -57,3 +57,22 @@ juce::String displayVersion (const juce::String& version)
 
     return version;
 }
+
+juce::String shortenInMiddle (const juce::String& text, int maxChars)
+{
+    const juce::String ellipsis ("...");
+
+    if (text.length() <= maxChars || maxChars <= ellipsis.length() + 1)
+        return text.length() <= maxChars ? text : text.substring (0, juce::jmax (0, maxChars));
+
+    const auto kept = maxChars - ellipsis.length();
+    const auto head = kept / 2;
+    const auto tail = kept - head;
+    return text.substring (0, head) + ellipsis + text.substring (text.length() - tail);
+}
+
+juce::String fileTextForMessage (const juce::File& file)
+{
+    return shortenInMiddle (file.getFileName(), kMessageFileNameChars) + "\nin "
+           + shortenInMiddle (file.getParentDirectory().getFullPathName(), kMessageFolderChars);
+}

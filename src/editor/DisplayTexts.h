@@ -24,3 +24,15 @@ float calibrationProgressFillWidth (float barWidth, int calibratedBands);
 /** The version as the About card shows it: "1.0.0" reads "1.0". A version ending in ".0.0"
     or ".0" loses its last two characters; any other is shown as it is. */
 juce::String displayVersion (const juce::String& version);
+
+/** `text` with its middle replaced by "..." so that it is at most `maxChars` characters long;
+    the start and the end, which say the most about a path, are kept. */
+juce::String shortenInMiddle (const juce::String& text, int maxChars);
+
+/** A file as a message box names it: the file name on a line of its own, then "in " and its
+    folder on the next, each shortened in the middle when long. A full path is one word that
+    cannot wrap, and would otherwise stretch the box across the screen and cut the text. */
+juce::String fileTextForMessage (const juce::File& file);
+
+constexpr int kMessageFileNameChars = 56;
+constexpr int kMessageFolderChars = 52;

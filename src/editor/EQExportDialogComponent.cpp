@@ -172,7 +172,7 @@ void EQExportDialogComponent::save()
     // Built afresh rather than taken from the view, so the file matches the preferences of
     // this moment even if they changed since the text was last shown.
     const auto type = getSelectedType();
-    saveExportWithConfirmation (exportFileFor (*root, curveName, type), buildText (type));
+    saveExportWithConfirmation (exportFileFor (*root, curveName, type), buildText (type), getTopLevelComponent());
 }
 
 void EQExportDialogComponent::copyToClipboard()

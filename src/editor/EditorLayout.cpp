@@ -2,7 +2,60 @@
 
 #include <algorithm>
 
-EditorLayout EditorLayout::compute (juce::Rectangle<int> localBounds, bool fineTuneMode)
+EditorLayout::RowWidths EditorLayout::fitControlsRow (int rowWidth, bool fineTuneMode)
+{
+    const auto needed = [fineTuneMode] (const RowWidths& w)
+    {
+        const auto right = w.commit + 8 + 2 * w.ab + 4 + 10 + w.toggle;
+
+        if (fineTuneMode)
+            return right;
+
+        const auto left = w.play + 6 + w.stop + (w.boxesInRow ? 6 + w.noise + 6 + w.bandWidth : 0);
+        return left + right;
+    };
+
+    // Each step takes a control from its full width to one that still shows its whole caption
+    // (the boxes then show their short captions), in the order that costs the least.
+    using Step = void (*) (RowWidths&);
+    const Step steps[] = {
+        [] (RowWidths& w) { w.bandWidth = compactBandWidthBoxWidth; },
+        [] (RowWidths& w) { w.noise = compactNoiseBoxWidth; },
+        [] (RowWidths& w) { w.stop = compactStopWidth; },
+        [] (RowWidths& w) { w.toggle = compactToggleWidth; },
+        [] (RowWidths& w) { w.commit = compactCommitWidth; w.ab = compactABWidth; },
+        [] (RowWidths& w) { w.play = compactPlayWidth; },
+    };
+
+    const auto shrinkToFit = [&] (RowWidths w)
+    {
+        for (const auto step : steps)
+        {
+            if (needed (w) <= rowWidth)
+                break;
+
+            step (w);
+        }
+
+        return w;
+    };
+
+    const auto inRow = shrinkToFit (RowWidths {});
+
+    if (fineTuneMode || needed (inRow) <= rowWidth)
+        return inRow;
+
+    RowWidths withoutBoxes;
+    withoutBoxes.boxesInRow = false;
+    auto fitted = shrinkToFit (withoutBoxes);
+
+    // The boxes move to the master row at the width they have there.
+    fitted.bandWidth = compactBandWidthBoxWidth;
+    fitted.noise = compactNoiseBoxWidth;
+    return fitted;
+}
+
+EditorLayout EditorLayout::compute (juce::Rectangle<int> localBounds, bool fineTuneMode, bool showMutedBanner)
 {
     EditorLayout layout;
     auto area = localBounds.reduced (margin);
@@ -51,31 +104,46 @@ EditorLayout EditorLayout::compute (juce::Rectangle<int> localBounds, bool fineT
         layout.graph = area.removeFromTop (graphHeight);
     }
 
+    // The banner of a muted instance comes out of the graph, so that every control keeps its
+    // place and size whether or not it shows.
+    if (showMutedBanner)
+    {
+        layout.mutedBanner = layout.graph.removeFromTop (mutedBannerHeight);
+        layout.graph.removeFromTop (6);
+    }
+
     area.removeFromTop (10);
 
     //==============================================================================
     layout.controlsRow = area.removeFromTop (controlsRowHeight);
+
+    const auto widths = fitControlsRow (layout.controlsRow.getWidth(), fineTuneMode);
+    layout.calibrationBoxesInMasterRow = ! fineTuneMode && ! widths.boxesInRow;
     {
         auto row = layout.controlsRow;
 
-        layout.commitButton = row.removeFromRight (120);
+        layout.commitButton = row.removeFromRight (widths.commit);
         row.removeFromRight (8);
-        auto abGroup = row.removeFromRight (188);
-        layout.flatButton = abGroup.removeFromLeft (92);
+        auto abGroup = row.removeFromRight (2 * widths.ab + 4);
+        layout.flatButton = abGroup.removeFromLeft (widths.ab);
         abGroup.removeFromLeft (4);
-        layout.currentButton = abGroup.removeFromLeft (92);
+        layout.currentButton = abGroup.removeFromLeft (widths.ab);
         row.removeFromRight (10);
-        layout.fineTuneToggle = row.removeFromRight (220);
+        layout.fineTuneToggle = row.removeFromRight (widths.toggle);
 
         if (! fineTuneMode)
         {
-            layout.playReferenceButton = row.removeFromLeft (140);
+            layout.playReferenceButton = row.removeFromLeft (widths.play);
             row.removeFromLeft (6);
-            layout.stopButton = row.removeFromLeft (84);
-            row.removeFromLeft (6);
-            layout.noiseBox = row.removeFromLeft (110);
-            row.removeFromLeft (6);
-            layout.bandWidthBox = row.removeFromLeft (160);
+            layout.stopButton = row.removeFromLeft (widths.stop);
+
+            if (widths.boxesInRow)
+            {
+                row.removeFromLeft (6);
+                layout.noiseBox = row.removeFromLeft (widths.noise);
+                row.removeFromLeft (6);
+                layout.bandWidthBox = row.removeFromLeft (widths.bandWidth);
+            }
         }
     }
 
@@ -88,6 +156,18 @@ EditorLayout EditorLayout::compute (juce::Rectangle<int> localBounds, bool fineT
         auto block = layout.bottomBlock;
         auto masterRow = block.removeFromTop (54);
         layout.masterGainLabel = masterRow.removeFromLeft (110);
+
+        // A window too narrow for all of the controls row gives the two noise boxes a place at
+        // the right end of the master row rather than squeezing any control to nothing.
+        if (layout.calibrationBoxesInMasterRow)
+        {
+            const auto boxHeight = std::min (controlsRowHeight, masterRow.getHeight());
+            layout.bandWidthBox = masterRow.removeFromRight (widths.bandWidth).withSizeKeepingCentre (widths.bandWidth, boxHeight);
+            masterRow.removeFromRight (6);
+            layout.noiseBox = masterRow.removeFromRight (widths.noise).withSizeKeepingCentre (widths.noise, boxHeight);
+            masterRow.removeFromRight (12);
+        }
+
         layout.masterGainSlider = masterRow;
         block.removeFromTop (6);
         layout.selectedBandInfo = block.removeFromTop (52);

@@ -45,9 +45,38 @@ struct EditorLayout
     juce::Rectangle<int> masterGainSlider;
     juce::Rectangle<int> selectedBandInfo;
 
+    /** Set when the row is too narrow for the two noise boxes: they sit at the right end of
+        the master row instead, and the master gain slider is shorter by their width. */
+    bool calibrationBoxesInMasterRow = false;
+
+    /** Across the top of the graph's place, only for an instance that is muted. */
+    juce::Rectangle<int> mutedBanner;
+
     /** In fine-tune mode the four calibration controls (Play, Stop, noise and width boxes)
         get empty bounds: they only make sense while the test noise can play. */
-    static EditorLayout compute (juce::Rectangle<int> localBounds, bool fineTuneMode);
+    static EditorLayout compute (juce::Rectangle<int> localBounds, bool fineTuneMode, bool showMutedBanner = false);
+
+    /** Widths of the controls row's controls. The full widths are the window's own; a row
+        too narrow for them takes controls one by one to their compact widths, and when even
+        that is too wide, moves the two boxes out of the row. No control ever gets less than
+        its compact width, so none is cut or unreachable at any size the window allows. */
+    struct RowWidths
+    {
+        int play = 140, stop = 84, noise = 110, bandWidth = 160;
+        int toggle = 220, ab = 92, commit = 120;
+        bool boxesInRow = true;
+    };
+
+    static RowWidths fitControlsRow (int rowWidth, bool fineTuneMode);
+
+    static constexpr int compactPlayWidth = 112;
+    static constexpr int compactStopWidth = 64;
+    static constexpr int compactNoiseBoxWidth = 84;
+    static constexpr int compactBandWidthBoxWidth = 104;
+    static constexpr int compactToggleWidth = 184;
+    static constexpr int compactABWidth = 76;
+    static constexpr int compactCommitWidth = 104;
+    static constexpr int mutedBannerHeight = 32;
 
     static constexpr int margin = 12;
     static constexpr int headerHeight = 56;

@@ -1,51 +1,52 @@
 #include "editor/ExportSaving.h"
 
+#include "editor/DisplayTexts.h"
+#include "editor/SonvelAlertWindow.h"
 #include "export/ExportFiles.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-void saveExportWithConfirmation (const juce::File& file, const juce::String& text)
+void saveExportWithConfirmation (const juce::File& file, const juce::String& text, juce::Component* over)
 {
     if (! file.exists())
     {
-        writeExportFileAndConfirm (file, text);
+        writeExportFileAndConfirm (file, text, over);
         return;
     }
 
-    const auto options = juce::MessageBoxOptions()
-                             .withIconType (juce::MessageBoxIconType::WarningIcon)
-                             .withTitle ("Overwrite EQ Export?")
-                             .withMessage ("An EQ export already exists:\n" + file.getFileName() + "\n\nOverwrite it?")
-                             .withButton ("Overwrite")
-                             .withButton ("Cancel");
-
-    juce::AlertWindow::showAsync (options, [file, text] (int result)
-                                  {
-                                      if (result == 1)
-                                          writeExportFileAndConfirm (file, text);
-                                  });
+    // The question keeps only a weak pointer to the window to centre the confirmation on.
+    SonvelAlertWindow::showQuestion (over,
+                                     juce::MessageBoxIconType::WarningIcon,
+                                     "Overwrite EQ Export?",
+                                     "An EQ export already exists:\n" + file.getFileName() + "\n\nOverwrite it?",
+                                     "Overwrite",
+                                     [file, text, safeOver = juce::Component::SafePointer<juce::Component> (over)] (bool confirmed)
+                                     {
+                                         if (confirmed)
+                                             writeExportFileAndConfirm (file, text, safeOver.getComponent());
+                                     });
 }
 
-bool writeExportFileAndConfirm (const juce::File& file, const juce::String& text)
+bool writeExportFileAndConfirm (const juce::File& file, const juce::String& text, juce::Component* over)
 {
     const auto written = writeExportFile (file, text);
     juce::SystemClipboard::copyTextToClipboard (text);
 
     if (written)
     {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon,
-                                                "EQ Export Saved",
-                                                "Saved export file:\n" + file.getFullPathName() + "\n\n(Also copied to clipboard.)",
-                                                "OK");
+        SonvelAlertWindow::showMessage (over,
+                                        juce::MessageBoxIconType::InfoIcon,
+                                        "EQ Export Saved",
+                                        "Saved export file:\n" + fileTextForMessage (file) + "\n\n(Also copied to clipboard.)");
     }
     else
     {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon,
-                                                "EQ Export Not Saved",
-                                                "The export file could not be written:\n" + file.getFullPathName()
-                                                    + "\n\nCheck that the folder exists and can be written to, then save again."
-                                                    + "\n\n(The text was copied to the clipboard.)",
-                                                "OK");
+        SonvelAlertWindow::showMessage (over,
+                                        juce::MessageBoxIconType::WarningIcon,
+                                        "EQ Export Not Saved",
+                                        "The export file could not be written:\n" + fileTextForMessage (file)
+                                            + "\n\nCheck that the folder exists and can be written to, then save again."
+                                            + "\n\n(The text was copied to the clipboard.)");
     }
 
     return written;

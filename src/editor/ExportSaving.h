@@ -1,17 +1,18 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 /** Saving an export text as the user sees it: the overwrite question, the clipboard copy and
     the confirmation. Message thread only. */
 
 /** Writes `text` to `file` at once when the file is new; otherwise asks "Overwrite EQ
     Export?" first and writes only on "Overwrite". The question owns copies of the file and
-    the text, so it stays valid whatever happens to the window that asked. */
-void saveExportWithConfirmation (const juce::File& file, const juce::String& text);
+    the text, so it stays valid whatever happens to the window that asked. The boxes are
+    centred over `over` when it is given. */
+void saveExportWithConfirmation (const juce::File& file, const juce::String& text, juce::Component* over = nullptr);
 
 /** Writes the export file (CR LF), puts the text on the clipboard with its bare line feeds
     either way, then confirms with "EQ Export Saved" or, when the file could not be written,
     says so in a warning: a user told nothing would believe the export was on disk. Returns
     whether the file was written. */
-bool writeExportFileAndConfirm (const juce::File& file, const juce::String& text);
+bool writeExportFileAndConfirm (const juce::File& file, const juce::String& text, juce::Component* over = nullptr);

@@ -105,28 +105,17 @@ void FrequencyGraphComponent::paint (juce::Graphics& g)
     g.drawRoundedRectangle (bounds.reduced (0.5f), 8.0f, 1.0f);
 
     // Grid lines sit on whole pixels so they stay one crisp pixel wide at any window size.
-    g.setFont (makeFont (10.0f));
 
     for (const auto gainDb : GraphGeometry::gainGridValues (range))
     {
-        const auto y = juce::roundToInt (GraphGeometry::gainToY ((float) gainDb, range, plot));
-
         g.setColour (grid.withAlpha (0.8f));
-        g.drawHorizontalLine (y, plot.getX(), plot.getRight());
-
-        g.setColour (labels.withAlpha (0.8f));
-        g.drawText (juce::String (gainDb) + " dB", GraphGeometry::gainLabelBox ((float) y, plot), juce::Justification::centredRight, false);
+        g.drawHorizontalLine (juce::roundToInt (GraphGeometry::gainToY ((float) gainDb, range, plot)), plot.getX(), plot.getRight());
     }
 
     for (const auto frequency : GraphGeometry::frequencyGridValues())
     {
-        const auto x = juce::roundToInt (GraphGeometry::frequencyToX (frequency, plot));
-
         g.setColour (grid.withAlpha (0.9f));
-        g.drawVerticalLine (x, plot.getY(), plot.getBottom());
-
-        g.setColour (labels);
-        g.drawText (GraphGeometry::frequencyGridLabel (frequency), GraphGeometry::frequencyLabelBox ((float) x, plot), juce::Justification::centred, false);
+        g.drawVerticalLine (juce::roundToInt (GraphGeometry::frequencyToX (frequency, plot)), plot.getY(), plot.getBottom());
     }
 
     if (prefs.prefShowRegionLabels)
@@ -192,41 +181,76 @@ void FrequencyGraphComponent::paint (juce::Graphics& g)
         g.setColour (Palette::background.withAlpha (0.85f));
         g.drawEllipse (node, 1.0f);
     }
+
+    // Last, so that the selected node's halo at either end of the plot never hides an axis label.
+    paintAxisLabels (g, plot, range, labels);
+}
+
+void FrequencyGraphComponent::paintAxisLabels (juce::Graphics& g, juce::Rectangle<float> plot, float range, juce::Colour labels) const
+{
+    g.setFont (makeFont (10.0f));
+    g.setColour (labels.withAlpha (0.8f));
+
+    for (const auto gainDb : GraphGeometry::gainGridValues (range))
+    {
+        const auto y = juce::roundToInt (GraphGeometry::gainToY ((float) gainDb, range, plot));
+        g.drawText (juce::String (gainDb) + " dB", GraphGeometry::gainLabelBox ((float) y, plot), juce::Justification::centredRight, false);
+    }
+
+    g.setColour (labels);
+
+    for (const auto frequency : GraphGeometry::frequencyGridValues())
+    {
+        const auto x = juce::roundToInt (GraphGeometry::frequencyToX (frequency, plot));
+        g.drawText (GraphGeometry::frequencyGridLabel (frequency), GraphGeometry::frequencyLabelBox ((float) x, plot), juce::Justification::centred, false);
+    }
 }
 
 //==============================================================================
+juce::String FrequencyGraphComponent::nodeTooltip (int band) const
+{
+    return juce::String (roundedBandFrequency (band)) + " Hz\n" + formatGainText ((float) editor->getBandSlider (band).getValue());
+}
+
+void FrequencyGraphComponent::updateTooltip (juce::Point<float> position)
+{
+    // Read at every move, so turning tooltips off in the settings silences the graph from the
+    // next movement on, the help text included.
+    if (! editor->readPreferences().prefShowNodeTooltips)
+    {
+        setTooltip ({});
+        return;
+    }
+
+    const auto band = draggedBand >= 0 ? draggedBand : hoveredBand;
+
+    if (band >= 0)
+        setTooltip (nodeTooltip (band));
+    else if (GraphGeometry::isEmptyPlotArea (position, readNodeGains(), getGainRange(), getPlotArea()))
+        setTooltip (defaultTooltip);
+    else
+        setTooltip ({});
+}
+
 void FrequencyGraphComponent::setHoveredBand (int band)
 {
     if (band == hoveredBand)
         return;
 
     hoveredBand = band;
-
-    // Read at every hover change, so turning tooltips off in the settings silences the graph
-    // from the next movement on, the help text included.
-    if (editor->readPreferences().prefShowNodeTooltips)
-    {
-        if (band < 0)
-            setTooltip (defaultTooltip);
-        else
-            setTooltip (juce::String (roundedBandFrequency (band)) + " Hz\n" + formatGainText ((float) editor->getBandSlider (band).getValue()));
-    }
-    else
-    {
-        setTooltip ({});
-    }
-
     repaint();
 }
 
 void FrequencyGraphComponent::mouseMove (const juce::MouseEvent& e)
 {
     setHoveredBand (bandAt (e.position));
+    updateTooltip (e.position);
 }
 
-void FrequencyGraphComponent::mouseExit (const juce::MouseEvent&)
+void FrequencyGraphComponent::mouseExit (const juce::MouseEvent& e)
 {
     setHoveredBand (-1);
+    updateTooltip (e.position);
 }
 
 void FrequencyGraphComponent::mouseDown (const juce::MouseEvent& e)
@@ -284,13 +308,18 @@ void FrequencyGraphComponent::mouseDrag (const juce::MouseEvent& e)
                                                GraphGeometry::sensitivityScale (prefs.prefCalibrationSensitivity));
 
     editor->getBandSlider (draggedBand).setValue (editor->clampToCorrectionLimit (gain), juce::sendNotificationSync);
+
+    // The tip beside the node must read the value it has now, not the one it was pressed at.
+    updateTooltip (e.position);
     repaint();
 }
 
-void FrequencyGraphComponent::mouseUp (const juce::MouseEvent&)
+void FrequencyGraphComponent::mouseUp (const juce::MouseEvent& e)
 {
     if (draggedBand >= 0)
         endGesture();
+
+    updateTooltip (e.position);
 }
 
 void FrequencyGraphComponent::endGesture()
@@ -338,5 +367,6 @@ void FrequencyGraphComponent::mouseDoubleClick (const juce::MouseEvent& e)
         editor->repaintCalibrationProgress();
 
     editor->endEditGesture();
+    updateTooltip (e.position);
     repaint();
 }

@@ -24,7 +24,8 @@ class FrequencyGraphComponent : public juce::Component,
 public:
     explicit FrequencyGraphComponent (ZadaruzorOvovadidedAudioProcessorEditor& owner);
 
-    /** The graph's help, shown as its tooltip while no node is hovered (and node tooltips are on). */
+    /** The graph's help, shown as its tooltip while the pointer rests on empty plot area away
+        from every node (and node tooltips are on). */
     static const char* const defaultTooltip;
 
     //==============================================================================
@@ -56,6 +57,9 @@ private:
     BandGains readNodeGains() const;
     int bandAt (juce::Point<float> position) const;
     void setHoveredBand (int band);
+    juce::String nodeTooltip (int band) const;
+    void updateTooltip (juce::Point<float> position);
+    void paintAxisLabels (juce::Graphics&, juce::Rectangle<float> plot, float range, juce::Colour labels) const;
     void endGesture();
 
     ZadaruzorOvovadidedAudioProcessorEditor* editor;

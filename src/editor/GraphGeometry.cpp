@@ -60,6 +60,18 @@ int hitTest (juce::Point<float> point, const BandGains& gains, float rangeDb, ju
     return -1;
 }
 
+bool isEmptyPlotArea (juce::Point<float> point, const BandGains& gains, float rangeDb, juce::Rectangle<float> plot) noexcept
+{
+    if (! plot.contains (point))
+        return false;
+
+    for (int band = 0; band < kNumBands; ++band)
+        if (nodePosition (band, gains[(size_t) band], rangeDb, plot).getDistanceFrom (point) < kHelpClearance)
+            return false;
+
+    return true;
+}
+
 float dragGain (float startGainDb, float startY, float currentY, float rangeDb, float plotHeight, float sensitivity) noexcept
 {
     return startGainDb + (2.0f * rangeDb / juce::jmax (plotHeight, 1.0f)) * (startY - currentY) * sensitivity;
@@ -97,7 +109,7 @@ juce::String frequencyGridLabel (double frequencyHz)
 
 juce::Rectangle<float> gainLabelBox (float lineY, juce::Rectangle<float> plot) noexcept
 {
-    return { plot.getX() - 36.0f, lineY - 7.0f, 34.0f, 14.0f };
+    return { plot.getX() - 42.0f, lineY - 7.0f, 34.0f, 14.0f };
 }
 
 juce::Rectangle<float> frequencyLabelBox (float lineX, juce::Rectangle<float> plot) noexcept

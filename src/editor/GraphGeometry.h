@@ -37,6 +37,13 @@ float zeroLineY (juce::Rectangle<float> plot) noexcept;
 /** The lowest band whose node lies within the hit radius of the point, or -1. */
 int hitTest (juce::Point<float> point, const BandGains& gains, float rangeDb, juce::Rectangle<float> plot) noexcept;
 
+/** The graph's help is offered only this far (pixels, Euclidean) from every node: a five-line
+    tip shown while the pointer rests between nodes would cover the very nodes being aimed at. */
+constexpr float kHelpClearance = 32.0f;
+
+/** Whether the point lies on the plot and at least kHelpClearance from every node. */
+bool isEmptyPlotArea (juce::Point<float> point, const BandGains& gains, float rangeDb, juce::Rectangle<float> plot) noexcept;
+
 /** The gain a drag gives: dragging over the full plot height at sensitivity 1 moves the gain by
     the full displayed range (2 x range). Not clamped: the caller applies the correction limit. */
 float dragGain (float startGainDb, float startY, float currentY, float rangeDb, float plotHeight, float sensitivity) noexcept;
@@ -51,8 +58,9 @@ juce::Array<int> gainGridValues (float rangeDb);
 const std::array<double, 10>& frequencyGridValues() noexcept;
 juce::String frequencyGridLabel (double frequencyHz);
 
-/** The 34 x 14 box of a gain label: in the left gutter, ending 2 pixels short of the plot,
-    centred on its grid line. */
+/** The 34 x 14 box of a gain label: in the left gutter, centred on its grid line, ending 8
+    pixels short of the plot so that a node on the plot's left edge (radius 5 when selected)
+    never covers the end of the label. */
 juce::Rectangle<float> gainLabelBox (float lineY, juce::Rectangle<float> plot) noexcept;
 
 /** The 36 x 14 box of a frequency label, centred under its grid line 6 pixels below the plot. */

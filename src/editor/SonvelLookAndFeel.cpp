@@ -1,5 +1,6 @@
 #include "editor/SonvelLookAndFeel.h"
 
+#include "editor/CompactComboBox.h"
 #include "editor/EditorFonts.h"
 #include "editor/Palette.h"
 
@@ -15,6 +16,9 @@ juce::Rectangle<float> outlineArea (juce::Rectangle<int> bounds)
              (float) std::max (0, bounds.getWidth() - 1),
              (float) std::max (0, bounds.getHeight() - 1) };
 }
+
+/** The frame of a text field in a message box: well above the panel in brightness. */
+const juce::Colour alertFieldFrame = Palette::outline.brighter (0.6f);
 
 constexpr int switchWidth = 36;
 constexpr int switchHeight = 18;
@@ -40,6 +44,9 @@ SonvelLookAndFeel::SonvelLookAndFeel()
     setColour (juce::Slider::textBoxTextColourId, Palette::text);
     setColour (juce::Slider::textBoxOutlineColourId, Palette::outline);
     setColour (juce::Slider::textBoxBackgroundColourId, Palette::panel);
+    setColour (juce::AlertWindow::backgroundColourId, Palette::panel);
+    setColour (juce::AlertWindow::textColourId, Palette::text);
+    setColour (juce::AlertWindow::outlineColourId, Palette::outline);
 }
 
 void SonvelLookAndFeel::drawButtonBackground (juce::Graphics& g,
@@ -66,6 +73,14 @@ void SonvelLookAndFeel::drawButtonBackground (juce::Graphics& g,
 
     g.setColour (Palette::outline);
     g.drawRoundedRectangle (area, cornerSize, 1.0f);
+
+    // In a message box, the button that Return presses says so with an accent frame.
+    if (dynamic_cast<juce::AlertWindow*> (button.getParentComponent()) != nullptr
+        && button.isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::returnKey)))
+    {
+        g.setColour (Palette::accentCyan);
+        g.drawRoundedRectangle (area.reduced (0.5f), cornerSize, 1.5f);
+    }
 }
 
 juce::Rectangle<int> SonvelLookAndFeel::toggleCaptionArea (juce::Rectangle<int> bounds)
@@ -144,4 +159,143 @@ void SonvelLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& 
 
     const auto lineHeight = juce::roundToInt (label.getFont().getHeight()) + label.getBorderSize().getTopAndBottom();
     label.setBounds (label.getBounds().withSizeKeepingCentre (label.getWidth(), std::min (label.getHeight(), lineHeight)));
+}
+
+juce::Rectangle<int> SonvelLookAndFeel::labelTextArea (juce::Label& label)
+{
+    return label.getBorderSize().subtractedFrom (label.getLocalBounds());
+}
+
+void SonvelLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    auto* box = dynamic_cast<CompactComboBox*> (label.getParentComponent());
+
+    if (box == nullptr || label.isBeingEdited())
+    {
+        LookAndFeel_V4::drawLabel (g, label);
+        return;
+    }
+
+    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+
+    const auto font = getLabelFont (label);
+    const auto area = labelTextArea (label);
+
+    g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (label.isEnabled() ? 1.0f : 0.5f));
+    g.setFont (font);
+    g.drawFittedText (box->captionFor ((float) area.getWidth(), font), area, label.getJustificationType(), 1, 1.0f);
+}
+
+//==============================================================================
+namespace
+{
+constexpr int alertMargin = 20;
+constexpr int alertIconSize = 26;
+constexpr int alertIconGap = 14;
+
+void drawAlertIcon (juce::Graphics& g, juce::MessageBoxIconType type, juce::Rectangle<float> area)
+{
+    juce::Path shape;
+    juce::String glyph;
+    juce::Colour colour;
+
+    if (type == juce::MessageBoxIconType::WarningIcon)
+    {
+        shape.addTriangle (area.getCentreX(), area.getY(), area.getRight(), area.getBottom(), area.getX(), area.getBottom());
+        shape = shape.createPathWithRoundedCorners (3.0f);
+        glyph = "!";
+        colour = Palette::accentAmber;
+    }
+    else
+    {
+        shape.addEllipse (area);
+        glyph = type == juce::MessageBoxIconType::InfoIcon ? "i" : "?";
+        colour = Palette::accentCyan;
+    }
+
+    g.setColour (colour);
+    g.fillPath (shape);
+
+    g.setColour (Palette::background);
+    g.setFont (makeFont (area.getHeight() * 0.62f, true));
+    g.drawText (glyph, area.withTrimmedTop (type == juce::MessageBoxIconType::WarningIcon ? area.getHeight() * 0.25f : 0.0f), juce::Justification::centred, false);
+}
+} // namespace
+
+juce::Rectangle<float> SonvelLookAndFeel::alertIconArea (juce::Rectangle<int> bounds)
+{
+    return juce::Rectangle<float> ((float) (bounds.getX() + alertMargin), (float) (bounds.getY() + alertMargin), (float) alertIconSize, (float) alertIconSize);
+}
+
+juce::Rectangle<float> SonvelLookAndFeel::alertTextArea (juce::Rectangle<int> bounds, bool hasIcon)
+{
+    const auto left = alertMargin + (hasIcon ? alertIconSize + alertIconGap : 0);
+    return bounds.withTrimmedLeft (left).withTrimmedRight (alertMargin).withTrimmedTop (alertMargin + 3).toFloat();
+}
+
+void SonvelLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&, juce::TextLayout& textLayout)
+{
+    const auto bounds = alert.getLocalBounds();
+
+    g.fillAll (alert.findColour (juce::AlertWindow::backgroundColourId));
+
+    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRect (bounds, 1);
+
+    const auto hasIcon = alert.getAlertType() != juce::MessageBoxIconType::NoIcon;
+
+    if (hasIcon)
+        drawAlertIcon (g, alert.getAlertType(), alertIconArea (bounds));
+
+    // The framework lays the text out for a gutter wider than this one, so it always fits.
+    const auto text = alertTextArea (bounds, hasIcon);
+    textLayout.draw (g, text.withWidth (juce::jmax (text.getWidth(), textLayout.getWidth())).withHeight (textLayout.getHeight()));
+}
+
+int SonvelLookAndFeel::getAlertWindowButtonHeight()
+{
+    return 30;
+}
+
+juce::Font SonvelLookAndFeel::getAlertWindowTitleFont()
+{
+    return makeFont (17.0f, true);
+}
+
+juce::Font SonvelLookAndFeel::getAlertWindowMessageFont()
+{
+    return makeFont (14.0f);
+}
+
+juce::Font SonvelLookAndFeel::getAlertWindowFont()
+{
+    return makeFont (12.0f);
+}
+
+void SonvelLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
+{
+    if (dynamic_cast<juce::AlertWindow*> (editor.getParentComponent()) == nullptr)
+    {
+        LookAndFeel_V4::fillTextEditorBackground (g, width, height, editor);
+        return;
+    }
+
+    g.setColour (editor.findColour (juce::TextEditor::backgroundColourId));
+    g.fillRect (0, 0, width, height);
+}
+
+void SonvelLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
+{
+    if (dynamic_cast<juce::AlertWindow*> (editor.getParentComponent()) == nullptr)
+    {
+        LookAndFeel_V4::drawTextEditorOutline (g, width, height, editor);
+        return;
+    }
+
+    // V4 gives a field in an alert window only a line under it, which reads as no field at all.
+    // The alert window gives its fields the combo-box outline, which is too close to the
+    // box's own panel to read as a frame; these colours are fixed here instead.
+    const auto focused = editor.hasKeyboardFocus (true) && ! editor.isReadOnly();
+    g.setColour (focused ? Palette::accentCyan : alertFieldFrame);
+    g.drawRect (0, 0, width, height, focused ? 2 : 1);
 }

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class CompactComboBox;
+
 /** The window's dark theme on top of LookAndFeel_V4's dark scheme: the palette as the
     default colours of the standard controls, rounded text buttons, a switch-style toggle
     and a rounded combo box with an open chevron. Fonts stay the V4 ones; each drawing site
@@ -36,6 +38,28 @@ public:
                        juce::ComboBox&) override;
 
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
+
+    /** A CompactComboBox's text is drawn as its full item text when that fits and as the
+        item's short caption otherwise, never cut to "..."; every other label as V4 draws it. */
+    void drawLabel (juce::Graphics&, juce::Label&) override;
+
+    /** Where a label's text goes: its bounds less its border. */
+    static juce::Rectangle<int> labelTextArea (juce::Label&);
+
+    //==============================================================================
+    // Message boxes and questions (SonvelAlertWindow): the panel colour, a small icon in a
+    // gutter beside the title instead of V4's large one under it, and framed text fields.
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea, juce::TextLayout&) override;
+    int getAlertWindowButtonHeight() override;
+    juce::Font getAlertWindowTitleFont() override;
+    juce::Font getAlertWindowMessageFont() override;
+    juce::Font getAlertWindowFont() override;
+    void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
+    void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
+
+    /** Where drawAlertBox puts the icon and the text block in an alert window `bounds` in size. */
+    static juce::Rectangle<float> alertIconArea (juce::Rectangle<int> bounds);
+    static juce::Rectangle<float> alertTextArea (juce::Rectangle<int> bounds, bool hasIcon);
 
     /** Where drawToggleButton puts the caption; empty when the toggle is too narrow for one. */
     static juce::Rectangle<int> toggleCaptionArea (juce::Rectangle<int> bounds);

@@ -5,6 +5,7 @@
 #include "editor/DisplayTexts.h"
 #include "editor/EditorFonts.h"
 #include "editor/Palette.h"
+#include "editor/SonvelAlertWindow.h"
 #include "engine/NoiseMode.h"
 #include "engine/ParameterIds.h"
 #include "storage/CurveFile.h"
@@ -77,7 +78,7 @@ ZadaruzorOvovadidedAudioProcessorEditor::ZadaruzorOvovadidedAudioProcessorEditor
     masterGainLabel.setText ("Master Gain", juce::dontSendNotification);
     masterGainLabel.setColour (juce::Label::textColourId, Palette::text);
     masterGainLabel.setJustificationType (juce::Justification::centredLeft);
-    masterGainLabel.setTooltip ("Overall output level of Sonvel.");
+    masterGainLabel.setTooltip (masterGainLabelTooltip);
     addAndMakeVisible (masterGainLabel);
 
     masterGainSlider.setSliderStyle (juce::Slider::LinearHorizontal);
@@ -87,7 +88,7 @@ ZadaruzorOvovadidedAudioProcessorEditor::ZadaruzorOvovadidedAudioProcessorEditor
     masterGainSlider.setColour (juce::Slider::textBoxTextColourId, Palette::text);
     masterGainSlider.setColour (juce::Slider::textBoxBackgroundColourId, Palette::panel);
     masterGainSlider.setColour (juce::Slider::textBoxOutlineColourId, Palette::outline);
-    masterGainSlider.setTooltip ("Adjust overall output level.");
+    masterGainSlider.setTooltip (masterGainSliderTooltip);
     addAndMakeVisible (masterGainSlider);
 
     wireCallbacks();
@@ -194,23 +195,31 @@ void ZadaruzorOvovadidedAudioProcessorEditor::setUpControls()
         addAndMakeVisible (button);
     }
 
+    // The one of the pair that is playing must be told apart at a glance: a filled accent
+    // against the plain panel of the other.
+    for (auto* button : { &flatButton, &currentButton })
+    {
+        button->setColour (juce::TextButton::buttonOnColourId, Palette::accentAmber);
+        button->setColour (juce::TextButton::textColourOnId, Palette::background);
+    }
+
     fineTuneToggle.setComponentID ("fineTuneToggle");
     fineTuneToggle.setColour (juce::ToggleButton::textColourId, Palette::text);
     fineTuneToggle.setTooltip ("Fine Tune mode: disables test noise so you can adjust while listening to your own music.");
     addAndMakeVisible (fineTuneToggle);
 
     noiseBox.setComponentID ("noiseBox");
-    noiseBox.addItem ("Pink", 1);
-    noiseBox.addItem ("White", 2);
+    noiseBox.addItemWithCaption ("Pink", 1, "Pink");
+    noiseBox.addItemWithCaption ("White", 2, "White");
     noiseBox.setSelectedId (1, juce::dontSendNotification);
     noiseBox.setTooltip ("Noise type for reference/band preview.");
     styleComboBox (noiseBox);
     addAndMakeVisible (noiseBox);
 
     bandWidthBox.setComponentID ("bandWidthBox");
-    bandWidthBox.addItem ("Calibration (Q=1.2)", 1);
-    bandWidthBox.addItem ("Octave", 2);
-    bandWidthBox.addItem ("1/3 Octave", 3);
+    bandWidthBox.addItemWithCaption ("Calibration (Q=1.2)", 1, "Q 1.2");
+    bandWidthBox.addItemWithCaption ("Octave", 2, "1 oct");
+    bandWidthBox.addItemWithCaption ("1/3 Octave", 3, "1/3 oct");
     bandWidthBox.setSelectedId (1, juce::dontSendNotification);
     bandWidthBox.setTooltip ("Band noise width (band-pass filter bandwidth).");
     styleComboBox (bandWidthBox);
@@ -230,6 +239,15 @@ void ZadaruzorOvovadidedAudioProcessorEditor::setUpControls()
 
     selectedBandInfo.setComponentID ("selectedBandInfo");
     addAndMakeVisible (selectedBandInfo);
+
+    // The processor decided at its construction; a muted instance stays muted for its life.
+    mutedBanner.setComponentID ("mutedBanner");
+    mutedBanner.setNotice ({}, mutedInstanceText);
+    addChildComponent (mutedBanner);
+    mutedBanner.setVisible (! audioProcessor.holdsSingleInstance());
+
+    smoothnessNotice.setComponentID ("smoothnessNotice");
+    addChildComponent (smoothnessNotice);
 
     masterGainLabel.setComponentID ("masterGainLabel");
     masterGainSlider.setComponentID ("masterGainSlider");
@@ -356,7 +374,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::paint (juce::Graphics& g)
 void ZadaruzorOvovadidedAudioProcessorEditor::resized()
 {
     const auto fineTune = isFineTuneModeOn();
-    const auto layout = EditorLayout::compute (getLocalBounds(), fineTune);
+    const auto layout = EditorLayout::compute (getLocalBounds(), fineTune, mutedBanner.isVisible());
 
     headerMetrics.setBounds (layout.headerMetrics);
     calibrationProgress.setBounds (layout.calibrationProgress);
@@ -398,6 +416,9 @@ void ZadaruzorOvovadidedAudioProcessorEditor::resized()
     selectedBandInfo.setBounds (layout.selectedBandInfo);
     selectedBandInfo.toFront (false);
 
+    mutedBanner.setBounds (layout.mutedBanner);
+    placeSmoothnessNotice();
+
     // The layout above raises the title hotspot and the band panel; the overlays must stay
     // above them, or a resize would leave the panel drawn over the dimmed About card.
     for (auto* overlay : std::initializer_list<juce::Component*> { aboutOverlay.get(), splash.get() })
@@ -415,6 +436,9 @@ void ZadaruzorOvovadidedAudioProcessorEditor::timerCallback()
     const auto fineTune = isFineTuneModeOn();
 
     document.timerTick();
+
+    if (smoothnessNoticeTicks > 0 && --smoothnessNoticeTicks == 0)
+        hideSmoothnessNotice();
 
     if (fineTune == lastSeenFineTune)
         return;
@@ -620,11 +644,50 @@ void ZadaruzorOvovadidedAudioProcessorEditor::beginEditGesture()
 
 void ZadaruzorOvovadidedAudioProcessorEditor::endEditGesture()
 {
+    const auto entriesBefore = editHistory.getUndoStack().size();
+
     if (! editHistory.endEditGesture (currentSnapshot()))
         return;
 
+    // A press that changed nothing is not an edit: a plain click on a node of a jagged curve,
+    // or the first click of a double-click, must not bring the warning back.
+    if (editHistory.getUndoStack().size() == entriesBefore)
+        return;
+
     if (const auto warning = checkCurveSmoothness (document.workingGains, preferences.readPreferences().prefCurveSmoothnessWarn))
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, kSmoothnessWarningTitle, *warning);
+        showSmoothnessNotice (*warning);
+    else
+        hideSmoothnessNotice();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::showSmoothnessNotice (const juce::String& message)
+{
+    smoothnessNotice.setNotice (kSmoothnessWarningTitle, message.replace ("\n\n", "\n"));
+    smoothnessNotice.setVisible (true);
+    smoothnessNoticeTicks = smoothnessNoticeSeconds * timerHz;
+    placeSmoothnessNotice();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::hideSmoothnessNotice()
+{
+    smoothnessNoticeTicks = 0;
+    smoothnessNotice.setVisible (false);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::placeSmoothnessNotice()
+{
+    // Over the top of the plot, clear of the gain labels on the left, where a jagged curve's
+    // nodes are least likely to be; it never takes a click, so anything beneath stays usable.
+    const auto plot = graph.getBounds().reduced (56, 20);
+    const auto width = juce::jmin (440, plot.getWidth());
+    const auto height = juce::jmin (smoothnessNotice.getPreferredHeight (width), plot.getHeight());
+
+    smoothnessNotice.setBounds (plot.getX() + (plot.getWidth() - width) / 2, plot.getY(), width, height);
+    smoothnessNotice.toFront (false);
+
+    for (auto* overlay : std::initializer_list<juce::Component*> { aboutOverlay.get(), splash.get() })
+        if (overlay != nullptr)
+            overlay->toFront (false);
 }
 
 //==============================================================================
@@ -901,20 +964,22 @@ void ZadaruzorOvovadidedAudioProcessorEditor::openStartupChooser()
 
 void ZadaruzorOvovadidedAudioProcessorEditor::curveWriteFailed (const juce::File& file, bool wasPermanentSave)
 {
-    const auto path = file.getFullPathName();
+    const auto where = fileTextForMessage (file);
 
     if (wasPermanentSave)
     {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon,
-                                                "Curve Not Saved",
-                                                "The curve could not be written to:\n" + path
-                                                    + "\n\nThe saved curve is unchanged. Check that the folder exists and can be written to, then save again.");
+        SonvelAlertWindow::showMessage (this,
+                                        juce::MessageBoxIconType::WarningIcon,
+                                        "Curve Not Saved",
+                                        "The curve could not be written to:\n" + where
+                                            + "\n\nThe saved curve is unchanged. Check that the folder exists and can be written to, then save again.");
     }
     else
     {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon,
-                                                "Autosave Failed",
-                                                "The working copy could not be autosaved to:\n" + path
-                                                    + "\n\nYour changes are still in the window but not in the autosave file.");
+        SonvelAlertWindow::showMessage (this,
+                                        juce::MessageBoxIconType::WarningIcon,
+                                        "Autosave Failed",
+                                        "The working copy could not be autosaved to:\n" + where
+                                            + "\n\nYour changes are still in the window but not in the autosave file.");
     }
 }

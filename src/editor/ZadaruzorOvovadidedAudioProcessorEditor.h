@@ -5,6 +5,7 @@
 #include "editor/AboutHotspotComponent.h"
 #include "editor/AboutOverlayComponent.h"
 #include "editor/CalibrationProgressComponent.h"
+#include "editor/CompactComboBox.h"
 #include "editor/CurveCommands.h"
 #include "editor/CurveLibraryDialogWindow.h"
 #include "editor/CurvePickerButton.h"
@@ -15,6 +16,7 @@
 #include "editor/SelectedBandInfoComponent.h"
 #include "editor/SonvelLookAndFeel.h"
 #include "editor/SplashComponent.h"
+#include "editor/WindowNotice.h"
 #include "engine/ZadaruzorOvovadidedAudioProcessor.h"
 #include "storage/CurveLibrary.h"
 #include "storage/DataRoot.h"
@@ -158,8 +160,23 @@ public:
     bool isCompareFlat() const noexcept { return compareFlat; }
     int getSelectedBand() const noexcept { return selectedBand; }
 
+    /** The smoothness warning after an edit, shown in the window over the top of the graph for
+        a few seconds; it never takes a click, so it cannot eat a double-click on a node. */
+    const WindowNotice& getSmoothnessNotice() const noexcept { return smoothnessNotice; }
+
+    /** Seconds the smoothness notice stays up (counted by the window's 10 Hz timer). */
+    static constexpr int smoothnessNoticeSeconds = 8;
+
     juce::Slider& getBandSlider (int band) { return bandSliders[(size_t) clampBand (band)]; }
     juce::Slider& getMasterGainSlider() noexcept { return masterGainSlider; }
+
+    /** The master gain sets only the level of the calibration noise: the corrected music has
+        no output gain stage, and the texts must not suggest one. */
+    static constexpr const char* masterGainLabelTooltip = "Level of the calibration noise; your music is not affected.";
+    static constexpr const char* masterGainSliderTooltip = "Sets the level of the calibration noise only; your music is not affected.";
+
+    /** Shown across the top of the window of an instance that lost the single-instance claim. */
+    static constexpr const char* mutedInstanceText = "Another Sonvel instance is active: this one is muted. Close the other one to use this one.";
 
     static constexpr int defaultWidth = 980;
     static constexpr int defaultHeight = 560;
@@ -201,6 +218,9 @@ private:
     void bandWidthChanged();
     void abButtonClicked (juce::TextButton& button, bool flat);
     void setParameterWithGesture (const juce::String& parameterId, float value);
+    void showSmoothnessNotice (const juce::String& message);
+    void hideSmoothnessNotice();
+    void placeSmoothnessNotice();
     EditSnapshot currentSnapshot() const;
     void applySnapshot (const EditSnapshot& snapshot);
 
@@ -244,8 +264,8 @@ private:
     juce::TextButton flatButton { "Flat" };
     juce::TextButton currentButton { "Current" };
     juce::ToggleButton fineTuneToggle { "Fine-Tune With Music" };
-    juce::ComboBox noiseBox;
-    juce::ComboBox bandWidthBox;
+    CompactComboBox noiseBox;
+    CompactComboBox bandWidthBox;
     FrequencyGraphComponent graph { *this };
     HeaderMetricsComponent headerMetrics { *this };
     CalibrationProgressComponent calibrationProgress { *this };
@@ -253,6 +273,11 @@ private:
     std::array<juce::Slider, kNumBands> bandSliders;
     juce::Label masterGainLabel;
     juce::Slider masterGainSlider;
+
+    // Neither takes the mouse: both may lie over the graph.
+    WindowNotice mutedBanner;
+    WindowNotice smoothnessNotice;
+    int smoothnessNoticeTicks = 0;
 
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> masterGainAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> fineTuneAttachment;

@@ -223,6 +223,57 @@ TEST_F (CurveBrowser, DoubleClickOrOpenOpensTheCurveAndClosesTheWindow)
     }
 }
 
+TEST_F (CurveBrowser, OpeningACurveThatAsksAboutRecoveryClosesTheLibraryFirst)
+{
+    addCurve ("Recover Me", day (12), BandGains { 1.0f });
+    ASSERT_TRUE (writeCurveFile (autosaveFile ("Recover Me"), "Recover Me", BandGains { 4.0f }, 0.6f, {}));
+
+    openBrowser();
+    mouse.doubleClick (row (0)->getPreview(), { 5, 5 });
+
+    // The question is in front on its own: the list the user opened from is gone.
+    EXPECT_TRUE (libraryWindowHasClosed());
+    auto* prompt = frontAlertWindow();
+    ASSERT_NE (prompt, nullptr);
+    EXPECT_EQ (prompt->getName(), "Recover Unsaved Changes?");
+    EXPECT_EQ (editor->getCurveLibraryWindow(), nullptr);
+}
+
+TEST_F (CurveBrowser, RowsWhoseNamesCoincideShowTheirFileNames)
+{
+    // A curve file's name line may differ from its file name: "Cans Two (2).svcurve" holds a
+    // curve named "Cans Two", like "Cans Two.svcurve" beside it.
+    addCurve ("Cans Two", day (12));
+    addCurve ("Other", day (11));
+    const auto second = curveFile ("Cans Two (2)");
+    ASSERT_TRUE (writeCurveFile (second, "Cans Two", {}, 0.6f, {}));
+    ASSERT_TRUE (second.setLastModificationTime (day (10)));
+
+    openBrowser();
+    ASSERT_EQ (browser().getEntryList().entries.size(), 3u);
+
+    // The names are read as the rows first show; the rows shown before a coinciding name
+    // was read catch up at once.
+    testutils::pumpPendingMessages();
+
+    struct Expected
+    {
+        const char* name;
+        const char* info;
+    };
+
+    const Expected expected[] = { { "Cans Two", "File: Cans Two.svcurve" }, { "Other", "Modified: " }, { "Cans Two", "File: Cans Two (2).svcurve" } };
+
+    for (int index = 0; index < 3; ++index)
+    {
+        SCOPED_TRACE (index);
+        auto* r = row (index);
+        ASSERT_NE (r, nullptr);
+        EXPECT_EQ (r->getNameLabel().getText(), expected[index].name);
+        EXPECT_TRUE (r->getInfoLabel().getText().startsWith (expected[index].info)) << r->getInfoLabel().getText();
+    }
+}
+
 TEST_F (CurveBrowser, ThePressedRowIsTheOnlySelectedOne)
 {
     addCurve ("A", day (12));
@@ -345,6 +396,30 @@ TEST_F (CurveBrowser, Picture)
     clickAt (row (1)->getPreview());
     mouse.moveTo (row (0)->getDeleteButton(), { 14, 20 });
 
-    testutils::writeScreenshot (window, "sonvel-curve-library.png");
+    const auto picture = testutils::writeScreenshot (window, "sonvel-curve-library.png");
     testutils::writeScreenshot (*row (0), "sonvel-curve-library-row-4x.png", 4.0f);
+
+    // What the picture must show: the selected row lit and the others plain, and every
+    // row's name drawn in light text.
+    const auto pixelOf = [&window, &picture] (juce::Component& c, juce::Point<int> p)
+    {
+        return picture.getPixelAt (window.getLocalPoint (&c, p).x, window.getLocalPoint (&c, p).y);
+    };
+
+    const auto lit = pixelOf (*row (1), { 9, 9 });
+    const auto plain = pixelOf (*row (2), { 9, 9 });
+    EXPECT_GT (lit.getBrightness(), plain.getBrightness() + 0.03f) << lit.toDisplayString (false) << " against " << plain.toDisplayString (false);
+
+    for (int index = 0; index < 3; ++index)
+    {
+        auto& name = row (index)->getNameLabel();
+        int lightPixels = 0;
+
+        for (int x = 0; x < name.getWidth(); ++x)
+            for (int y = 0; y < name.getHeight(); ++y)
+                if (pixelOf (name, { x, y }).getBrightness() > 0.7f)
+                    ++lightPixels;
+
+        EXPECT_GT (lightPixels, 20) << "row " << index;
+    }
 }

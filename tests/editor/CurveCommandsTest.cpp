@@ -2,6 +2,7 @@
 #include "Screenshots.h"
 
 #include "editor/CurveEntryList.h"
+#include "editor/Palette.h"
 #include "storage/CurveFile.h"
 #include "support/StoredCurveValues.h"
 
@@ -894,25 +895,33 @@ TEST_F (CurveCommandsTest, Pictures)
     writeAutosave ("Studio Headphones", gainsWith (14, 3.5f));
     setPreference ("activeCurveName", "");
 
+    // Each picture is in the window's own look: its panel colour right inside the frame.
+    const auto expectPanel = [] (const juce::Image& picture, const char* what)
+    {
+        const auto corner = picture.getPixelAt (3, picture.getHeight() - 4);
+        EXPECT_LE (std::abs (corner.getRed() - Palette::panel.getRed()) + std::abs (corner.getBlue() - Palette::panel.getBlue()), 6)
+            << what << ": " << corner.toDisplayString (false);
+    };
+
     reopenEditor();
-    testutils::writeScreenshot (*commands().getCurveDialog(), "sonvel-startup-chooser.png");
+    expectPanel (testutils::writeScreenshot (*commands().getCurveDialog(), "sonvel-startup-chooser.png"), "chooser");
     press (commands().getCurveDialog(), "New Curve");
-    testutils::writeScreenshot (*commands().getCurveDialog(), "sonvel-new-curve.png");
+    expectPanel (testutils::writeScreenshot (*commands().getCurveDialog(), "sonvel-new-curve.png"), "new curve");
     press (commands().getCurveDialog(), "Cancel");
 
     commands().openCurveFile (curveFile ("Studio Headphones"));
-    testutils::writeScreenshot (*commands().getRecoveryPrompt(), "sonvel-recover-autosave.png");
+    expectPanel (testutils::writeScreenshot (*commands().getRecoveryPrompt(), "sonvel-recover-autosave.png"), "recovery");
     press (commands().getRecoveryPrompt(), "Recover");
 
     editor->showCurvePicker();
-    testutils::writeScreenshot (*commands().getCurvePickerDialog(), "sonvel-curve-picker.png");
+    expectPanel (testutils::writeScreenshot (*commands().getCurvePickerDialog(), "sonvel-curve-picker.png"), "picker");
     press (commands().getCurvePickerDialog(), "Cancel");
 
     editor->showFileMenu();
     testutils::pumpPendingMessages();
     auto* menuWindow = juce::Component::getCurrentlyModalComponent();
     ASSERT_NE (menuWindow, nullptr);
-    testutils::writeScreenshot (*menuWindow, "sonvel-main-menu.png");
+    expectPanel (testutils::writeScreenshot (*menuWindow, "sonvel-main-menu.png"), "menu");
     juce::PopupMenu::dismissAllActiveMenus();
     testutils::pumpPendingMessages();
 }

@@ -23,7 +23,7 @@ TEST_F (EditorControls, OpensAtTheDefaultSizeWithinTheResizeLimits)
     editor->setBoundsConstrained ({ 0, 0, 600, 400 });
     EXPECT_EQ (editor->getWidth(), 760);
     EXPECT_EQ (editor->getHeight(), 520);
-    EXPECT_EQ (button ("stopButton").getWidth(), 44);
+    EXPECT_EQ (button ("stopButton").getWidth(), EditorLayout::compactStopWidth);
     EXPECT_EQ (widget<SelectedBandInfoComponent> ("selectedBandInfo").getHeight(), 48);
 
     editor->setBoundsConstrained ({ 0, 0, 2400, 1600 });
@@ -88,7 +88,7 @@ TEST_F (EditorControls, FineTuneSwitchClickStopsTheNoiseAndHidesTheCalibrationCo
     EXPECT_TRUE (document().fineTunePass.fineTuneInProgress);
     EXPECT_TRUE (widget<SelectedBandInfoComponent> ("selectedBandInfo").getAuditionButton().isVisible());
 
-    waitForTimerTick();
+    waitForModeLayout();
 
     for (auto* id : { "playReferenceButton", "stopButton", "noiseBox", "bandWidthBox" })
     {
@@ -104,7 +104,7 @@ TEST_F (EditorControls, FineTuneSwitchClickStopsTheNoiseAndHidesTheCalibrationCo
     EXPECT_EQ (document().statistics.fineTuneCount, 1) << "switching off ends the pass";
     EXPECT_FALSE (widget<SelectedBandInfoComponent> ("selectedBandInfo").getAuditionButton().isVisible());
 
-    waitForTimerTick();
+    waitForModeLayout();
 
     for (auto* id : { "playReferenceButton", "noiseBox", "bandWidthBox" })
         EXPECT_TRUE (shownAndEnabled (widget<juce::Component> (id))) << id;
@@ -126,7 +126,7 @@ TEST_F (EditorControls, FineTuneFromTheHostRunsTheSameSwitch)
     EXPECT_FALSE (button ("stopButton").isEnabled());
     EXPECT_TRUE (document().fineTunePass.fineTuneInProgress);
 
-    waitForTimerTick();
+    waitForModeLayout();
     EXPECT_FALSE (button ("playReferenceButton").isVisible());
     EXPECT_FALSE (comboBox ("noiseBox").isVisible());
 
@@ -135,7 +135,7 @@ TEST_F (EditorControls, FineTuneFromTheHostRunsTheSameSwitch)
     EXPECT_EQ (requestedNoiseMode(), noiseOff);
 
     harness.set (ParameterIds::fineTuneMode, 0.0f);
-    waitForTimerTick();
+    waitForModeLayout();
     EXPECT_TRUE (shownAndEnabled (button ("playReferenceButton")));
     EXPECT_TRUE (comboBox ("bandWidthBox").isVisible());
 }
@@ -174,7 +174,7 @@ TEST_F (EditorControls, WithTheABPreferenceOffTheComparisonStaysOnCurrent)
 {
     setPreference ("prefEnableFineTuneAB", false);
     click ("fineTuneToggle");
-    waitForTimerTick();
+    waitForModeLayout();
 
     EXPECT_TRUE (button ("flatButton").isVisible());
     EXPECT_FALSE (button ("flatButton").isEnabled());

@@ -1,3 +1,4 @@
+#include "editor/DisplayTexts.h"
 #include "editor/EditorFixture.h"
 
 #include "storage/CurveFile.h"
@@ -112,7 +113,7 @@ TEST_F (EditorDocument, AFailedSaveTellsTheUserAndChangesNothing)
     auto* alert = frontAlertWindow();
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (alert->getName(), "Curve Not Saved");
-    EXPECT_TRUE (alert->getDescription().contains (curveFile ("Blocked").getFullPathName()));
+    EXPECT_TRUE (alert->getDescription().contains (fileTextForMessage (curveFile ("Blocked"))));
 
     EXPECT_EQ (document().savedGains[1], 0.0f);
     EXPECT_TRUE (document().hasUnsavedChanges);
@@ -130,7 +131,7 @@ TEST_F (EditorDocument, AFailedCommitTellsTheUserAndShowsNoAutosavedNotice)
     auto* alert = frontAlertWindow();
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (alert->getName(), "Autosave Failed");
-    EXPECT_TRUE (alert->getDescription().contains (autosaveFile ("NoRoom").getFullPathName()));
+    EXPECT_TRUE (alert->getDescription().contains (fileTextForMessage (autosaveFile ("NoRoom"))));
 
     EXPECT_EQ (button ("commitButton").getButtonText(), "Commit");
     EXPECT_FALSE (document().lastCommitAutosaved);

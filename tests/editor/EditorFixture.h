@@ -71,10 +71,14 @@ protected:
         testutils::pumpPendingMessages();
     }
 
-    /** Waits for the window's own 10 Hz timer to run at least once more. */
-    void waitForTimerTick()
+    /** Waits until the window's 10 Hz timer has laid the window out for the current mode:
+        the calibration controls show exactly while fine-tune mode is off. Waiting for the
+        condition rather than a fixed time keeps a loaded machine from failing the test. */
+    void waitForModeLayout()
     {
-        testutils::pumpMessagesFor (250);
+        const auto laidOut = testutils::pumpMessagesUntil ([this]
+                                                           { return widget<juce::Component> ("playReferenceButton").isVisible() != editor->isFineTuneModeOn(); });
+        ASSERT_TRUE (laidOut) << "the window never laid itself out for the mode";
     }
 
     const ControlBlock& control() { return harness->getControlBlock(); }

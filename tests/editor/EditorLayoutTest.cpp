@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 struct LayoutCase
@@ -13,17 +15,40 @@ struct LayoutCase
     int infoHeight;
     int emptyGap;
     int playWidth, stopWidth, noiseWidth, bandWidthBoxWidth;
+    int toggleWidth;
+    bool boxesInMasterRow;
 };
 
 // The header splits its width in thirds, the middle third shared by metrics and progress.
-// The graph takes 68 % of the height but leaves 172 pixels below itself (then 260 minimum);
-// the controls row gives its right side (546 pixels) first and the calibration controls
-// share what is left.
+// The graph takes 68 % of the height but leaves 172 pixels below itself (then 260 minimum).
+// The controls row has its full widths from 1082 pixels; narrower, the boxes go to their
+// compact widths, then Stop, then the fine-tune switch; at the minimum width the two boxes
+// move to the master row rather than any control shrinking to nothing.
 const LayoutCase layoutCases[] = {
-    { 760, 520, 245, 123, 123, 245, 260, 48, 0, 140, 44, 0, 0 },
-    { 980, 560, 318, 160, 160, 318, 298, 50, 0, 140, 84, 110, 58 },
-    { 1800, 1100, 592, 296, 296, 592, 748, 52, 88, 140, 84, 110, 160 },
+    { 760, 520, 245, 123, 123, 245, 260, 48, 0, 140, 64, 84, 104, 184, true },
+    { 980, 560, 318, 160, 160, 318, 298, 50, 0, 140, 64, 84, 104, 220, false },
+    { 1800, 1100, 592, 296, 296, 592, 748, 52, 88, 140, 84, 110, 160, 220, false },
 };
+
+std::vector<std::pair<const char*, juce::Rectangle<int>>> controlsOf (const EditorLayout& layout, bool fineTune)
+{
+    std::vector<std::pair<const char*, juce::Rectangle<int>>> controls {
+        { "commit", layout.commitButton },       { "flat", layout.flatButton },
+        { "current", layout.currentButton },     { "fine-tune", layout.fineTuneToggle },
+        { "master label", layout.masterGainLabel }, { "master slider", layout.masterGainSlider },
+        { "band info", layout.selectedBandInfo }, { "graph", layout.graph },
+    };
+
+    if (! fineTune)
+    {
+        controls.push_back ({ "play", layout.playReferenceButton });
+        controls.push_back ({ "stop", layout.stopButton });
+        controls.push_back ({ "noise box", layout.noiseBox });
+        controls.push_back ({ "width box", layout.bandWidthBox });
+    }
+
+    return controls;
+}
 } // namespace
 
 TEST (EditorLayout, MatchesTheTableAtTheMinimumDefaultAndMaximumSizes)
@@ -44,16 +69,72 @@ TEST (EditorLayout, MatchesTheTableAtTheMinimumDefaultAndMaximumSizes)
         EXPECT_EQ (layout.stopButton.getWidth(), c.stopWidth);
         EXPECT_EQ (layout.noiseBox.getWidth(), c.noiseWidth);
         EXPECT_EQ (layout.bandWidthBox.getWidth(), c.bandWidthBoxWidth);
+        EXPECT_EQ (layout.fineTuneToggle.getWidth(), c.toggleWidth);
+        EXPECT_EQ (layout.calibrationBoxesInMasterRow, c.boxesInMasterRow);
 
-        // The right side of the controls row always gets its full widths.
+        const auto boxRow = c.boxesInMasterRow ? layout.masterGainSlider : layout.controlsRow;
+        EXPECT_EQ (layout.noiseBox.getCentreY(), boxRow.getCentreY());
+        EXPECT_EQ (layout.bandWidthBox.getRight(), c.boxesInMasterRow ? c.width - 12 : layout.noiseBox.getRight() + 6 + c.bandWidthBoxWidth);
+
         EXPECT_EQ (layout.commitButton.getWidth(), 120);
         EXPECT_EQ (layout.flatButton.getWidth(), 92);
         EXPECT_EQ (layout.currentButton.getWidth(), 92);
-        EXPECT_EQ (layout.fineTuneToggle.getWidth(), 220);
         EXPECT_EQ (layout.currentButton.getX() - layout.flatButton.getRight(), 4);
         EXPECT_EQ (layout.commitButton.getX() - layout.currentButton.getRight(), 8);
         EXPECT_EQ (layout.flatButton.getX() - layout.fineTuneToggle.getRight(), 10);
         EXPECT_EQ (layout.commitButton.getRight(), c.width - 12);
+    }
+}
+
+TEST (EditorLayout, NoControlIsEverCutToNothingOrOverlapsAnother)
+{
+    for (const auto fineTune : { false, true })
+    {
+        for (int width = 760; width <= 1800; width += 6)
+        {
+            for (const auto height : { 520, 561, 1100 })
+            {
+                SCOPED_TRACE (juce::String (width) + " x " + juce::String (height) + (fineTune ? " fine-tune" : ""));
+                const auto layout = EditorLayout::compute ({ 0, 0, width, height }, fineTune);
+                const auto window = juce::Rectangle<int> (0, 0, width, height).reduced (EditorLayout::margin);
+                const auto controls = controlsOf (layout, fineTune);
+
+                for (size_t i = 0; i < controls.size(); ++i)
+                {
+                    const auto& [name, bounds] = controls[i];
+                    EXPECT_TRUE (window.contains (bounds)) << name;
+                    EXPECT_GE (bounds.getHeight(), 40) << name;
+
+                    for (size_t j = i + 1; j < controls.size(); ++j)
+                        EXPECT_FALSE (bounds.intersects (controls[j].second)) << name << " and " << controls[j].first;
+                }
+
+                EXPECT_GE (layout.playReferenceButton.getWidth(), fineTune ? 0 : EditorLayout::compactPlayWidth);
+                EXPECT_GE (layout.stopButton.getWidth(), fineTune ? 0 : EditorLayout::compactStopWidth);
+                EXPECT_GE (layout.noiseBox.getWidth(), fineTune ? 0 : EditorLayout::compactNoiseBoxWidth);
+                EXPECT_GE (layout.bandWidthBox.getWidth(), fineTune ? 0 : EditorLayout::compactBandWidthBoxWidth);
+                EXPECT_GE (layout.fineTuneToggle.getWidth(), EditorLayout::compactToggleWidth);
+                EXPECT_GE (layout.flatButton.getWidth(), EditorLayout::compactABWidth);
+                EXPECT_GE (layout.commitButton.getWidth(), EditorLayout::compactCommitWidth);
+                EXPECT_GE (layout.masterGainSlider.getWidth(), 300);
+            }
+        }
+    }
+}
+
+TEST (EditorLayout, TheMutedBannerComesOutOfTheGraphAndMovesNothingElse)
+{
+    for (const auto size : { juce::Rectangle<int> (0, 0, 760, 520), juce::Rectangle<int> (0, 0, 980, 560), juce::Rectangle<int> (0, 0, 1800, 1100) })
+    {
+        const auto plain = EditorLayout::compute (size, false);
+        const auto muted = EditorLayout::compute (size, false, true);
+
+        EXPECT_TRUE (plain.mutedBanner.isEmpty());
+        EXPECT_EQ (muted.mutedBanner, plain.graph.withHeight (EditorLayout::mutedBannerHeight));
+        EXPECT_EQ (muted.graph, plain.graph.withTrimmedTop (EditorLayout::mutedBannerHeight + 6));
+        EXPECT_EQ (muted.controlsRow, plain.controlsRow);
+        EXPECT_EQ (muted.bandWidthBox, plain.bandWidthBox);
+        EXPECT_EQ (muted.selectedBandInfo, plain.selectedBandInfo);
     }
 }
 

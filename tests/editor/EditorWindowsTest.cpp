@@ -289,7 +289,7 @@ TEST_F (EditorWindows, LoweringTheLimitPullsBandsInAtOnce)
 TEST_F (EditorWindows, SwitchingTheComparisonOffWhileFlatReturnsToCurrent)
 {
     click ("fineTuneToggle");
-    waitForTimerTick();
+    waitForModeLayout();
     click ("flatButton");
     ASSERT_TRUE (editor->isCompareFlat());
     ASSERT_TRUE (control().bypassCorrections.load());

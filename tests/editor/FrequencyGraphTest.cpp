@@ -364,7 +364,7 @@ TEST_F (FrequencyGraph, DoubleClickResetsANodeToZeroAndMarksItCalibrated)
 TEST_F (FrequencyGraph, AltPressInFineTuneAuditionsTheBandUntilRelease)
 {
     click ("fineTuneToggle");
-    waitForTimerTick();
+    waitForModeLayout();
     ASSERT_TRUE (editor->isFineTuneModeOn());
 
     const auto start = node (7);
@@ -394,7 +394,7 @@ TEST_F (FrequencyGraph, AltPressInFineTuneAuditionsTheBandUntilRelease)
 TEST_F (FrequencyGraph, ClosingTheWindowDuringAnAuditionEndsIt)
 {
     click ("fineTuneToggle");
-    waitForTimerTick();
+    waitForModeLayout();
 
     press (node (7), juce::ModifierKeys::altModifier);
     ASSERT_TRUE (control().auditionActive.load());
@@ -407,7 +407,7 @@ TEST_F (FrequencyGraph, ClosingTheWindowDuringAnAuditionEndsIt)
 TEST_F (FrequencyGraph, PlainDragInFineTuneEditsTheBandParameterWithoutAudition)
 {
     click ("fineTuneToggle");
-    waitForTimerTick();
+    waitForModeLayout();
 
     const auto start = node (12);
     press (start);
@@ -444,7 +444,7 @@ TEST_F (FrequencyGraph, HoverTooltipsNameTheBandAndItsGain)
     moveTo (node (3));
     EXPECT_EQ (g.getTooltip(), "49 Hz\n-1.5 dB");
 
-    moveTo (node (3).translated (0.0f, 30.0f));
+    moveTo (node (3).translated (0.0f, 60.0f));
     EXPECT_EQ (g.getHoveredBand(), -1);
     EXPECT_EQ (g.getTooltip(), FrequencyGraphComponent::defaultTooltip);
 
@@ -455,6 +455,94 @@ TEST_F (FrequencyGraph, HoverTooltipsNameTheBandAndItsGain)
     EXPECT_EQ (g.getTooltip(), "");
     moveTo (node (15).translated (0.0f, 30.0f));
     EXPECT_EQ (g.getTooltip(), "");
+}
+
+TEST_F (FrequencyGraph, HelpOnlyOverEmptyPlotAreaAwayFromNodes)
+{
+    auto& g = graph();
+    const auto between = (node (10) + node (11)) / 2.0f;
+
+    struct Case
+    {
+        const char* where;
+        juce::Point<float> position;
+        bool help;
+    };
+
+    const auto plot = editor->getLocalArea (&g, g.getPlotArea());
+
+    for (const auto& c : { Case { "between two nodes", between, false },
+                           Case { "just beside a node", node (6).translated (GraphGeometry::kHitRadius + 4.0f, 0.0f), false },
+                           Case { "empty plot above the curve", between.translated (0.0f, -70.0f), true },
+                           Case { "empty plot below the curve", between.translated (0.0f, 70.0f), true },
+                           Case { "the label gutter", { plot.getX() - 10.0f, between.y - 70.0f }, false } })
+    {
+        SCOPED_TRACE (c.where);
+        moveTo (c.position);
+        EXPECT_EQ (g.getHoveredBand(), -1);
+        EXPECT_EQ (g.getTooltip(), c.help ? juce::String (FrequencyGraphComponent::defaultTooltip) : juce::String());
+    }
+}
+
+TEST_F (FrequencyGraph, TheNodeTooltipFollowsTheValueDuringADrag)
+{
+    auto& g = graph();
+    const auto start = node (15);
+
+    press (start);
+    EXPECT_EQ (g.getTooltip(), "1809 Hz\n+0.0 dB");
+
+    dragTo (start.translated (0.0f, -pixelsFor (6.0f)));
+    ASSERT_FLOAT_EQ (gain (15), 6.0f);
+    EXPECT_EQ (g.getTooltip(), "1809 Hz\n+6.0 dB");
+
+    dragTo (start.translated (0.0f, pixelsFor (2.5f)));
+    EXPECT_EQ (g.getTooltip(), "1809 Hz\n-2.5 dB");
+
+    release (start.translated (0.0f, pixelsFor (2.5f)));
+    EXPECT_EQ (g.getTooltip(), "1809 Hz\n-2.5 dB");
+
+    // A double-click reset is followed as well.
+    moveTo (node (15));
+    doubleClick (node (15));
+    EXPECT_EQ (g.getTooltip(), "1809 Hz\n+0.0 dB");
+}
+
+TEST_F (FrequencyGraph, TheSelectedNodesHaloNeverHidesAnAxisLabel)
+{
+    // Band 0 sits at the left edge of the plot at 0 dB, right beside the "0 dB" label, and is
+    // selected when the window opens. Its label must read the same as with the halo elsewhere.
+    auto& g = graph();
+    const auto plot = g.getPlotArea();
+    const auto labelBox = GraphGeometry::gainLabelBox ((float) juce::roundToInt (GraphGeometry::zeroLineY (plot)), plot).toNearestInt();
+
+    editor->selectBand (12);
+    const auto reference = g.createComponentSnapshot (g.getLocalBounds(), true, 1.0f);
+    editor->selectBand (0);
+    const auto withHalo = g.createComponentSnapshot (g.getLocalBounds(), true, 1.0f);
+
+    // Glyph pixels of the label, as drawn with no halo near it.
+    int glyphPixels = 0;
+    int damaged = 0;
+
+    for (int y = labelBox.getY(); y < labelBox.getBottom(); ++y)
+    {
+        for (int x = labelBox.getX(); x < labelBox.getRight(); ++x)
+        {
+            const auto expected = reference.getPixelAt (x, y);
+
+            if (expected.getPerceivedBrightness() < Palette::panel.getPerceivedBrightness() + 0.25f)
+                continue;
+
+            ++glyphPixels;
+
+            if (! isCloseTo (withHalo.getPixelAt (x, y), expected, 40))
+                ++damaged;
+        }
+    }
+
+    ASSERT_GT (glyphPixels, 15) << "the label was found";
+    EXPECT_EQ (damaged, 0) << "of " << glyphPixels << " glyph pixels of the 0 dB label";
 }
 
 TEST_F (FrequencyGraph, LeavingTheGraphClearsTheHover)
@@ -543,7 +631,7 @@ TEST_F (FrequencyGraph, UndoBringsBackTheSelectedBandOfTheSnapshot)
 }
 
 //==============================================================================
-TEST_F (FrequencyGraph, SmoothnessWarningAtTheEndOfAGestureFromSevenDecibels)
+TEST_F (FrequencyGraph, SmoothnessWarningIsANoticeInTheWindowAfterAnEditFromSevenDecibels)
 {
     struct Case
     {
@@ -552,52 +640,75 @@ TEST_F (FrequencyGraph, SmoothnessWarningAtTheEndOfAGestureFromSevenDecibels)
         bool expectWarning;
     };
 
+    const auto& notice = editor->getSmoothnessNotice();
+
     for (const auto& c : { Case { true, 7.0f, true }, Case { true, 6.9f, false }, Case { false, 7.0f, false }, Case { false, 12.0f, false } })
     {
+        SCOPED_TRACE ("warn " + std::to_string (c.warn) + " step " + std::to_string (c.step));
         setPreference ("prefCurveSmoothnessWarn", c.warn);
         editor->getBandSlider (4).setValue (0.0, juce::sendNotificationSync);
 
         dragNode (4, pixelsFor (c.step));
         ASSERT_FLOAT_EQ (gain (4), c.step);
 
-        auto* alert = frontAlertWindow();
-        EXPECT_EQ (alert != nullptr, c.expectWarning) << "warn " << c.warn << " step " << c.step;
+        EXPECT_EQ (notice.isVisible(), c.expectWarning);
+        EXPECT_EQ (frontAlertWindow(), nullptr) << "nothing modal over the graph";
 
-        if (alert != nullptr)
+        if (c.expectWarning)
         {
-            EXPECT_EQ (alert->getName(), "Curve Smoothness Warning");
-            EXPECT_EQ (alert->getAlertType(), juce::MessageBoxIconType::WarningIcon);
-            EXPECT_EQ (alert->getNumButtons(), 1);
-
             // Bands 4 and 5 (1-based) tie with 5 and 6; the lower pair is named.
-            // The window's accessible description is its title and its message.
-            EXPECT_EQ (alert->getDescription(),
-                       "Curve Smoothness Warning. "
-                       "Large adjacent corrections may reduce translation.\n\n"
+            EXPECT_EQ (notice.getTitle(), "Curve Smoothness Warning");
+            EXPECT_EQ (notice.getMessage(),
+                       "Large adjacent corrections may reduce translation.\n"
                        "Max adjacent difference: 7.0 dB (between bands 4 and 5).");
-        }
 
-        dismissAlertWindows();
+            // Over the graph, whole, and never in the way of a click.
+            const auto& graphBounds = graph().getBounds();
+            EXPECT_TRUE (graphBounds.contains (notice.getBounds()));
+            EXPECT_GE (notice.getHeight(), notice.getPreferredHeight (notice.getWidth()));
+            bool takesClicks = true, childrenTakeClicks = true;
+            notice.getInterceptsMouseClicks (takesClicks, childrenTakeClicks);
+            EXPECT_FALSE (takesClicks);
+        }
     }
 }
 
-TEST_F (FrequencyGraph, SmoothnessCheckRunsAtEveryGestureEndButNotOnUndo)
+TEST_F (FrequencyGraph, SmoothnessNoticeOnlyAfterAChangeAndNeverInTheWayOfADoubleClick)
 {
     setPreference ("prefCurveSmoothnessWarn", true);
+    const auto& notice = editor->getSmoothnessNotice();
+
     dragNode (4, pixelsFor (8.0f));
-    ASSERT_NE (frontAlertWindow(), nullptr);
-    dismissAlertWindows();
+    ASSERT_TRUE (notice.isVisible());
 
-    // Pressing and releasing without a change adds no history entry but checks again.
+    // The notice goes by itself after a few seconds.
+    EXPECT_TRUE (testutils::pumpMessagesUntil ([&notice] { return ! notice.isVisible(); },
+                                               (ZadaruzorOvovadidedAudioProcessorEditor::smoothnessNoticeSeconds + 5) * 1000));
+
+    // A press that changed nothing is not an edit: no history entry and no warning.
     clickNode (9);
-    EXPECT_NE (frontAlertWindow(), nullptr);
+    EXPECT_FALSE (notice.isVisible());
     EXPECT_EQ (history().getUndoStack().size(), 1u);
-    dismissAlertWindows();
 
-    editor->getBandSlider (4).setValue (0.0, juce::sendNotificationSync);
+    // A double-click on a node of the jagged curve resets it: the first click brings up no
+    // box to swallow the second.
+    clickNode (4);
+    ASSERT_FALSE (notice.isVisible());
+    doubleClick (node (4));
+    EXPECT_FLOAT_EQ (gain (4), 0.0f);
+    EXPECT_EQ (frontAlertWindow(), nullptr);
+
+    // Right after an edit that warns, a double-click on a node under the notice still lands.
+    dragNode (4, pixelsFor (8.0f));
+    ASSERT_TRUE (notice.isVisible());
+    doubleClick (node (4));
+    EXPECT_FLOAT_EQ (gain (4), 0.0f);
+
     dragNode (10, pixelsFor (1.0f));
-    ASSERT_EQ (frontAlertWindow(), nullptr);
+    EXPECT_FALSE (notice.isVisible()) << "a smooth curve takes the notice away";
 
+    // Undo and redo are not gestures.
+    dragNode (4, pixelsFor (8.0f));
     editor->undoEdit();
     editor->redoEdit();
     editor->undoEdit();

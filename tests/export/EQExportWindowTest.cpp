@@ -1,3 +1,4 @@
+#include "editor/DisplayTexts.h"
 #include "editor/EQExportDialogWindow.h"
 #include "export/ExportFiles.h"
 #include "export/ExportTextFormats.h"
@@ -167,7 +168,7 @@ TEST_F (EQExportWindow, SaveWritesTheFileConfirmsAndCopies)
     auto* alert = frontAlertWindow();
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (alert->getName(), "EQ Export Saved");
-    EXPECT_EQ (alertMessage (*alert), "Saved export file:\n" + file.getFullPathName() + "\n\n(Also copied to clipboard.)");
+    EXPECT_EQ (alertMessage (*alert), "Saved export file:\n" + fileTextForMessage (file) + "\n\n(Also copied to clipboard.)");
     answerAlert ("EQ Export Saved", "OK");
 
     // The export window is still open and modal once the confirmation is gone.
@@ -234,7 +235,7 @@ TEST_F (EQExportWindow, AFailedWriteIsReportedAndTheTextStillReachesTheClipboard
     auto* alert = frontAlertWindow();
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (alert->getName(), "EQ Export Not Saved");
-    EXPECT_TRUE (alertMessage (*alert).contains (exportsFolder.getChildFile ("Studio - 24-Band.txt").getFullPathName()));
+    EXPECT_TRUE (alertMessage (*alert).contains (fileTextForMessage (exportsFolder.getChildFile ("Studio - 24-Band.txt"))));
     answerAlert ("EQ Export Not Saved", "OK");
 
     EXPECT_TRUE (exportsFolder.getChildFile ("Studio - 24-Band.txt").isDirectory());

@@ -4,7 +4,8 @@
 #include "export/ExportTextFormats.h"
 
 // Pictures of the export window, the export viewer and the Settings window as they open over
-// the plug-in window, title bar included, for checking the look by eye.
+// the plug-in window, title bar included, for checking the look by eye. A picture generator,
+// not a test: built as editor_pictures and run by the "pictures" target, not by CTest.
 
 namespace
 {

@@ -3,7 +3,8 @@
 #include "editor/Screenshots.h"
 
 // Pictures of the About card and of the start-up splash at chosen moments, for checking the
-// drawing by eye. They go to the build's screenshot folder.
+// drawing by eye. They go to the build's screenshot folder. A picture generator, not a test:
+// built as editor_pictures and run by the "pictures" target, not by CTest.
 
 class AboutSplashScreenshots : public EditorFixture
 {
