@@ -11,8 +11,9 @@ EditorLayout::RowWidths EditorLayout::fitControlsRow (int rowWidth, bool fineTun
         if (fineTuneMode)
             return right;
 
+        // The left group keeps a gap before the fine-tune switch, as the right group has.
         const auto left = w.play + 6 + w.stop + (w.boxesInRow ? 6 + w.noise + 6 + w.bandWidth : 0);
-        return left + right;
+        return left + minimumGroupGap + right;
     };
 
     // Each step takes a control from its full width to one that still shows its whole caption

@@ -77,6 +77,7 @@ struct EditorLayout
     static constexpr int compactABWidth = 76;
     static constexpr int compactCommitWidth = 104;
     static constexpr int mutedBannerHeight = 32;
+    static constexpr int minimumGroupGap = 10;
 
     static constexpr int margin = 12;
     static constexpr int headerHeight = 56;

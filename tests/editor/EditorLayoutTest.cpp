@@ -21,12 +21,12 @@ struct LayoutCase
 
 // The header splits its width in thirds, the middle third shared by metrics and progress.
 // The graph takes 68 % of the height but leaves 172 pixels below itself (then 260 minimum).
-// The controls row has its full widths from 1082 pixels; narrower, the boxes go to their
+// The controls row has its full widths from 1092 pixels; narrower, the boxes go to their
 // compact widths, then Stop, then the fine-tune switch; at the minimum width the two boxes
 // move to the master row rather than any control shrinking to nothing.
 const LayoutCase layoutCases[] = {
     { 760, 520, 245, 123, 123, 245, 260, 48, 0, 140, 64, 84, 104, 184, true },
-    { 980, 560, 318, 160, 160, 318, 298, 50, 0, 140, 64, 84, 104, 220, false },
+    { 980, 560, 318, 160, 160, 318, 298, 50, 0, 140, 64, 84, 104, 184, false },
     { 1800, 1100, 592, 296, 296, 592, 748, 52, 88, 140, 84, 110, 160, 220, false },
 };
 
@@ -107,6 +107,12 @@ TEST (EditorLayout, NoControlIsEverCutToNothingOrOverlapsAnother)
 
                     for (size_t j = i + 1; j < controls.size(); ++j)
                         EXPECT_FALSE (bounds.intersects (controls[j].second)) << name << " and " << controls[j].first;
+                }
+
+                if (! fineTune)
+                {
+                    const auto leftGroupEnd = layout.calibrationBoxesInMasterRow ? layout.stopButton.getRight() : layout.bandWidthBox.getRight();
+                    EXPECT_GE (layout.fineTuneToggle.getX() - leftGroupEnd, EditorLayout::minimumGroupGap);
                 }
 
                 EXPECT_GE (layout.playReferenceButton.getWidth(), fineTune ? 0 : EditorLayout::compactPlayWidth);
