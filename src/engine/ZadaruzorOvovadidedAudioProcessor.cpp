@@ -1,5 +1,6 @@
 #include "engine/ZadaruzorOvovadidedAudioProcessor.h"
 
+#include "engine/BoundedXml.h"
 #include "engine/NoiseMode.h"
 #include "engine/ParameterIds.h"
 #include "engine/ParameterLayout.h"
@@ -304,7 +305,9 @@ void ZadaruzorOvovadidedAudioProcessor::setStateInformation (const void* data, i
 {
     if (data != nullptr && sizeInBytes > 0)
     {
-        if (auto xml = getXmlFromBinary (data, sizeInBytes))
+        // A project can come from anywhere: its XML is bounded before the recursive
+        // framework parser sees it.
+        if (auto xml = boundedXmlFromBinary (data, sizeInBytes))
         {
             sanitiseStateXml (*xml, parameters);
             parameters.replaceState (juce::ValueTree::fromXml (*xml));

@@ -1,5 +1,6 @@
 #include "storage/PreferenceStore.h"
 
+#include "engine/BoundedXml.h"
 #include "storage/AtomicFileReplace.h"
 
 #include <cmath>
@@ -95,7 +96,8 @@ void PreferenceStore::importSettingsFile()
     if (! file.existsAsFile())
         return;
 
-    const auto xml = juce::parseXML (file);
+    // Any program can write this file; bounded before the recursive framework parser sees it.
+    const auto xml = parseBoundedXmlFile (file);
 
     if (xml == nullptr)
         return;

@@ -149,3 +149,28 @@ TEST (HostState, NonNumericStoredValuesBecomeDefaults)
     harness.process (buffer);
     EXPECT_TRUE (testutils::allFinite (buffer));
 }
+
+TEST (HostState, DeeplyNestedOrOversizedChunkIsRefusedWithoutReachingTheParser)
+{
+    // A project file from anywhere: 50,000 nested elements used to overflow the stack inside
+    // the framework's recursive parser; a flat chunk of many megabytes is no state of ours.
+    juce::String deep;
+    deep << "<PARAMETERS>" << juce::String::repeatedString ("<a>", 50000) << juce::String::repeatedString ("</a>", 50000) << "</PARAMETERS>";
+    const auto huge = "<PARAMETERS x=\"" + juce::String::repeatedString ("0", 4 * 1024 * 1024) + "\"/>";
+
+    for (const auto& text : { deep, huge })
+    {
+        ProcessorHarness harness;
+        harness.set ("band2", -3.0f);
+
+        juce::MemoryBlock chunk;
+        chunk.append ("VC2!", 4);
+        const auto length = (juce::uint32) text.getNumBytesAsUTF8() + 1;
+        chunk.append (&length, 4);
+        chunk.append (text.toRawUTF8(), length);
+        restore (*harness, chunk);
+
+        EXPECT_FLOAT_EQ (harness.get ("band2"), -3.0f);
+        EXPECT_EQ (harness->getValueTreeState().state.getNumChildren(), 28);
+    }
+}

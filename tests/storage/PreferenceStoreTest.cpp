@@ -421,3 +421,25 @@ TEST (Preferences, CorrectionLimitFollowsTheMaximumCorrectionChoice)
         EXPECT_EQ (clampToCorrectionLimit (-20.0f, p), -c.limit) << c.choice;
     }
 }
+
+TEST (PreferenceStore, DeeplyNestedSettingsFileIsRefusedWithoutReachingTheParser)
+{
+    // 200,000 nested elements (1.4 MB) used to overflow the stack when the window opened;
+    // 20,000 (140 kB) stay under the size bound, so only the depth check stops them.
+    for (const int levels : { 200000, 20000 })
+    {
+        PreferenceFixture f;
+        std::string text = "<SonvelSettings prefHighContrast=\"1\">";
+
+        for (int i = 0; i < levels; ++i)
+            text += "<a>";
+
+        for (int i = 0; i < levels; ++i)
+            text += "</a>";
+
+        f.writeSettings (text + "</SonvelSettings>");
+        f.store.importSettingsFile();
+
+        EXPECT_EQ (f.tree().getNumProperties(), 0) << levels;
+    }
+}
