@@ -24,27 +24,85 @@ float measureTextWidth (const juce::Font& font, const juce::String& text)
     return glyphs.getBoundingBox (0, -1, true).getWidth();
 }
 
+namespace
+{
+/** The width of `text` for comparing with `limit`. A name can be any length (typed, pasted,
+    read from a project) and only its start can ever fit, so a long text is first measured by
+    its start: when that alone is wider than `limit`, so is the whole, and the start's width
+    decides every comparison with `limit` as the whole's would. */
+float widthAgainst (const juce::Font& font, const juce::String& text, float limit)
+{
+    constexpr int measuredStart = 256;
+
+    if (text.length() > measuredStart)
+    {
+        const auto startWidth = measureTextWidth (font, text.substring (0, measuredStart));
+
+        if (startWidth > limit)
+            return startWidth;
+    }
+
+    return measureTextWidth (font, text);
+}
+
+/** The most characters from the start of `name` that still fit `limit` with "..." after
+    them. Widths grow with the number of characters kept, so the count is searched for:
+    an upper bound found by doubling, then halving the gap. Each step measures a text no
+    longer than twice the answer, so a name of any length costs a few dozen short
+    measurements rather than one whole-name measurement per character. */
+int charactersFittingWithDots (const juce::Font& font, const juce::String& name, float limit)
+{
+    const auto fits = [&] (int count) { return measureTextWidth (font, name.substring (0, count) + "...") <= limit; };
+
+    int fitting = 0;
+    int tooMany = -1;
+
+    for (int count = 8;; count *= 2)
+    {
+        const auto tried = std::min (count, name.length());
+
+        if (! fits (tried))
+        {
+            tooMany = tried;
+            break;
+        }
+
+        fitting = tried;
+
+        if (tried == name.length())
+            return fitting;
+    }
+
+    while (tooMany - fitting > 1)
+    {
+        const auto middle = fitting + (tooMany - fitting) / 2;
+
+        if (fits (middle))
+            fitting = middle;
+        else
+            tooMany = middle;
+    }
+
+    return fitting;
+}
+} // namespace
+
 FittedCurveName fitCurvePickerName (const juce::String& name, float availableWidth)
 {
     auto height = largestNameHeight;
     auto font = makeFont (height, true);
 
-    while (std::ceil (measureTextWidth (font, name)) > availableWidth && height > smallestNameHeight)
+    while (std::ceil (widthAgainst (font, name, availableWidth)) > availableWidth && height > smallestNameHeight)
     {
         height = std::max (smallestNameHeight, height - 0.5f);
         font = makeFont (height, true);
     }
 
-    if (measureTextWidth (font, name) <= availableWidth)
+    if (widthAgainst (font, name, availableWidth) <= availableWidth)
         return { font, name };
 
-    const auto limit = std::floor (availableWidth);
-    auto kept = name;
-
-    while (kept.isNotEmpty() && measureTextWidth (font, kept + "...") > limit)
-        kept = kept.dropLastCharacters (1);
-
-    return { font, kept + "..." };
+    const auto kept = charactersFittingWithDots (font, name, std::floor (availableWidth));
+    return { font, name.substring (0, kept) + "..." };
 }
 
 //==============================================================================

@@ -15,8 +15,9 @@ struct FittedCurveName
 };
 
 /** Shrinks from 13 bold in half-pixel steps down to 9.5 until `name` fits `availableWidth`,
-    then cuts characters from the end until the rest with "..." fits. Widths are glyph
-    bounding boxes measured with the font that draws the text. */
+    then keeps the most characters from the start that fit with "..." after them. Widths are
+    glyph bounding boxes measured with the font that draws the text. The cost does not grow
+    with the length of the name beyond what fits. */
 FittedCurveName fitCurvePickerName (const juce::String& name, float availableWidth);
 
 /** Width of `text`'s glyph bounding box in `font`. */

@@ -2,6 +2,7 @@
 
 #include "storage/AtomicFileReplace.h"
 #include "storage/CurveFileName.h"
+#include "storage/TextFileStart.h"
 
 namespace
 {
@@ -23,13 +24,15 @@ EQExportMenuEntry menuEntryForFile (const juce::File& file)
         typePart = base.fromFirstOccurrenceOf (nameSeparator, false, false).trim();
     }
 
-    const auto curveLine = file.loadFileAsString()
+    // The "CURVE:" line is the third of an export; the menu reads no further into a file than
+    // this, whatever else a file in the folder holds.
+    const auto curveLine = readTextFileStart (file, 64 * 1024)
                                .fromFirstOccurrenceOf ("CURVE:", false, false)
                                .upToFirstOccurrenceOf ("\n", false, false)
                                .trim();
 
     if (curveLine.isNotEmpty())
-        curvePart = curveLine;
+        curvePart = curveLine.substring (0, kMaxCurveNameLength);
 
     if (typePart.isEmpty())
         typePart = "Export";

@@ -4,9 +4,12 @@
 #include "curve/NumberFormatting.h"
 #include "engine/ParameterIds.h"
 #include "storage/AtomicFileReplace.h"
+#include "storage/CurveFileName.h"
+#include "storage/TextFileStart.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -98,7 +101,7 @@ struct CurveLine
 std::vector<CurveLine> scanCurveLines (const juce::File& file)
 {
     juce::StringArray lines;
-    lines.addLines (file.loadFileAsString());
+    lines.addLines (readTextFileStart (file, kTextFileReadLimit));
 
     std::vector<CurveLine> result;
 
@@ -155,6 +158,30 @@ std::array<bool, kNumBands> readFlagList (const juce::String& text)
     return readList<bool> (text, [] (const juce::String& item) { return item.getIntValue() != 0; });
 }
 
+/** A count of the statistics record. The framework's integer parsing wraps at the edge of
+    the range ("-2147483649" reads as 2147483647), so the digits are read here: a negative
+    count is 0 and one beyond the range is the largest count, which the statistics' own
+    increments already stop at. Reading stops at the first character that is not a digit. */
+int32_t readCount (const juce::String& text)
+{
+    auto p = text.trim().getCharPointer();
+    const bool negative = *p == '-';
+
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    constexpr auto largest = (juce::int64) std::numeric_limits<int32_t>::max();
+    juce::int64 value = 0;
+
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = std::min (value * 10 + (*p - '0'), largest + 1);
+
+    if (negative)
+        return 0;
+
+    return (int32_t) std::min (value, largest);
+}
+
 float positiveOrZero (float value)
 {
     return value > 0.0f ? value : 0.0f;
@@ -196,7 +223,8 @@ bool readCurveValues (const juce::File& file, juce::String& name, BandGains& gai
             readGains = readNumberList (line.value);
     }
 
-    name = readName.isNotEmpty() ? readName : file.getFileNameWithoutExtension();
+    // A name is drawn and becomes a file name; no file name is longer than this.
+    name = (readName.isNotEmpty() ? readName : file.getFileNameWithoutExtension()).substring (0, kMaxCurveNameLength);
     gains = readGains;
     masterGain = juce::jlimit (0.0f, 1.0f, readMasterGain);
     return true;
@@ -221,11 +249,11 @@ CalibrationStats readCurveStats (const juce::File& file)
         else if (key == "calibrationconfidence")
             stats.calibrationConfidence = readNumber (value, defaults.calibrationConfidence);
         else if (key == "calibcommitcount")
-            stats.commitCount = value.getIntValue();
+            stats.commitCount = readCount (value);
         else if (key == "calibrevisitcount")
-            stats.revisitCount = value.getIntValue();
+            stats.revisitCount = readCount (value);
         else if (key == "calibfinetunecount")
-            stats.fineTuneCount = value.getIntValue();
+            stats.fineTuneCount = readCount (value);
         else if (key == "calibrevisitdeltasum")
             stats.revisitDeltaSum = readNumber (value, defaults.revisitDeltaSum);
         else if (key == "calibfinetuneavgabsdeltasum")

@@ -23,8 +23,9 @@ bool writeCurveFile (const juce::File& file,
 
 /** Reads the name, gains and master gain. Returns false, leaving the outputs untouched, only
     when `file` is not an existing file; any text at all reads as some curve. A missing name
-    is the file's name without extension; the master gain is clamped to 0..1, the gains are
-    taken as they are. */
+    is the file's name without extension, and a name longer than `kMaxCurveNameLength`
+    characters is cut there; the master gain is clamped to 0..1, the gains are taken as they
+    are. */
 bool readCurveValues (const juce::File& file, juce::String& name, BandGains& gains, float& masterGain);
 
 /** Reads the statistics record; the default record when `file` is not an existing file. */

@@ -2,6 +2,7 @@
 
 #include "storage/AtomicFileReplace.h"
 #include "storage/CurveFileName.h"
+#include "storage/TextFileStart.h"
 
 #include <algorithm>
 
@@ -167,5 +168,5 @@ std::optional<juce::File> CurveLibrary::findLastActiveCurve() const
     if (! listFile.existsAsFile())
         return std::nullopt;
 
-    return findStoredCurveFile (listFile.loadFileAsString().trim());
+    return findStoredCurveFile (readTextFileStart (listFile, kTextFileReadLimit).trim());
 }

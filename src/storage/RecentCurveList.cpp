@@ -1,6 +1,7 @@
 #include "storage/RecentCurveList.h"
 
 #include "storage/AtomicFileReplace.h"
+#include "storage/TextFileStart.h"
 
 RecentCurveList::RecentCurveList (const DataRoot& r)
     : root (r)
@@ -22,7 +23,7 @@ void RecentCurveList::loadRecentCurves()
         return;
 
     juce::StringArray lines;
-    lines.addLines (file.loadFileAsString());
+    lines.addLines (readTextFileStart (file, kTextFileReadLimit));
 
     for (const auto& line : lines)
     {

@@ -54,3 +54,48 @@ TEST (CurvePickerName, NoRoomAtAllLeavesOnlyTheDots)
 {
     EXPECT_EQ (fitCurvePickerName ("Anything", 0.0f).text, "...");
 }
+
+TEST (CurvePickerName, CutsWhereRemovingOneCharacterAtATimeWould)
+{
+    // The cut as first written: drop the last character until the rest with "..." fits.
+    const auto cutOneByOne = [] (const juce::Font& font, juce::String kept, float limit)
+    {
+        while (kept.isNotEmpty() && measureTextWidth (font, kept + "...") > limit)
+            kept = kept.dropLastCharacters (1);
+
+        return kept + "...";
+    };
+
+    const juce::String names[] = {
+        "My Closed-Back Studio Headphones With The Velour Pads",
+        "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW",
+        "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii",
+        juce::String::fromUTF8 ("Kopfh\xc3\xb6rer mit gro\xc3\x9f" "en Polstern und langem Kabel"),
+        juce::String::repeatedString ("Mixed iW .,;|MWmw ", 15),
+    };
+
+    for (const auto& name : names)
+    {
+        for (const float width : { available, 40.0f, 12.0f, 250.0f })
+        {
+            const auto fitted = fitCurvePickerName (name, width);
+
+            if (fitted.text == name)
+                continue;
+
+            EXPECT_EQ (fitted.text, cutOneByOne (fitted.font, name, std::floor (width))) << name << " in " << width;
+        }
+    }
+}
+
+TEST (CurvePickerName, AFiftyThousandCharacterNameIsCutLikeAShortOne)
+{
+    // This name once took the window 90 seconds to fit; its cost is in bench/.
+    const auto name = juce::String::repeatedString ("Studio Monitor ", 3334);
+    ASSERT_GE (name.length(), 50000);
+
+    const auto fitted = fitCurvePickerName (name, available);
+
+    EXPECT_FLOAT_EQ (fitted.font.getHeight(), 9.5f);
+    EXPECT_EQ (fitted.text, fitCurvePickerName (name.substring (0, 300), available).text);
+}

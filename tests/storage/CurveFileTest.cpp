@@ -1,12 +1,14 @@
 #include "storage/CurveFile.h"
 
 #include "curve/CurveMetrics.h"
+#include "storage/CurveFileName.h"
 
 #include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <locale>
 #include <map>
 #include <vector>
@@ -256,6 +258,9 @@ TEST (CurveFile, ReadsValuesLeniently)
         { "UTF-8 byte-order mark", "\xef\xbb\xbfname=Caf\xc3\xa9\n", "Caf\xc3\xa9", {}, 0.75f },
         { "UTF-16 with byte-order mark", utf16LittleEndianWithMark ("name=Wide\r\nmasterGain=0.5\r\n"), "Wide", {}, 0.5f },
         { "not UTF-8 at all", "name=Caf\xe9\ngains=1\n", "Caf\xc3\xa9", gainsOf ({ 1.0f }), 0.75f },
+        { "a name longer than any file name is cut to what one holds", "name=" + std::string (50000, 'n') + "\n", std::string ((size_t) kMaxCurveNameLength, 'n'), {}, 0.75f },
+        { "a long name of multi-byte letters is cut by characters", "name=" + juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 300).toStdString() + "\n",
+          juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), kMaxCurveNameLength).toStdString(), {}, 0.75f },
     };
 
     TemporaryFolder temp;
@@ -296,6 +301,19 @@ TEST (CurveFile, ReadsStatisticsLeniently)
              return s;
          } },
         { "negative counts and sums read as 0", "calibCommitCount=-3\ncalibRevisitCount=-1\ncalibFineTuneCount=-9\ncalibRevisitDeltaSum=-1.5\ncalibFineTuneAvgAbsDeltaSum=-0.25\n", [] { return CalibrationStats {}; } },
+        // The framework's integer parsing wraps these: -2147483649 read as 2147483647.
+        { "counts beyond the integer range stop at its ends", "calibCommitCount=-2147483649\ncalibRevisitCount=2147483648\ncalibFineTuneCount=+99999999999999999999999 visits\n", [] {
+             CalibrationStats s;
+             s.revisitCount = std::numeric_limits<int32_t>::max();
+             s.fineTuneCount = std::numeric_limits<int32_t>::max();
+             return s;
+         } },
+        { "counts read up to the first foreign character", "calibCommitCount= 12x\ncalibRevisitCount=2147483647\ncalibFineTuneCount=x5\n", [] {
+             CalibrationStats s;
+             s.commitCount = 12;
+             s.revisitCount = std::numeric_limits<int32_t>::max();
+             return s;
+         } },
         { "any non-zero band flag sets the band", "calibBands=1,0,2\n", [] {
              CalibrationStats s;
              s.bandCalibrated[0] = s.bandCalibrated[2] = true;

@@ -1,0 +1,16 @@
+#include "storage/TextFileStart.h"
+
+juce::String readTextFileStart (const juce::File& file, int maxBytes)
+{
+    if (! file.existsAsFile())
+        return {};
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return {};
+
+    juce::MemoryBlock start;
+    in.readIntoMemoryBlock (start, (ssize_t) maxBytes);
+    return juce::String::createStringFromData (start.getData(), (int) start.getSize());
+}
