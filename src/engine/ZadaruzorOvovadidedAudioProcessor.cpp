@@ -203,6 +203,26 @@ void ZadaruzorOvovadidedAudioProcessor::handOverNoiseSettings (int effectiveMode
     }
 }
 
+void ZadaruzorOvovadidedAudioProcessor::fillChannelsWithoutInput (juce::AudioBuffer<float>& buffer) const noexcept
+{
+    // Channels past the host's inputs are scratch memory (in the VST3 wrapper they keep what
+    // the previous block left there), so nothing below may read them as they come. A mono
+    // input is heard on every output, as the noise already is: a mono track corrected for
+    // headphones belongs in both ears, not in the left one only. Any other shortfall (no
+    // input at all) leaves the extra outputs silent.
+    const int numChannels = buffer.getNumChannels();
+    const int numSamples = buffer.getNumSamples();
+    const int inputs = juce::jlimit (0, numChannels, getTotalNumInputChannels());
+
+    for (int channel = inputs; channel < numChannels; ++channel)
+    {
+        if (inputs == 1)
+            buffer.copyFrom (channel, 0, buffer, 0, 0, numSamples);
+        else
+            buffer.clear (channel, 0, numSamples);
+    }
+}
+
 void ZadaruzorOvovadidedAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const int numSamples = buffer.getNumSamples();
@@ -218,6 +238,7 @@ void ZadaruzorOvovadidedAudioProcessor::processBlock (juce::AudioBuffer<float>& 
     }
 
     juce::ScopedNoDenormals noDenormals;
+    fillChannelsWithoutInput (buffer);
 
     const bool fineTuneOn = fineTuneModeValue->load (std::memory_order_relaxed) > 0.5f;
     noise.setLevel (readMasterGain());

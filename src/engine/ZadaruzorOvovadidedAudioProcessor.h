@@ -83,6 +83,7 @@ private:
     float readBandGain (int band) const noexcept;
     int readNoiseColour() const noexcept;
     void handOverNoiseSettings (int effectiveMode) noexcept;
+    void fillChannelsWithoutInput (juce::AudioBuffer<float>& buffer) const noexcept;
     static void sanitiseStateXml (juce::XmlElement& xml, const juce::AudioProcessorValueTreeState& tree);
 
     juce::AudioProcessorValueTreeState parameters;

@@ -322,3 +322,95 @@ TEST (Processor, OnlyOneInstanceProcesses)
     EXPECT_TRUE (third->holdsSingleInstance());
     EXPECT_TRUE (processesSound (*third));
 }
+
+TEST (Processor, ChannelsWithoutInputNeverReplayTheirOldContent)
+{
+    // A mono track on a stereo bus (1 in / 2 out) and a host that sends no input at all. As in
+    // the VST3 wrapper, the host never writes channel 1: it holds whatever the previous block
+    // left there. A mono input is heard on both outputs; without input they stay silent.
+    struct Case
+    {
+        const char* what;
+        juce::AudioChannelSet input;
+        bool monoOnBoth;
+    };
+
+    const Case cases[] = {
+        { "mono in, stereo out", juce::AudioChannelSet::mono(), true },
+        { "no input, stereo out", juce::AudioChannelSet::disabled(), false },
+    };
+
+    constexpr double kRate = 44100.0;
+    constexpr int kBlock = 512;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ProcessorHarness harness;
+        auto& p = *harness;
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.input);
+        layout.outputBuses.add (juce::AudioChannelSet::stereo());
+        ASSERT_TRUE (p.setBusesLayout (layout));
+        p.prepareToPlay (kRate, kBlock);
+
+        for (int band = 0; band < kNumBands; ++band)
+            harness.set (ParameterIds::band (band), 12.0f);
+
+        juce::AudioBuffer<float> buffer (2, kBlock);
+        buffer.clear();
+
+        auto hostFills = [&] (float amplitude, juce::int64& phase)
+        {
+            if (c.input.isDisabled())
+                return;
+
+            for (int i = 0; i < kBlock; ++i, ++phase)
+                buffer.setSample (0, i, amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * 992.0 * (double) phase / kRate));
+        };
+
+        // Reference noise, then Stop.
+        juce::int64 phase = 0;
+        p.setNoiseMode (noiseReference);
+
+        for (int block = 0; block < 20; ++block)
+        {
+            hostFills (0.0f, phase);
+            harness.process (buffer);
+        }
+
+        p.setNoiseMode (noiseOff);
+
+        for (int block = 0; block < 5; ++block)
+        {
+            hostFills (0.0f, phase);
+            harness.process (buffer);
+            ASSERT_TRUE (isExactSilence (buffer)) << "block " << block << " after Stop";
+        }
+
+        // A tone with every band at +12 dB for about 1.2 s, then silence, 10 s in all. The
+        // overlapping bands raise the tone by up to about 43 dB (a peak near 1.5); an
+        // equaliser fed its own output grows without bound.
+        constexpr float kTone = 0.01f;
+        float peak = 0.0f;
+
+        for (int block = 0; block < (int) (10.0 * kRate / kBlock); ++block)
+        {
+            hostFills (block < 100 ? kTone : 0.0f, phase);
+            harness.process (buffer);
+            ASSERT_TRUE (testutils::allFinite (buffer)) << "block " << block;
+            peak = juce::jmax (peak, buffer.getMagnitude (0, kBlock));
+
+            for (int i = 0; i < kBlock; ++i)
+                ASSERT_EQ (buffer.getSample (1, i), c.monoOnBoth ? buffer.getSample (0, i) : 0.0f) << "block " << block;
+        }
+
+        EXPECT_TRUE (isExactSilence (buffer));
+        EXPECT_LT (peak, 3.0f);
+
+        if (c.monoOnBoth)
+        {
+            EXPECT_GT (peak, kTone);
+        }
+    }
+}

@@ -209,6 +209,58 @@ TEST_F (HostedPlugin, StateSavedInOneInstanceRestoresInAnother)
     EXPECT_NEAR (hosttest::findParameter (*second, "Master Gain")->getValue(), 0.4f, 1.0e-5f);
 }
 
+TEST_F (HostedPlugin, MonoInStereoOutReplaysNothingAndStaysBounded)
+{
+    // A mono track on a stereo bus. The plug-in's second output is host scratch memory; it
+    // must carry the corrected mono signal, never the previous block again, and with every
+    // band at +12 dB the output must stay finite and bounded for 10 s, then fall silent.
+    constexpr double kRate = 44100.0;
+    constexpr int kBlock = 512;
+    auto instance = hosttest::instantiate (format, kRate, kBlock);
+    ASSERT_NE (instance, nullptr);
+    instance->releaseResources();
+
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::mono());
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    ASSERT_TRUE (instance->setBusesLayout (layout));
+    instance->prepareToPlay (kRate, kBlock);
+    ASSERT_EQ (instance->getTotalNumInputChannels(), 1);
+    ASSERT_EQ (instance->getTotalNumOutputChannels(), 2);
+
+    for (int i = 0; i < 24; ++i)
+        hosttest::findParameter (*instance, "Band " + juce::String (i))->setValueNotifyingHost (1.0f);
+
+    constexpr float kTone = 0.01f;
+    juce::AudioBuffer<float> buffer (2, kBlock);
+    juce::MidiBuffer midi;
+    juce::int64 index = 0;
+    float peak = 0.0f;
+    const int blocks = (int) (10.0 * kRate / kBlock);
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        buffer.clear();
+
+        for (int i = 0; i < kBlock; ++i, ++index)
+            buffer.setSample (0, i, b < 100 ? kTone * (float) std::sin (juce::MathConstants<double>::twoPi * 992.0 * (double) index / kRate) : 0.0f);
+
+        instance->processBlock (buffer, midi);
+        peak = std::max (peak, buffer.getMagnitude (0, kBlock));
+
+        for (int i = 0; i < kBlock; ++i)
+        {
+            ASSERT_TRUE (std::isfinite (buffer.getSample (0, i))) << "block " << b;
+            ASSERT_EQ (buffer.getSample (1, i), buffer.getSample (0, i)) << "block " << b;
+        }
+    }
+
+    EXPECT_GT (peak, kTone);
+    EXPECT_LT (peak, 3.0f); // the overlapping bands raise the tone by up to about 43 dB
+    EXPECT_EQ (buffer.getMagnitude (0, 0, kBlock), 0.0f);
+    EXPECT_EQ (buffer.getMagnitude (1, 0, kBlock), 0.0f);
+}
+
 TEST_F (HostedPlugin, EditorOpens)
 {
     auto instance = hosttest::instantiate (format);
