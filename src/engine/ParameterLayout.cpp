@@ -1,6 +1,7 @@
 #include "engine/ParameterLayout.h"
 
 #include "engine/ParameterIds.h"
+#include "engine/SnappingBoolParameter.h"
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
@@ -11,12 +12,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
                                                              "Master Gain",
                                                              juce::NormalisableRange<float> (0.0f, 1.0f, 0.001f, 1.0f),
                                                              kMasterGainDefault));
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { fineTuneMode, 0 },
-                                                            "Fine-Tune With Music",
-                                                            false));
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { instructionsVisible, 0 },
-                                                            "Instructions Visible",
-                                                            true));
+    layout.add (std::make_unique<SnappingBoolParameter> (juce::ParameterID { fineTuneMode, 0 },
+                                                         "Fine-Tune With Music",
+                                                         false));
+    layout.add (std::make_unique<SnappingBoolParameter> (juce::ParameterID { instructionsVisible, 0 },
+                                                         "Instructions Visible",
+                                                         true));
     layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { noiseColor, 0 },
                                                               "Noise Color",
                                                               juce::StringArray { "Pink", "White" },

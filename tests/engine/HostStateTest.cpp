@@ -174,3 +174,59 @@ TEST (HostState, DeeplyNestedOrOversizedChunkIsRefusedWithoutReachingTheParser)
         EXPECT_EQ (harness->getValueTreeState().state.getNumChildren(), 28);
     }
 }
+
+TEST (HostState, TogglesHoldExactlyZeroOrOneAfterAnySetAndAnyRestore)
+{
+    ProcessorHarness harness;
+    auto& p = *harness;
+
+    struct Case
+    {
+        float sent, reads;
+    };
+
+    const Case cases[] = { { 0.34f, 0.0f }, { 0.7f, 1.0f }, { 0.5f, 1.0f }, { 0.4999f, 0.0f }, { 1.0f, 1.0f }, { 0.0f, 0.0f } };
+
+    for (const auto* id : { ParameterIds::fineTuneMode, ParameterIds::instructionsVisible })
+    {
+        for (const auto& c : cases)
+        {
+            auto& toggle = harness.parameter (id);
+            toggle.setValueNotifyingHost (c.sent);
+            EXPECT_EQ (toggle.getValue(), c.reads) << id << " sent " << c.sent;
+            EXPECT_EQ (harness.get (id), c.reads) << id << " sent " << c.sent;
+        }
+    }
+
+    // A host reads every value, saves, sends random values and restores: it must read back
+    // exactly what it read before saving.
+    harness.parameter (ParameterIds::fineTuneMode).setValueNotifyingHost (0.7f);
+    harness.parameter (ParameterIds::instructionsVisible).setValueNotifyingHost (0.34f);
+    std::vector<float> saved;
+
+    for (auto* parameter : p.getParameters())
+        saved.push_back (parameter->getValue());
+
+    juce::MemoryBlock chunk;
+    p.getStateInformation (chunk);
+    juce::Random random (11);
+
+    for (int round = 0; round < 8; ++round)
+    {
+        for (auto* parameter : p.getParameters())
+            parameter->setValueNotifyingHost (random.nextFloat());
+
+        restore (p, chunk);
+
+        for (int i = 0; i < p.getParameters().size(); ++i)
+            EXPECT_NEAR (p.getParameters()[i]->getValue(), saved[(size_t) i], 1.0e-6f) << "round " << round << ", parameter " << i;
+
+        EXPECT_EQ (harness.parameter (ParameterIds::fineTuneMode).getValue(), 1.0f);
+        EXPECT_EQ (harness.parameter (ParameterIds::instructionsVisible).getValue(), 0.0f);
+    }
+
+    // A chunk written by hand with an in-between value restores as a clean toggle too.
+    restore (p, chunkFromXml ("<PARAMETERS><PARAM id=\"fineTuneMode\" value=\"0.34\"/><PARAM id=\"instructionsVisible\" value=\"0.7\"/></PARAMETERS>"));
+    EXPECT_EQ (harness.parameter (ParameterIds::fineTuneMode).getValue(), 0.0f);
+    EXPECT_EQ (harness.parameter (ParameterIds::instructionsVisible).getValue(), 1.0f);
+}

@@ -261,6 +261,37 @@ TEST_F (HostedPlugin, MonoInStereoOutReplaysNothingAndStaysBounded)
     EXPECT_EQ (buffer.getMagnitude (1, 0, kBlock), 0.0f);
 }
 
+TEST_F (HostedPlugin, TogglesReadBackExactlyWhatTheStateHolds)
+{
+    // A host sends in-between values to the two toggles, saves, sends random values and
+    // restores: it must read back exactly the 0 or 1 that the state holds every time.
+    auto instance = hosttest::instantiate (format);
+    ASSERT_NE (instance, nullptr);
+    auto* fineTune = hosttest::findParameter (*instance, "Fine-Tune With Music");
+    auto* instructions = hosttest::findParameter (*instance, "Instructions Visible");
+    ASSERT_NE (fineTune, nullptr);
+    ASSERT_NE (instructions, nullptr);
+
+    fineTune->setValue (0.7f);
+    instructions->setValue (0.34f);
+    juce::MemoryBlock saved;
+    instance->getStateInformation (saved);
+    instance->setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (fineTune->getValue(), 1.0f);
+    EXPECT_EQ (instructions->getValue(), 0.0f);
+
+    juce::Random random (23);
+
+    for (int round = 0; round < 10; ++round)
+    {
+        fineTune->setValue (random.nextFloat());
+        instructions->setValue (random.nextFloat());
+        instance->setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_EQ (fineTune->getValue(), 1.0f) << "round " << round;
+        EXPECT_EQ (instructions->getValue(), 0.0f) << "round " << round;
+    }
+}
+
 TEST_F (HostedPlugin, EditorOpens)
 {
     auto instance = hosttest::instantiate (format);
