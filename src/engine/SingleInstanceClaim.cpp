@@ -8,18 +8,23 @@ std::atomic<bool> claimedInThisProcess { false };
 }
 
 SingleInstanceClaim::SingleInstanceClaim()
+    : SingleInstanceClaim (UserLockFile::fileForCurrentUser (kLockName))
+{
+}
+
+SingleInstanceClaim::SingleInstanceClaim (const juce::File& lockFile)
 {
     bool expected = false;
 
     if (! claimedInThisProcess.compare_exchange_strong (expected, true))
         return;
 
-    systemLock = std::make_unique<juce::InterProcessLock> (kLockName);
-    held = systemLock->enter (0);
+    lock = std::make_unique<UserLockFile> (lockFile);
+    held = lock->isHeld();
 
     if (! held)
     {
-        systemLock.reset();
+        lock.reset();
         claimedInThisProcess.store (false);
     }
 }
@@ -29,7 +34,6 @@ SingleInstanceClaim::~SingleInstanceClaim()
     if (! held)
         return;
 
-    systemLock->exit();
-    systemLock.reset();
+    lock.reset();
     claimedInThisProcess.store (false);
 }

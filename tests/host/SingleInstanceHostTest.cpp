@@ -4,6 +4,9 @@
 
 #include <iostream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 constexpr double kTone = 992.38952060058;
@@ -21,6 +24,31 @@ juce::String runChild (juce::ChildProcess& child)
 juce::StringArray childCommand (const juce::String& mode, const juce::String& argument = {})
 {
     return { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(), mode, argument };
+}
+
+/** The same child, started under another account (the conventional "nobody"), without the
+    display: that account may not use this one's X authority, and the child needs no window. */
+juce::StringArray childCommandAsOtherUser (const juce::String& mode, const juce::String& argument = {})
+{
+    juce::StringArray command { "env", "-u", "DISPLAY", "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };
+    command.addArray (childCommand (mode, argument));
+    return command;
+}
+
+/** Reads the child's first line as it comes (a larger read blocks until the child exits). */
+juce::String readFirstLine (juce::ChildProcess& child)
+{
+    juce::String reported;
+
+    for (int i = 0; i < 64 && ! reported.endsWithChar ('\n'); ++i)
+    {
+        char byte = 0;
+        if (child.readProcessOutput (&byte, 1) != 1)
+            break;
+        reported += juce::String::charToString (byte);
+    }
+
+    return reported.trim();
 }
 } // namespace
 
@@ -90,18 +118,8 @@ TEST (SingleInstance, HolderInAnotherProcessSilencesThisOneUntilItExits)
     juce::ChildProcess child;
     ASSERT_TRUE (child.start (childCommand ("--child-hold", release.getFile().getFullPathName())));
 
-    // Wait for the child to report that it holds the lock. The child's output is read a byte
-    // at a time: a larger read blocks until it is full or the child exits.
-    juce::String reported;
-    for (int i = 0; i < 64 && ! reported.endsWithChar ('\n'); ++i)
-    {
-        char byte = 0;
-        if (child.readProcessOutput (&byte, 1) != 1)
-            break;
-        reported += juce::String::charToString (byte);
-    }
-
-    ASSERT_EQ (reported.trim(), "SOUND");
+    // Wait for the child to report that it holds the lock.
+    ASSERT_EQ (readFirstLine (child), "SOUND");
 
     juce::VST3PluginFormat format;
     {
@@ -116,4 +134,37 @@ TEST (SingleInstance, HolderInAnotherProcessSilencesThisOneUntilItExits)
     auto afterExit = hosttest::instantiate (format);
     ASSERT_NE (afterExit, nullptr);
     EXPECT_TRUE (producesSound (*afterExit));
+}
+
+TEST (SingleInstance, EveryAccountKeepsTheRuleWithALockOfItsOwn)
+{
+    // This account's holder must neither silence another account's first instance nor let
+    // that account's second instance play: the other account has a lock file of its own.
+    // (With one lock file for all, created by whoever came first, the other account could
+    // not open it, and every one of its instances believed it held the lock.)
+    if (::geteuid() != 0 || ! juce::File ("/usr/bin/setpriv").existsAsFile())
+        GTEST_SKIP() << "starting a child under another user id needs root and setpriv";
+
+    juce::VST3PluginFormat format;
+    auto holder = hosttest::instantiate (format);
+    ASSERT_NE (holder, nullptr);
+    ASSERT_TRUE (producesSound (*holder));
+
+    // The other account's child must be able to read the release file's folder.
+    const auto releaseFolder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("sonvel-other-user-" + juce::Uuid().toString());
+    ASSERT_TRUE (releaseFolder.createDirectory().wasOk());
+    ::chmod (releaseFolder.getFullPathName().toRawUTF8(), 0755);
+    const auto release = releaseFolder.getChildFile ("release");
+
+    juce::ChildProcess first;
+    ASSERT_TRUE (first.start (childCommandAsOtherUser ("--child-hold", release.getFullPathName()), juce::ChildProcess::wantStdOut));
+    EXPECT_EQ (readFirstLine (first), "SOUND");
+
+    juce::ChildProcess second;
+    ASSERT_TRUE (second.start (childCommandAsOtherUser ("--child-probe"), juce::ChildProcess::wantStdOut));
+    EXPECT_EQ (runChild (second), "SILENT");
+
+    EXPECT_TRUE (release.create().wasOk());
+    EXPECT_TRUE (first.waitForProcessToFinish (30000));
+    releaseFolder.deleteRecursively();
 }

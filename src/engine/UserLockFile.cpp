@@ -1,0 +1,71 @@
+#include "engine/UserLockFile.h"
+
+#if JUCE_WINDOWS
+
+// A named mutex, not a file: JUCE's lock is sound here. The per-user name keeps accounts
+// apart as on POSIX.
+UserLockFile::UserLockFile (const juce::File& file)
+{
+    auto lock = std::make_unique<juce::InterProcessLock> (file.getFileName());
+
+    if (lock->enter (0))
+    {
+        windowsLock = std::move (lock);
+        handle = 0;
+    }
+}
+
+UserLockFile::~UserLockFile() = default;
+
+juce::File UserLockFile::fileForCurrentUser (const juce::String& lockName)
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (lockName + "." + juce::SystemStats::getLogonName());
+}
+
+#else
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+UserLockFile::UserLockFile (const juce::File& file)
+{
+    // O_NOFOLLOW: a link another account planted under our name is refused, not followed.
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+
+    if (fd < 0)
+        return;
+
+    struct stat info {};
+    const bool ours = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_uid == ::geteuid();
+
+    if (ours && ::flock (fd, LOCK_EX | LOCK_NB) == 0)
+    {
+        handle = fd;
+        return;
+    }
+
+    ::close (fd);
+}
+
+UserLockFile::~UserLockFile()
+{
+    if (handle < 0)
+        return;
+
+    ::flock (handle, LOCK_UN);
+    ::close (handle);
+}
+
+juce::File UserLockFile::fileForCurrentUser (const juce::String& lockName)
+{
+    juce::File folder ("/var/tmp");
+
+    if (! folder.isDirectory())
+        folder = juce::File ("/tmp");
+
+    return folder.getChildFile (lockName + "." + juce::String ((juce::uint64) ::geteuid()));
+}
+
+#endif

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** An exclusive, non-blocking lock on a file that belongs to the current account.
+
+    The lock counts as held only when this account could open the file itself, the file is its
+    own and the lock was granted. juce::InterProcessLock (JUCE 7.0.5, POSIX) reports success when
+    it cannot open its file at all, so one account's lock file, readable but not writable by the
+    others, made every instance of every other account believe it held the lock. Here any
+    failure means "not held".
+
+    The lock is an flock() on the open file description: it conflicts with every other opening
+    of the file, in this process or another, and goes away with the descriptor (also when a
+    process dies). The file itself is left in place; deleting a lock file races with the next
+    opener. */
+class UserLockFile
+{
+public:
+    explicit UserLockFile (const juce::File& file);
+    ~UserLockFile();
+
+    bool isHeld() const noexcept { return handle >= 0; }
+
+    /** The lock file for a lock name and the current account: in the machine's shared temporary
+        folder, named after the account's user id, so every account has a lock of its own. */
+    static juce::File fileForCurrentUser (const juce::String& lockName);
+
+private:
+    int handle = -1;
+
+   #if JUCE_WINDOWS
+    std::unique_ptr<juce::InterProcessLock> windowsLock;
+   #endif
+
+    JUCE_DECLARE_NON_COPYABLE (UserLockFile)
+};
