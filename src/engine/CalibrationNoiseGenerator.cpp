@@ -1,7 +1,18 @@
 #include "engine/CalibrationNoiseGenerator.h"
 
 #include "engine/FilterDesign.h"
+#include "engine/NoisePower.h"
 #include "engine/SampleChecks.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+// The pink filter's slowest section (pole 0.99886) has a time constant of about 877 samples;
+// after two of them a cleared filter is within a few per cent of its settled power.
+constexpr int kPinkSettlingSamples = 2 * 877;
+} // namespace
 
 CalibrationNoiseGenerator::CalibrationNoiseGenerator()
     : bandPassCoefficients (new juce::dsp::IIR::Coefficients<float> (FilterDesign::unity()))
@@ -9,6 +20,7 @@ CalibrationNoiseGenerator::CalibrationNoiseGenerator()
 {
     random.setSeedRandomly();
     bandFactors.fill (0.0f);
+    bandMeanSquares.fill (std::numeric_limits<double>::quiet_NaN());
 }
 
 void CalibrationNoiseGenerator::prepare (double newSampleRate, int maximumBlockSize) noexcept
@@ -16,8 +28,12 @@ void CalibrationNoiseGenerator::prepare (double newSampleRate, int maximumBlockS
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
     blockSize = maximumBlockSize > 0 ? maximumBlockSize : 0;
     pink.fill (0.0);
+    pinkSettling = kPinkSettlingSamples;
     referenceLeveller.prepare (sampleRate, blockSize);
     bandLeveller.prepare (sampleRate, blockSize);
+    bandMeanSquares.fill (std::numeric_limits<double>::quiet_NaN());
+    referenceNeedsSeed = true;
+    referenceHold = 0;
     bandPass.reset();
     rebuildBandPass();
 }
@@ -48,9 +64,14 @@ void CalibrationNoiseGenerator::setColour (int newColour) noexcept
         return;
 
     colour = newColour;
+    referenceNeedsSeed = true;
+    bandNeedsSeed = true;
 
     if (colour == 0)
+    {
         pink.fill (0.0);
+        pinkSettling = kPinkSettlingSamples;
+    }
 }
 
 void CalibrationNoiseGenerator::setBandGains (const BandGains& gains) noexcept
@@ -67,6 +88,50 @@ void CalibrationNoiseGenerator::rebuildBandPass() noexcept
 {
     *bandPassCoefficients = FilterDesign::bandPass (sampleRate, bandCentreFrequency (band), bandNoiseWidthQ (width));
     bandPass.reset();
+    bandNeedsSeed = true;
+    bandHold = 0;
+}
+
+double CalibrationNoiseGenerator::getExpectedBandMeanSquare() noexcept
+{
+    const size_t key = (size_t) ((clampBand (band) * 3 + clampWidthIndex (width)) * 2 + (colour == 0 ? 0 : 1));
+    auto& cached = bandMeanSquares[key];
+
+    if (std::isnan (cached))
+    {
+        const auto* c = bandPassCoefficients->getRawCoefficients();
+        cached = NoisePower::bandMeanSquare ({ c[0], c[1], c[2], c[3], c[4] }, colour);
+    }
+
+    return cached;
+}
+
+int CalibrationNoiseGenerator::bandPassSettlingSamples() const noexcept
+{
+    // Two time constants of the band-pass's poles (radius sqrt(a2)): its output power is then
+    // within 2 % of settled. Narrow low bands take longest (about 0.14 s for 1/3 octave at
+    // 20 Hz); half a second bounds it for any design.
+    const double radius = std::sqrt (std::abs ((double) bandPassCoefficients->getRawCoefficients()[4]));
+    const double timeConstant = radius < 1.0 ? 1.0 / (1.0 - radius) : sampleRate;
+    return (int) std::min (2.0 * timeConstant, 0.5 * sampleRate);
+}
+
+void CalibrationNoiseGenerator::seedLevellerForMode() noexcept
+{
+    const int pinkHold = colour == 0 ? pinkSettling : 0;
+
+    if (mode == noiseReference && referenceNeedsSeed)
+    {
+        referenceLeveller.seed (colour == 0 ? NoisePower::pinkMeanSquare() : NoisePower::whiteMeanSquare());
+        referenceHold = pinkHold;
+        referenceNeedsSeed = false;
+    }
+    else if (mode == noiseBand && bandNeedsSeed)
+    {
+        bandLeveller.seed (getExpectedBandMeanSquare());
+        bandHold = std::max (bandPassSettlingSamples(), pinkHold);
+        bandNeedsSeed = false;
+    }
 }
 
 float CalibrationNoiseGenerator::nextWhite() noexcept
@@ -98,6 +163,7 @@ void CalibrationNoiseGenerator::process (juce::AudioBuffer<float>& buffer) noexc
     if (numSamples < 1 || numChannels < 1)
         return;
 
+    seedLevellerForMode();
     float* out = buffer.getWritePointer (0);
 
     for (int i = 0; i < numSamples; ++i)
@@ -119,13 +185,25 @@ void CalibrationNoiseGenerator::process (juce::AudioBuffer<float>& buffer) noexc
     if (mode == noiseBand)
         bandPass.snapToZero();
 
+    if (mode != noiseOff)
+        pinkSettling = std::max (0, pinkSettling - numSamples);
+
+    // A leveller that is holding its seeded gain does not measure: the filters are still
+    // building up and would read low.
+    auto levelledGain = [out, numSamples] (NoiseLeveller& leveller, int& hold)
+    {
+        const float gain = hold > 0 ? leveller.getGain() : leveller.update (out, numSamples);
+        hold = std::max (0, hold - numSamples);
+        return gain;
+    };
+
     const float currentLevel = level.load (std::memory_order_relaxed);
     float scale = currentLevel;
 
     if (mode == noiseReference)
-        scale = referenceLeveller.update (out, numSamples) * currentLevel;
+        scale = levelledGain (referenceLeveller, referenceHold) * currentLevel;
     else if (mode == noiseBand)
-        scale = bandLeveller.update (out, numSamples) * bandFactors[(size_t) band] * currentLevel;
+        scale = levelledGain (bandLeveller, bandHold) * bandFactors[(size_t) band] * currentLevel;
 
     juce::FloatVectorOperations::multiply (out, scale, numSamples);
 

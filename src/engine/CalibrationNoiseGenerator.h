@@ -13,6 +13,14 @@
     pink or white, held at a fixed RMS by its own leveller per mode, scaled in Band mode by
     that band's correction gain and always by the output level.
 
+    Whenever the signal a leveller measures changes (another band or width, another colour,
+    a new preparation), its gain would carry over from a signal of another level: after a
+    quiet low band the gain sits at its clamp and a loud high band would start up to 24 dB too
+    loud. So the leveller is seeded, at the first block of the new signal, from the signal's
+    mean square computed from its filters, and holds that gain while the freshly reset
+    filters settle (their output is still rising then, and measuring it would push the gain
+    up). The noise therefore starts at its settled level and never above it.
+
     Audio thread only, except setLevel(), which the message thread may also call when a host
     state is restored (the level is a relaxed atomic for that reason). */
 class CalibrationNoiseGenerator
@@ -48,8 +56,13 @@ public:
     const NoiseLeveller& getReferenceLeveller() const noexcept { return referenceLeveller; }
     const NoiseLeveller& getBandLeveller() const noexcept { return bandLeveller; }
 
+    /** Mean square of the raw (unlevelled) band noise for the current band, width and colour. */
+    double getExpectedBandMeanSquare() noexcept;
+
 private:
     void rebuildBandPass() noexcept;
+    void seedLevellerForMode() noexcept;
+    int bandPassSettlingSamples() const noexcept;
     float nextWhite() noexcept;
     float nextPink (float white) noexcept;
 
@@ -68,6 +81,17 @@ private:
     juce::dsp::IIR::Filter<float> bandPass;
     NoiseLeveller referenceLeveller;
     NoiseLeveller bandLeveller;
+
+    // Seeding (see the class comment): which leveller's signal has changed since it was last
+    // seeded, and for how many more samples each keeps its seeded gain.
+    bool referenceNeedsSeed = true;
+    bool bandNeedsSeed = true;
+    int referenceHold = 0;
+    int bandHold = 0;
+    int pinkSettling = 0; // samples until a cleared pink filter has built up its low end
+
+    // Expected raw band mean squares by band, width and colour; NaN until first needed.
+    std::array<double, kNumBands * 3 * 2> bandMeanSquares {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CalibrationNoiseGenerator)
 };

@@ -38,3 +38,12 @@ float NoiseLeveller::update (const float* samples, int numSamples) noexcept
     gain = std::clamp ((float) ((1.0 - b) * (double) g + b * (double) gain), 0.0f, kMaxGain);
     return gain;
 }
+
+void NoiseLeveller::seed (double expectedMeanSquare) noexcept
+{
+    if (! std::isfinite (expectedMeanSquare) || expectedMeanSquare < 0.0)
+        return;
+
+    smoothedMeanSquare = (float) expectedMeanSquare;
+    gain = std::clamp (std::sqrt (kTargetMeanSquare / std::max (smoothedMeanSquare, 1.0e-9f)), 0.0f, kMaxGain);
+}

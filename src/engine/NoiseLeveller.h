@@ -17,6 +17,12 @@ public:
     /** Measures numSamples samples and returns the gain for this block. */
     float update (const float* samples, int numSamples) noexcept;
 
+    /** Starts from a known mean square, as if it had been measured for a long time: the
+        smoothed mean square takes it and the gain jumps to the value that levels it. Used
+        when the signal changes (another band, width or colour), so the gain never carries
+        over from a signal of another level. A value that is not finite is ignored. */
+    void seed (double expectedMeanSquare) noexcept;
+
     float getGain() const noexcept { return gain; }
     float getSmoothedMeanSquare() const noexcept { return smoothedMeanSquare; }
 
