@@ -40,6 +40,8 @@ ZadaruzorOvovadidedAudioProcessor::ZadaruzorOvovadidedAudioProcessor()
     const int channels = juce::jmax (1, getTotalNumOutputChannels());
     fineTune.prepare (44100.0, 512, channels);
     equaliser.prepare (44100.0, 512, channels);
+    noiseLimiter.prepare (44100.0, 512);
+    auditionLimiter.prepare (44100.0, 512);
 }
 
 ZadaruzorOvovadidedAudioProcessor::~ZadaruzorOvovadidedAudioProcessor() = default;
@@ -154,6 +156,8 @@ void ZadaruzorOvovadidedAudioProcessor::prepareToPlay (double sampleRate, int ma
     preparedBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
 
     fineTune.prepare (currentSampleRate, preparedBlockSize, channels);
+    noiseLimiter.prepare (currentSampleRate, preparedBlockSize);
+    auditionLimiter.prepare (currentSampleRate, preparedBlockSize);
     noise.setLevel (readMasterGain());
 
     // A host that re-prepares silences a playing reference or band noise.
@@ -264,8 +268,11 @@ void ZadaruzorOvovadidedAudioProcessor::processBlock (juce::AudioBuffer<float>& 
 
         buffer.clear();
         noise.process (buffer);
+        noiseLimiter.process (buffer);
         return;
     }
+
+    noiseLimiter.reset();
 
     bool silent = true;
 
@@ -277,6 +284,7 @@ void ZadaruzorOvovadidedAudioProcessor::processBlock (juce::AudioBuffer<float>& 
 
     if (! fineTuneOn)
     {
+        auditionLimiter.reset();
         equaliser.process (buffer);
         return;
     }
@@ -289,7 +297,12 @@ void ZadaruzorOvovadidedAudioProcessor::processBlock (juce::AudioBuffer<float>& 
     settings.boostIndex = control.auditionBoost.load (std::memory_order_relaxed);
     settings.duckIndex = control.auditionDuck.load (std::memory_order_relaxed);
     settings.widthIndex = appliedWidth;
+
+    const bool overlayInBlock = settings.auditionActive || fineTune.getAuditionAmount() > 0.0f;
     fineTune.process (buffer, equaliser, settings);
+
+    if (overlayInBlock || ! auditionLimiter.isAtRest())
+        auditionLimiter.process (buffer);
 }
 
 //==============================================================================

@@ -5,6 +5,7 @@
 #include "engine/ControlBlock.h"
 #include "engine/CorrectionEqualiser.h"
 #include "engine/FineTuneMixer.h"
+#include "engine/SafetyLimiter.h"
 #include "engine/SingleInstanceClaim.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -72,6 +73,8 @@ public:
     const CorrectionEqualiser& getEqualiser() const noexcept { return equaliser; }
     const CalibrationNoiseGenerator& getNoiseGenerator() const noexcept { return noise; }
     const FineTuneMixer& getFineTuneMixer() const noexcept { return fineTune; }
+    const SafetyLimiter& getNoiseLimiter() const noexcept { return noiseLimiter; }
+    const SafetyLimiter& getAuditionLimiter() const noexcept { return auditionLimiter; }
     CalibrationNoiseGenerator& getNoiseGeneratorForTesting() noexcept { return noise; }
 
     static constexpr const char* kStateType = "PARAMETERS";
@@ -92,6 +95,11 @@ private:
     FineTuneMixer fineTune;
     CorrectionEqualiser equaliser;
     ControlBlock control;
+
+    // The ceiling on everything the user did not play in: the calibration noise, and the mix
+    // while an audition overlay is in it (or the limiter is still releasing from one).
+    SafetyLimiter noiseLimiter;
+    SafetyLimiter auditionLimiter;
 
     std::atomic<float>* masterGainValue = nullptr;
     std::atomic<float>* fineTuneModeValue = nullptr;

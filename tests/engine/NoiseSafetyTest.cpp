@@ -1,6 +1,6 @@
 // What the calibration noise does to a listener at the moments that used to hurt: a band
-// change after another band, a width change, the first noise after preparation. Everything
-// here runs through the processor.
+// change after another band, a width change, the first noise after preparation, and bands
+// boosted to the limit at full master level. Everything here runs through the processor.
 #include "engine/NoiseMode.h"
 #include "engine/ParameterIds.h"
 #include "support/AudioTestUtils.h"
@@ -11,6 +11,7 @@
 namespace
 {
 constexpr int kBlock = 512;
+const float kMinusOneDbfs = std::pow (10.0f, -1.0f / 20.0f);
 
 /** A prepared processor playing calibration noise, with what a block of it sounded like. */
 struct NoiseSession
@@ -160,4 +161,114 @@ TEST (NoiseSafety, EveryBandChangeStartsAtTheNewBandsSettledLevel)
             }
         }
     }
+}
+
+TEST (NoiseSafety, NothingLeavesAboveMinusOneDbfsWithEveryBandAtTwelveDbAndFullLevel)
+{
+    for (const int colour : { 1, 0 })
+    {
+        SCOPED_TRACE (colour == 0 ? "pink" : "white");
+        NoiseSession session (48000.0, colour);
+        session.harness.set (ParameterIds::masterGain, 1.0f);
+        BandGains gains {};
+        gains.fill (12.0f);
+        session.harness->setNoiseBandGains (gains);
+        float peak = 0.0f;
+
+        auto playAndMeasure = [&] (int mode, int band, int width, double seconds)
+        {
+            session.harness->setNoiseBand (band);
+            session.harness->setBandNoiseWidth (width);
+            session.harness->setNoiseMode (mode);
+
+            for (int b = 0; b < session.blocksFor (seconds); ++b)
+            {
+                session.processBlock();
+                peak = std::max (peak, session.buffer.getMagnitude (0, kBlock)); // all channels
+            }
+        };
+
+        for (int band = 0; band < kNumBands; ++band)
+        {
+            playAndMeasure (noiseBand, band, band % 3, 0.4);
+            playAndMeasure (noiseReference, band, band % 3, 0.1);
+        }
+
+        EXPECT_LE (peak, kMinusOneDbfs);
+
+        // White band noise 12 dB up at full level peaks well above the ceiling: the limiter
+        // must have worked for that result.
+        if (colour == 1)
+        {
+            EXPECT_LT (session.harness->getNoiseLimiter().getLowestGain(), 0.9f);
+        }
+    }
+}
+
+TEST (NoiseSafety, TheCeilingNeverActsAtTheDefaultLevelWithFlatBands)
+{
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        for (const int colour : { 0, 1 })
+        {
+            NoiseSession session (rate, colour);
+            ASSERT_FLOAT_EQ (session.harness.get (ParameterIds::masterGain), ParameterIds::kMasterGainDefault);
+
+            for (int band = 0; band < kNumBands; ++band)
+            {
+                session.play (noiseBand, band, band % 3, 0.2);
+                session.play (noiseReference, band, band % 3, 0.05);
+            }
+
+            EXPECT_EQ (session.harness->getNoiseLimiter().getLowestGain(), 1.0f) << "colour " << colour << " at " << rate;
+        }
+    }
+}
+
+TEST (NoiseSafety, AuditionIsHeldUnderTheCeilingAndLeavesNoTraceAfterwards)
+{
+    // A loud tone in the auditioned band with the strongest overlay: Band Solo, +6 dB boost,
+    // the mildest duck. The overlay alone would take it to about 2.7 times its level.
+    constexpr double kRate = 48000.0;
+    testutils::ProcessorHarness harness (kRate, kBlock);
+    harness.set (ParameterIds::fineTuneMode, 1.0f);
+    harness->setAuditionBand (12);
+    harness->setAuditionMode (0);
+    harness->setAuditionBoost (2);
+    harness->setAuditionDuck (0);
+
+    CorrectionEqualiser plain;
+    plain.prepare (kRate, kBlock);
+
+    juce::AudioBuffer<float> buffer (2, kBlock), expected (2, kBlock);
+    juce::int64 phase = 0;
+    float peakWhileAuditioning = 0.0f;
+    bool matchedAfterwards = false;
+
+    for (int b = 0; b < 250; ++b)
+    {
+        const bool auditioning = b >= 20 && b < 80;
+        harness->setAuditionActive (auditioning);
+        testutils::fillSine (buffer, bandCentreFrequency (12), kRate, 0.5f, phase);
+        expected.makeCopyOf (buffer);
+        harness.process (buffer);
+        plain.process (expected);
+
+        if (b >= 20 && b < 100)
+            peakWhileAuditioning = std::max (peakWhileAuditioning, buffer.getMagnitude (0, kBlock)); // all channels
+
+        // Once the overlay has faded and the limiter has released (within about a second), the
+        // output is the plain corrected signal again, sample for sample.
+        if (b >= 200)
+        {
+            matchedAfterwards = true;
+
+            for (int i = 0; i < kBlock; ++i)
+                ASSERT_EQ (buffer.getSample (0, i), expected.getSample (0, i)) << "block " << b;
+        }
+    }
+
+    EXPECT_LE (peakWhileAuditioning, kMinusOneDbfs);
+    EXPECT_GT (peakWhileAuditioning, 0.8f); // limited, not muted
+    EXPECT_TRUE (matchedAfterwards);
 }
