@@ -1,5 +1,6 @@
 // Per-block cost of each processing mode, against a bare 48-biquad loop in the same run, so the
 // framework's overhead reads as a ratio that holds on a noisy machine.
+#include "engine/BandInteractionSolver.h"
 #include "engine/CorrectionEqualiser.h"
 #include "engine/FilterDesign.h"
 #include "engine/ParameterIds.h"
@@ -148,7 +149,8 @@ void baselineBiquads (benchmark::State& state)
     state.SetLabel ("Baseline48Biquads");
 }
 
-/** What automating every band costs per block: 24 in-place coefficient rebuilds. */
+/** What automating every band costs per block: one full re-solve of the filter gains and 24
+    in-place filter designs. */
 void coefficientUpdate (benchmark::State& state)
 {
     CorrectionEqualiser equaliser;
@@ -162,8 +164,41 @@ void coefficientUpdate (benchmark::State& state)
         for (int band = 0; band < kNumBands; ++band)
             equaliser.setBandGain (band, curveGain (band) + offset);
 
+        equaliser.updateFilters();
         benchmark::ClobberMemory();
     }
+}
+
+/** The solve alone for curves of rising difficulty; the zigzag cannot be followed and runs
+    to the evaluation bound, so it is the worst case. */
+void bandInteractionSolve (benchmark::State& state)
+{
+    BandGains curve {};
+
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        switch (state.range (0))
+        {
+            case 0: curve[(size_t) band] = 2.0f; break;
+            case 1: curve[(size_t) band] = curveGain (band); break;
+            case 2: curve[(size_t) band] = (band % 2) != 0 ? 7.0f : 0.0f; break;
+            default: curve[(size_t) band] = (band % 2) != 0 ? 12.0f : -12.0f; break;
+        }
+    }
+
+    BandInteractionSolver solver;
+    solver.prepare (48000.0, CorrectionEqualiser::kQ);
+    FilterGains gains {};
+    int evaluations = 0;
+
+    for (auto _ : state)
+    {
+        evaluations = solver.solve (curve, gains).evaluations;
+        benchmark::DoNotOptimize (gains.data());
+    }
+
+    const char* const names[] = { "all +2 dB", "mixed curve", "7 dB steps", "+-12 dB zigzag" };
+    state.SetLabel (std::string (names[juce::jlimit (0, 3, (int) state.range (0))]) + ", " + std::to_string (evaluations) + " evaluations");
 }
 } // namespace
 
@@ -176,6 +211,8 @@ BENCHMARK (baselineBiquads)
     ->ArgsProduct ({ { 44100, 96000 }, { 64, 512 } });
 
 BENCHMARK (coefficientUpdate);
+
+BENCHMARK (bandInteractionSolve)->ArgName ("curve")->DenseRange (0, 3);
 
 int main (int argc, char** argv)
 {

@@ -8,6 +8,41 @@ double bandCentreFrequency (int band)
     return 20.0 * std::pow (ratio, (double) clampBand (band));
 }
 
+namespace
+{
+constexpr std::array<double, kNumBands> kCentreFrequencies {
+    20.0,
+    27.0062807573975,
+    36.4669600173688,
+    49.2418480298925,
+    66.4919586454188,
+    89.7850251643721,
+    121.237979869951,
+    163.70934614138,
+    221.059028225204,
+    298.499109010366,
+    403.067537188346,
+    544.267753675061,
+    734.932388147337,
+    992.38952060058,
+    1340.03750070192,
+    1809.47144846986,
+    2443.35469799358,
+    3299.29614819604,
+    4455.08590399911,
+    6015.76503608619,
+    8123.17197675395,
+    10968.833152242,
+    14811.3693845248,
+    20000.0,
+};
+} // namespace
+
+double exactBandCentreFrequency (int band) noexcept
+{
+    return band >= 0 && band < kNumBands ? kCentreFrequencies[(size_t) band] : 0.0;
+}
+
 int roundedBandFrequency (int band)
 {
     return (int) std::lround (bandCentreFrequency (band));

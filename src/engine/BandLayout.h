@@ -14,6 +14,10 @@ using BandGains = std::array<float, kNumBands>;
     (the correction equaliser) keeps its own table. Bands outside 0..23 are clamped. */
 double bandCentreFrequency (int band);
 
+/** The exact centre-frequency table the equaliser designs its filters at (20.0 and 20000.0 at
+    the ends); 0 for an index outside 0..23. */
+double exactBandCentreFrequency (int band) noexcept;
+
 /** The centre frequency rounded to the nearest integer, as shown in captions and tooltips. */
 int roundedBandFrequency (int band);
 

@@ -17,6 +17,16 @@ namespace FilterDesign
 {
 using Raw = std::array<float, 6>;
 
+/** A biquad normalised so that a0 = 1, in double precision. The correction chain runs these:
+    at 192 kHz and above the lowest bands' poles sit so close to z = 1 that float coefficients
+    no longer describe the bell (band 0 at +12 dB came out at +8.8 dB at 384 kHz). */
+struct PreciseBiquad
+{
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+
+    bool isIdentity() const noexcept { return b0 == 1.0 && b1 == a1 && b2 == a2; }
+};
+
 /** Fraction of the sample rate used in place of a band-pass centre that is not below Nyquist. */
 constexpr double kHighestBandPassFraction = 0.49;
 
@@ -24,6 +34,16 @@ Raw unity() noexcept;
 
 /** gainDb above -100 gives the factor 10^(gainDb/20), anything else a factor of 0 (a notch). */
 Raw peak (double sampleRate, double frequency, float q, float gainDb) noexcept;
+
+/** The Q that gives a cookbook bell at this frequency the bandwidth the analog bell has:
+    q x sin(w0) / w0. The bilinear transform squeezes bells towards Nyquist (at 48 kHz a Q 1.2
+    bell at 20 kHz is five times narrower than at low frequencies), which left a 3 dB dip
+    between the two top bands; below a few kHz the two are the same. */
+double warpCompensatedQ (double sampleRate, double frequency, double q) noexcept;
+
+/** The cookbook peaking design in double precision; identity for a frequency not below Nyquist
+    and for a gain of exactly 0 dB. */
+PreciseBiquad peakPrecise (double sampleRate, double frequency, double q, double gainDb) noexcept;
 
 Raw bandPass (double sampleRate, double frequency, float q) noexcept;
 

@@ -1,5 +1,7 @@
 #include "engine/CorrectionEqualiser.h"
+#include "engine/CurveCases.h"
 #include "support/AudioTestUtils.h"
+#include "support/ResponseMeasurement.h"
 
 #include <gtest/gtest.h>
 
@@ -45,35 +47,63 @@ TEST (CorrectionEqualiser, FlatChainIsTransparent)
             ASSERT_NEAR (buffer.getSample (c, i), original.getSample (c, i), 1.0e-5f);
 }
 
-TEST (CorrectionEqualiser, BandMatchesTheCookbookPeakingResponse)
+TEST (CorrectionEqualiser, RealisesTheCookbookChainAtEveryRate)
 {
+    // The chain on the audio must be the analytic cascade of its designed bells, within
+    // 0.05 dB, from 22.05 to 384 kHz; the lowest bell at the highest rates is the hard case
+    // (float coefficients lost over 3 dB of band 0 at 384 kHz).
+    BandGains lowestUp {}, lowestDown {};
+    lowestUp[0] = 12.0f;
+    lowestDown[0] = -12.0f;
+
     struct Case
     {
-        int band;
-        float gainDb;
-        double frequencyRatio; // measurement frequency relative to the band centre
+        const char* name;
+        BandGains curve;
     };
 
     const Case cases[] = {
-        { 13, 12.0f, 1.0 },
-        { 13, 12.0f, 1.6 },
-        { 13, 12.0f, 0.5 },
-        { 5, -12.0f, 1.0 },
-        { 20, 6.0f, 1.0 },
+        { "headphone-like", testutils::followableCurves()[1].gains },
+        { "band 0 at +12 dB", lowestUp },
+        { "band 0 at -12 dB", lowestDown },
     };
 
-    for (const auto& c : cases)
+    std::vector<double> frequencies;
+
+    for (int band = 0; band < kNumBands; ++band)
     {
-        CorrectionEqualiser eq;
-        eq.prepare (kRate, 4096);
-        eq.setBandGain (c.band, c.gainDb);
+        frequencies.push_back (CorrectionEqualiser::bandCentreFrequency (band));
 
-        const double centre = CorrectionEqualiser::bandCentreFrequency (c.band);
-        const double frequency = centre * c.frequencyRatio;
-        const double expected = testutils::rbjPeakResponseDb (kRate, centre, 1.2, c.gainDb, frequency);
+        if (band + 1 < kNumBands)
+            frequencies.push_back (std::sqrt (CorrectionEqualiser::bandCentreFrequency (band) * CorrectionEqualiser::bandCentreFrequency (band + 1)));
+    }
 
-        EXPECT_NEAR (measureGainDb (eq, frequency), expected, 0.1)
-            << "band " << c.band << " at " << frequency << " Hz";
+    for (const double rate : { 22050.0, 44100.0, 96000.0, 192000.0, 384000.0 })
+    {
+        for (const auto& c : cases)
+        {
+            CorrectionEqualiser eq;
+            eq.prepare (rate, 512);
+
+            for (int band = 0; band < kNumBands; ++band)
+                eq.setBandGain (band, c.curve[(size_t) band]);
+
+            const auto measured = testutils::measureGainsDb ([&] (auto& buffer) { eq.process (buffer); }, rate, frequencies);
+
+            for (size_t i = 0; i < frequencies.size(); ++i)
+            {
+                if (frequencies[i] >= 0.45 * rate)
+                    continue;
+
+                double expected = 0.0;
+
+                for (int band = 0; band < kNumBands; ++band)
+                    if (eq.getFilterGain (band) != 0.0)
+                        expected += testutils::rbjPeakResponseDb (rate, CorrectionEqualiser::bandCentreFrequency (band), testutils::bandwidthMatchedQ (rate, CorrectionEqualiser::bandCentreFrequency (band), 1.2), eq.getFilterGain (band), frequencies[i]);
+
+                EXPECT_NEAR (measured[i], expected, 0.05) << c.name << " at " << frequencies[i] << " Hz, rate " << rate;
+            }
+        }
     }
 }
 
@@ -83,18 +113,25 @@ TEST (CorrectionEqualiser, RebuildsOnlyForChangesOfAtLeastOneHundredthDb)
     eq.prepare (kRate, 512);
 
     eq.setBandGain (4, 3.0f);
-    const auto before = eq.getBandCoefficients (4).coefficients;
+    eq.updateFilters();
+    const auto before = eq.getFilterGains();
+    const int solvesBefore = eq.getLastSolve().evaluations;
+    ASSERT_GT (solvesBefore, 0);
 
     eq.setBandGain (4, 3.005f);
+    eq.updateFilters();
     EXPECT_FLOAT_EQ (eq.getBandGain (4), 3.0f);
-    EXPECT_EQ (eq.getBandCoefficients (4).coefficients, before);
+    EXPECT_EQ (eq.getFilterGains(), before);
 
     eq.setBandGain (4, 3.011f);
+    eq.updateFilters();
     EXPECT_FLOAT_EQ (eq.getBandGain (4), 3.011f);
-    EXPECT_NE (eq.getBandCoefficients (4).coefficients, before);
+    EXPECT_NE (eq.getFilterGains(), before);
 
     eq.setBandGain (-1, 5.0f); // ignored
     eq.setBandGain (24, 5.0f); // ignored
+    eq.setBandGain (2, std::numeric_limits<float>::quiet_NaN()); // ignored
+    EXPECT_EQ (eq.getBandGain (2), 0.0f);
 }
 
 TEST (CorrectionEqualiser, ChannelCountChangeResetsStateAndKeepsGains)

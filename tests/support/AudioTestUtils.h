@@ -45,6 +45,13 @@ inline bool allFinite (const juce::AudioBuffer<float>& buffer)
     return true;
 }
 
+/** The Q at which a digital bell has the analog bell's bandwidth: q sin(w0) / w0. */
+inline double bandwidthMatchedQ (double sampleRate, double centre, double q)
+{
+    const double w0 = juce::MathConstants<double>::twoPi * centre / sampleRate;
+    return q * std::sin (w0) / w0;
+}
+
 /** |H(e^jw)| in dB of the cookbook peaking filter, computed in double precision from the
     published formulas (independently of any framework code). */
 inline double rbjPeakResponseDb (double sampleRate, double centre, double q, double gainDb, double frequency)

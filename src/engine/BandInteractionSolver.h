@@ -1,0 +1,86 @@
+#pragma once
+
+#include "engine/BandLayout.h"
+
+#include <array>
+#include <cstddef>
+
+/** Gains in dB of the 24 peaking filters of the correction chain, band 0 first. */
+using FilterGains = std::array<double, kNumBands>;
+
+/** Finds the gains of the 24 peaking filters (one per band, all at one Q) whose chained
+    magnitude response at the 24 band centres equals the wanted curve.
+
+    Neighbouring bells overlap: at Q 1.2 and 0.433 octave spacing, a bell still gives about
+    65 % of its gain at the neighbouring centres and 30 % two bands away, so handing each band
+    value to its own filter applies a curve two to three times too strong. The solver runs a
+    damped Newton iteration on the exact cookbook responses, in dB, at the centres, starting
+    from the inverse of the interaction matrix at a reference gain.
+
+    Filter gains stay within +-kMaxFilterGainDb. A curve that no chain of these bells can
+    follow (a full-range zigzag) ends at the closest bounded answer instead of diverging.
+
+    Allocation-free and lock-free: prepare() precomputes everything that depends only on the
+    sample rate and Q, so solve() may run on the audio thread. Bands whose centre is not below
+    Nyquist are left out (their filters are transparent and take no part). */
+class BandInteractionSolver
+{
+public:
+    static constexpr double kMaxFilterGainDb = 30.0;
+
+    /** The solve stops once every centre is within this of its target. */
+    static constexpr double kToleranceDb = 1.0e-4;
+
+    /** Upper bound on response evaluations per solve, which bounds its cost. */
+    static constexpr int kMaxEvaluations = 12;
+
+    struct Result
+    {
+        int evaluations = 0;
+        double maxErrorDb = 0.0; // largest |response - target| over the active centres
+    };
+
+    BandInteractionSolver();
+
+    /** compensateWarping designs each bell with FilterDesign::warpCompensatedQ, as the
+        correction equaliser does; without it every bell has the plain Q, as a typical
+        parametric equaliser builds it (for exports). */
+    void prepare (double sampleRate, double q, bool compensateWarping = true) noexcept;
+
+    /** Fills filterGainsDb so that the chain realises targetsDb at the centres. Non-finite
+        targets count as 0 dB. Bands left out get 0. */
+    Result solve (const BandGains& targetsDb, FilterGains& filterGainsDb) const noexcept;
+
+    /** The chain's magnitude response in dB at a frequency, for the given filter gains. */
+    double chainResponseDb (const FilterGains& filterGainsDb, double frequency) const noexcept;
+
+    /** True when band's centre lies below Nyquist, so its filter takes part. */
+    bool isActive (int band) const noexcept { return band >= 0 && band < kNumBands && active[(std::size_t) band]; }
+
+    double getSampleRate() const noexcept { return sampleRate; }
+    double getQ() const noexcept { return q; }
+
+private:
+    using Matrix = std::array<std::array<double, kNumBands>, kNumBands>;
+    using Vector = std::array<double, kNumBands>;
+
+    /** Response in dB at each active centre and its derivative by each active filter gain. */
+    void evaluate (const Vector& gains, Vector& responseDb, Matrix* jacobian) const noexcept;
+
+    double sampleRate = 44100.0;
+    double q = 1.2;
+    int numActive = 0;
+    std::array<int, kNumBands> activeBands {}; // band index of each unknown
+    std::array<bool, kNumBands> active {};
+
+    // For centre k and bell m (indices of unknowns), with phi = sin^2 (w / 2):
+    // |H|^2 = x (u + v x) / (u x + v), x = 10^(gain / 20), u = (phi_k - phi_m)^2,
+    // v = alpha_m^2 phi_k (1 - phi_k).
+    Matrix u {};
+    Matrix v {};
+    std::array<double, kNumBands> bellPhi {};
+    std::array<double, kNumBands> bellAlphaSquared {};
+
+    Matrix initialGuess {}; // inverse of the interaction matrix at the reference gain
+    bool initialGuessValid = false;
+};

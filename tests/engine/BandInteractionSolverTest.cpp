@@ -1,0 +1,132 @@
+#include "engine/BandInteractionSolver.h"
+#include "engine/CurveCases.h"
+#include "support/AudioTestUtils.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** The chain's response from the published cookbook formulas, independently of the solver's
+    own closed form. */
+double cookbookChainDb (double sampleRate, const FilterGains& gains, double frequency)
+{
+    double sum = 0.0;
+
+    for (int band = 0; band < kNumBands; ++band)
+        if (exactBandCentreFrequency (band) < 0.5 * sampleRate && gains[(size_t) band] != 0.0)
+            sum += testutils::rbjPeakResponseDb (sampleRate, exactBandCentreFrequency (band), testutils::bandwidthMatchedQ (sampleRate, exactBandCentreFrequency (band), 1.2), gains[(size_t) band], frequency);
+
+    return sum;
+}
+
+constexpr double kRates[] = { 44100.0, 48000.0, 96000.0, 192000.0 };
+} // namespace
+
+TEST (BandInteractionSolver, ChainMeetsEveryBandValueAtItsCentre)
+{
+    for (const double rate : kRates)
+    {
+        BandInteractionSolver solver;
+        solver.prepare (rate, 1.2);
+
+        for (const auto& curve : testutils::followableCurves())
+        {
+            FilterGains gains {};
+            const auto result = solver.solve (curve.gains, gains);
+
+            EXPECT_LE (result.evaluations, BandInteractionSolver::kMaxEvaluations);
+            EXPECT_LE (result.maxErrorDb, BandInteractionSolver::kToleranceDb) << curve.name << " at " << rate;
+
+            for (int band = 0; band < kNumBands; ++band)
+            {
+                const double centre = exactBandCentreFrequency (band);
+                EXPECT_LE (std::abs (gains[(size_t) band]), BandInteractionSolver::kMaxFilterGainDb);
+                EXPECT_NEAR (cookbookChainDb (rate, gains, centre), curve.gains[(size_t) band], 1.0e-3)
+                    << curve.name << ", band " << band << " at " << rate << " Hz";
+                EXPECT_NEAR (solver.chainResponseDb (gains, centre), cookbookChainDb (rate, gains, centre), 1.0e-6);
+            }
+        }
+    }
+}
+
+TEST (BandInteractionSolver, CompensatesTheOverlapOfNeighbouringBells)
+{
+    // What the chain did before: every band at +2 dB applied about +7 dB, and band 12 alone at
+    // +6 dB lifted both neighbours' centres by 3.9 dB. The filter gains differ from the band
+    // values exactly so that this no longer happens.
+    BandInteractionSolver solver;
+    solver.prepare (48000.0, 1.2);
+
+    BandGains flatTwo {};
+    flatTwo.fill (2.0f);
+    FilterGains gains {};
+    solver.solve (flatTwo, gains);
+    EXPECT_LT (gains[12], 1.0) << "a shelf of +2 dB needs far less than +2 dB per bell";
+
+    BandGains single {};
+    single[12] = 6.0f;
+    solver.solve (single, gains);
+    EXPECT_GT (gains[12], 6.0);
+    EXPECT_LT (gains[11], 0.0);
+    EXPECT_LT (gains[13], 0.0);
+    EXPECT_NEAR (solver.chainResponseDb (gains, exactBandCentreFrequency (11)), 0.0, 1.0e-3);
+}
+
+TEST (BandInteractionSolver, UnfollowableCurveStaysBoundedAndFinite)
+{
+    for (const double rate : kRates)
+    {
+        BandInteractionSolver solver;
+        solver.prepare (rate, 1.2);
+        FilterGains gains {};
+        const auto result = solver.solve (testutils::zigzagCurve(), gains);
+
+        EXPECT_LE (result.evaluations, BandInteractionSolver::kMaxEvaluations);
+
+        for (int band = 0; band < kNumBands; ++band)
+        {
+            ASSERT_TRUE (std::isfinite (gains[(size_t) band]));
+            EXPECT_LE (std::abs (gains[(size_t) band]), BandInteractionSolver::kMaxFilterGainDb);
+            const double response = solver.chainResponseDb (gains, exactBandCentreFrequency (band));
+            EXPECT_TRUE (std::isfinite (response));
+            EXPECT_LE (response, 30.0) << "band " << band << " at " << rate;
+        }
+    }
+}
+
+TEST (BandInteractionSolver, BandsAtOrAboveNyquistTakeNoPart)
+{
+    BandInteractionSolver solver;
+    solver.prepare (32000.0, 1.2);
+    EXPECT_FALSE (solver.isActive (23));
+    EXPECT_TRUE (solver.isActive (22));
+
+    BandGains curve {};
+    curve.fill (3.0f);
+    FilterGains gains {};
+    solver.solve (curve, gains);
+
+    EXPECT_EQ (gains[23], 0.0);
+
+    for (int band = 0; band < 23; ++band)
+        EXPECT_NEAR (solver.chainResponseDb (gains, exactBandCentreFrequency (band)), 3.0, 1.0e-3) << band;
+}
+
+TEST (BandInteractionSolver, NonFiniteTargetsCountAsZero)
+{
+    BandInteractionSolver solver;
+    solver.prepare (48000.0, 1.2);
+
+    BandGains curve {};
+    curve[3] = std::numeric_limits<float>::quiet_NaN();
+    curve[9] = std::numeric_limits<float>::infinity();
+    curve[15] = 4.0f;
+    FilterGains gains {};
+    solver.solve (curve, gains);
+
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        ASSERT_TRUE (std::isfinite (gains[(size_t) band]));
+        EXPECT_NEAR (solver.chainResponseDb (gains, exactBandCentreFrequency (band)), band == 15 ? 4.0 : 0.0, 1.0e-3);
+    }
+}

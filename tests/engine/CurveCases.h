@@ -1,0 +1,76 @@
+#pragma once
+
+#include "engine/BandLayout.h"
+
+#include <cmath>
+#include <vector>
+
+namespace testutils
+{
+/** Named correction curves shared by the equaliser, processor and solver tests. Values are
+    multiples of 0.1 dB, which the band parameters store exactly. */
+struct CurveCase
+{
+    const char* name;
+    BandGains gains;
+    float largestStepDb; // largest difference between neighbouring bands
+};
+
+inline BandGains curveFrom (std::initializer_list<float> values)
+{
+    BandGains gains {};
+    size_t i = 0;
+
+    for (auto v : values)
+        gains[i++] = v;
+
+    return gains;
+}
+
+inline const std::vector<CurveCase>& followableCurves()
+{
+    static const std::vector<CurveCase> cases = [] {
+        std::vector<CurveCase> list;
+        BandGains gains {};
+
+        gains.fill (2.0f);
+        list.push_back ({ "all bands +2 dB", gains, 0.0f });
+
+        list.push_back ({ "headphone-like correction",
+                          curveFrom ({ 4.0f, 4.0f, 4.0f, 3.5f, 3.0f, 2.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                       0.0f, -1.0f, -2.0f, -3.0f, -4.0f, -3.0f, -1.0f, 1.0f, 3.0f, 4.0f, 2.0f, 0.0f }),
+                          2.0f });
+
+        for (int i = 0; i < kNumBands; ++i)
+            gains[(size_t) i] = -12.0f + 24.0f * (float) i / 23.0f;
+
+        for (auto& g : gains)
+            g = std::round (g * 10.0f) / 10.0f;
+
+        list.push_back ({ "ramp from -12 to +12 dB", gains, 1.1f });
+
+        gains.fill (0.0f);
+        gains[12] = 6.0f;
+        list.push_back ({ "band 12 alone at +6 dB", gains, 6.0f });
+
+        for (int i = 0; i < kNumBands; ++i)
+            gains[(size_t) i] = (i % 2) != 0 ? 7.0f : 0.0f;
+
+        list.push_back ({ "neighbour steps of 7 dB", gains, 7.0f });
+        return list;
+    }();
+
+    return cases;
+}
+
+/** Alternating +12 / -12 dB: no chain of these bells can follow it. */
+inline BandGains zigzagCurve()
+{
+    BandGains gains {};
+
+    for (int i = 0; i < kNumBands; ++i)
+        gains[(size_t) i] = (i % 2) != 0 ? 12.0f : -12.0f;
+
+    return gains;
+}
+} // namespace testutils
