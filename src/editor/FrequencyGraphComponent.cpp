@@ -7,6 +7,7 @@
 #include "editor/SmoothCurvePath.h"
 #include "editor/ZadaruzorOvovadidedAudioProcessorEditor.h"
 #include "engine/NoiseMode.h"
+#include "engine/ParameterIds.h"
 #include "storage/Preferences.h"
 
 #include <vector>
@@ -15,6 +16,10 @@ namespace
 {
 /** Cuts are filled in red; the palette has no red because nothing else in the window is. */
 const juce::Colour cutFillColour { 0xffff4d4d };
+
+/** The applied-response line: a quiet near-white, so it reads as a measurement under the
+    amber curve the user drags. */
+const juce::Colour appliedResponseColour = Palette::text.withAlpha (0.6f);
 
 constexpr float selectedHaloDiameter = 28.0f;
 constexpr float selectedNodeRadius = 5.0f;
@@ -86,6 +91,24 @@ int FrequencyGraphComponent::bandAt (juce::Point<float> position) const
     return GraphGeometry::hitTest (position, readNodeGains(), getGainRange(), getPlotArea());
 }
 
+bool FrequencyGraphComponent::refreshAppliedResponse()
+{
+    auto& processor = editor->getProcessor();
+    auto& tree = processor.getValueTreeState();
+    BandGains applied {};
+
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        if (auto* value = tree.getRawParameterValue (ParameterIds::band (band)))
+        {
+            const float gain = value->load (std::memory_order_relaxed);
+            applied[(size_t) band] = std::isfinite (gain) ? juce::jlimit (-ParameterIds::kBandGainLimitDb, ParameterIds::kBandGainLimitDb, gain) : 0.0f;
+        }
+    }
+
+    return appliedResponse.update (applied, processor.getPreparedSampleRate());
+}
+
 //==============================================================================
 void FrequencyGraphComponent::paint (juce::Graphics& g)
 {
@@ -142,6 +165,28 @@ void FrequencyGraphComponent::paint (juce::Graphics& g)
         // the curve crosses zero between two nodes.
         fillBetween (g, area, bounds.withBottom (zeroY), Palette::accentGreen.withAlpha (0.1f));
         fillBetween (g, area, bounds.withTop (zeroY), cutFillColour.withAlpha (0.1f));
+    }
+
+    // What the equaliser applies, under the node curve: with every edit committed it runs
+    // through the nodes; nodes that sit off it carry changes the sound does not have yet.
+    {
+        refreshAppliedResponse();
+        juce::Path applied;
+
+        for (int point = 0; point < AppliedResponseCurve::kNumPoints; ++point)
+        {
+            const auto gainDb = juce::jlimit (-range, range, appliedResponse.responseDbAt (point));
+            const juce::Point<float> p (GraphGeometry::frequencyToX (AppliedResponseCurve::frequencyAt (point), plot),
+                                        GraphGeometry::gainToY (gainDb, range, plot));
+
+            if (point == 0)
+                applied.startNewSubPath (p);
+            else
+                applied.lineTo (p);
+        }
+
+        g.setColour (appliedResponseColour);
+        g.strokePath (applied, juce::PathStrokeType (1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
 
     g.setColour (Palette::accentAmber);

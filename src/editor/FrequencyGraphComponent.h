@@ -1,6 +1,7 @@
 #pragma once
 
 #include "curve/CalibrationStats.h"
+#include "editor/AppliedResponseCurve.h"
 #include "engine/BandLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -45,6 +46,13 @@ public:
     /** The plot inside the frame and the label gutters. */
     juce::Rectangle<float> getPlotArea() const;
 
+    /** Reads the band values the equaliser applies (the band parameters) and the processor's
+        sample rate; recomputes the drawn response when they changed. True when it did, so
+        the caller repaints. */
+    bool refreshAppliedResponse();
+
+    const AppliedResponseCurve& getAppliedResponse() const noexcept { return appliedResponse; }
+
     int getHoveredBand() const noexcept { return hoveredBand; }
     int getDraggedBand() const noexcept { return draggedBand; }
     int getAuditionedBand() const noexcept { return auditionedBand; }
@@ -63,6 +71,7 @@ private:
     void endGesture();
 
     ZadaruzorOvovadidedAudioProcessorEditor* editor;
+    AppliedResponseCurve appliedResponse;
 
     int hoveredBand = -1;
     int draggedBand = -1;

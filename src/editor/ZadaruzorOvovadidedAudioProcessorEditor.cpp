@@ -440,6 +440,10 @@ void ZadaruzorOvovadidedAudioProcessorEditor::timerCallback()
     if (smoothnessNoticeTicks > 0 && --smoothnessNoticeTicks == 0)
         hideSmoothnessNotice();
 
+    // The host, a commit or a restore may have changed what the equaliser applies.
+    if (graph.refreshAppliedResponse())
+        graph.repaint();
+
     if (fineTune == lastSeenFineTune)
         return;
 

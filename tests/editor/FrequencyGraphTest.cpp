@@ -759,3 +759,57 @@ TEST_F (FrequencyGraph, PaintsFillsCurveAndTheSelectedNodeInTheirColours)
     EXPECT_TRUE (isCloseTo (pixel (image, gridX, gridY), Palette::panel.interpolatedWith (Palette::outline.brighter (0.45f), 0.8f)))
         << describe (pixel (image, gridX, gridY));
 }
+
+TEST_F (FrequencyGraph, DrawsTheResponseTheEqualiserAppliesUnderTheNodes)
+{
+    // Band 9's committed value is +4.5 dB (off every grid line); the user then drags it to
+    // -4.5 dB without committing. The equaliser still applies +4.5, and the line says so.
+    openCurve ("Applied", gainsWith ({ { 9, 4.5f } }));
+    auto& g = graph();
+    g.refreshAppliedResponse();
+
+    const auto plot = g.getPlotArea();
+    const auto x = g.getNodePosition (9).x;
+    const auto appliedY = GraphGeometry::gainToY (4.5f, 12.0f, plot);
+    const auto lineColour = Palette::panel.interpolatedWith (Palette::text, 0.6f);
+
+    // The brightest pixel within a pixel of where the line should be: antialiasing spreads a
+    // 1.2 px line over two rows.
+    const auto brightestNear = [&] (const juce::Image& image, float px, float py) {
+        juce::Colour brightest = image.getPixelAt (juce::roundToInt (px), juce::roundToInt (py) - 1);
+
+        for (int dy = 0; dy <= 1; ++dy)
+        {
+            const auto c = image.getPixelAt (juce::roundToInt (px), juce::roundToInt (py) + dy);
+
+            if (c.getPerceivedBrightness() > brightest.getPerceivedBrightness())
+                brightest = c;
+        }
+
+        return brightest;
+    };
+
+    editor->getBandSlider (9).setValue (-4.5);
+    testutils::pumpPendingMessages();
+    ASSERT_FLOAT_EQ (harness.get (ParameterIds::band (9)), 4.5f) << "an uncommitted calibration edit is not applied";
+
+    auto image = g.createComponentSnapshot (g.getLocalBounds(), true, 1.0f);
+    EXPECT_TRUE (isCloseTo (brightestNear (image, x, appliedY), lineColour, 40)) << describe (brightestNear (image, x, appliedY));
+
+    // The solved response passes through the applied value at the centre.
+    const auto& response = g.getAppliedResponse();
+    int nearest = 0;
+
+    for (int point = 1; point < AppliedResponseCurve::kNumPoints; ++point)
+        if (std::abs (std::log (AppliedResponseCurve::frequencyAt (point) / bandCentreFrequency (9)))
+            < std::abs (std::log (AppliedResponseCurve::frequencyAt (nearest) / bandCentreFrequency (9))))
+            nearest = point;
+
+    EXPECT_NEAR (response.responseDbAt (nearest), 4.5f, 0.2f);
+
+    // Once the host (or a commit) applies the new value, the line follows at the next tick.
+    harness.set (ParameterIds::band (9), -4.5f);
+    testutils::pumpMessagesUntil ([&] { return g.getAppliedResponse().responseDbAt (nearest) < 0.0f; }, 2000);
+    image = g.createComponentSnapshot (g.getLocalBounds(), true, 1.0f);
+    EXPECT_TRUE (isCloseTo (brightestNear (image, x, appliedY), Palette::panel, 12)) << describe (brightestNear (image, x, appliedY));
+}
