@@ -1,6 +1,7 @@
 #include "export/ExportTextFormats.h"
 
 #include "curve/NumberFormatting.h"
+#include "engine/BandInteractionSolver.h"
 #include "engine/NoiseMode.h"
 
 #include <cmath>
@@ -33,6 +34,9 @@ juce::String formatHz (double frequencyHz)
 {
     return juce::String ((juce::int64) std::llround (frequencyHz));
 }
+
+/** The rate the exported filter gains are solved at: what most system and DAW equalisers run. */
+constexpr double kExportDesignRate = 48000.0;
 
 const char* const longUnderline = "=================================\n";
 
@@ -106,19 +110,29 @@ juce::String smoothingName (int smoothing)
 juce::String write24BandExport (const ExportSource& source, const ExportPreferences& preferences, int bandNoiseWidth)
 {
     const auto curve = prepareExportCurve (source, preferences);
-    const auto q = formatQ (bandNoiseWidthQ (bandNoiseWidth));
+    const float q = bandNoiseWidthQ (bandNoiseWidth);
+
+    // Neighbouring bells overlap, so the gain each filter needs differs from the curve's value
+    // at its centre. Solved for the Q as printed and a common equaliser rate, these are the
+    // gains with which 24 bells realise the prepared curve at the centres.
+    BandInteractionSolver solver;
+    solver.prepare (kExportDesignRate, std::round ((double) q * 100.0) / 100.0, false);
+    FilterGains filterGains {};
+    solver.solve (curve.gainDb, filterGains);
 
     auto text = bodyHeader (source, "24-BAND EXACT EQ (1:1 Mapping)", "==============================\n");
     text << "This is the exact representation of your calibration curve after smoothing and clamping.\n"
          << "Use this for parametric EQs that support 24+ bands.\n"
+         << "Each gain is the filter's own setting: neighbouring bands overlap, and with all 24 set\n"
+         << "as listed the response at every band frequency equals your curve.\n"
          << "\n";
 
     for (int k = 0; k < kNumBands; ++k)
     {
         text << "Band " << (k + 1) << ":\n"
              << "    Frequency: " << formatHz (curve.frequencyHz[(size_t) k]) << " Hz\n"
-             << "    Gain: " << formatGain (curve.gainDb[(size_t) k]) << " dB\n"
-             << "    Q: " << q << "\n\n";
+             << "    Gain: " << formatGain ((float) filterGains[(size_t) k]) << " dB\n"
+             << "    Q: " << formatQ (q) << "\n\n";
     }
 
     return text;

@@ -1,8 +1,9 @@
 #pragma once
 
 /* The expected export documents for the worked curve of ExportTextFormatsTest, written out from
-   the format rules and checked by hand (the gains, one decimal, are listed there with how
-   each comes about). Raw literals, so every space and blank line is as the user gets it. */
+   the format rules and checked by hand (the prepared gains, one decimal, are listed there with
+   how each comes about). The 24-band document lists filter gains instead, solved so that 24
+   bells at Q 1.41 realise those prepared gains at the centres; the test checks that they do. Raw literals, so every space and blank line is as the user gets it. */
 
 inline const char* const golden24BandDocument = R"GOLDEN(EQ EXPORT (24-Band)
 Export Smoothing: Medium
@@ -19,125 +20,127 @@ CURVE: Studio Cans
 
 This is the exact representation of your calibration curve after smoothing and clamping.
 Use this for parametric EQs that support 24+ bands.
+Each gain is the filter's own setting: neighbouring bands overlap, and with all 24 set
+as listed the response at every band frequency equals your curve.
 
 Band 1:
     Frequency: 20 Hz
-    Gain: 2.8 dB
+    Gain: 2.4 dB
     Q: 1.41
 
 Band 2:
     Frequency: 27 Hz
-    Gain: 2.2 dB
+    Gain: 0.6 dB
     Q: 1.41
 
 Band 3:
     Frequency: 36 Hz
-    Gain: 1.0 dB
+    Gain: 0.7 dB
     Q: 1.41
 
 Band 4:
     Frequency: 49 Hz
-    Gain: -0.5 dB
+    Gain: -1.0 dB
     Q: 1.41
 
 Band 5:
     Frequency: 66 Hz
-    Gain: -0.8 dB
+    Gain: -1.0 dB
     Q: 1.41
 
 Band 6:
     Frequency: 90 Hz
-    Gain: 0.7 dB
+    Gain: -1.5 dB
     Q: 1.41
 
 Band 7:
     Frequency: 121 Hz
-    Gain: 4.3 dB
+    Gain: 3.2 dB
     Q: 1.41
 
 Band 8:
     Frequency: 164 Hz
-    Gain: 4.8 dB
+    Gain: 5.1 dB
     Q: 1.41
 
 Band 9:
     Frequency: 221 Hz
-    Gain: 1.1 dB
+    Gain: -3.9 dB
     Q: 1.41
 
 Band 10:
     Frequency: 298 Hz
-    Gain: 1.2 dB
+    Gain: 4.5 dB
     Q: 1.41
 
 Band 11:
     Frequency: 403 Hz
-    Gain: -1.4 dB
+    Gain: -5.7 dB
     Q: 1.41
 
 Band 12:
     Frequency: 544 Hz
-    Gain: 1.0 dB
+    Gain: 4.0 dB
     Q: 1.41
 
 Band 13:
     Frequency: 735 Hz
-    Gain: -0.0 dB
+    Gain: -0.9 dB
     Q: 1.41
 
 Band 14:
     Frequency: 992 Hz
-    Gain: -0.6 dB
+    Gain: -1.7 dB
     Q: 1.41
 
 Band 15:
     Frequency: 1340 Hz
-    Gain: 1.5 dB
+    Gain: 0.1 dB
     Q: 1.41
 
 Band 16:
     Frequency: 1809 Hz
-    Gain: 4.4 dB
+    Gain: 2.3 dB
     Q: 1.41
 
 Band 17:
     Frequency: 2443 Hz
-    Gain: 6.0 dB
+    Gain: 3.1 dB
     Q: 1.41
 
 Band 18:
     Frequency: 3299 Hz
-    Gain: 4.8 dB
+    Gain: 4.9 dB
     Q: 1.41
 
 Band 19:
     Frequency: 4455 Hz
-    Gain: -1.3 dB
+    Gain: -1.9 dB
     Q: 1.41
 
 Band 20:
     Frequency: 6016 Hz
-    Gain: -5.6 dB
+    Gain: -4.1 dB
     Q: 1.41
 
 Band 21:
     Frequency: 8123 Hz
-    Gain: -6.0 dB
+    Gain: -2.4 dB
     Q: 1.41
 
 Band 22:
     Frequency: 10969 Hz
-    Gain: -6.0 dB
+    Gain: -3.2 dB
     Q: 1.41
 
 Band 23:
     Frequency: 14811 Hz
-    Gain: -5.3 dB
+    Gain: -3.9 dB
     Q: 1.41
 
 Band 24:
     Frequency: 20000 Hz
-    Gain: -0.7 dB
+    Gain: -0.1 dB
     Q: 1.41
 
 )GOLDEN";

@@ -1,6 +1,8 @@
 #include "export/ExportTextFormats.h"
 
 #include "ExportGoldenTexts.h"
+#include "export/ExportCurvePreparation.h"
+#include "support/AudioTestUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,46 @@ std::string document (ExportType type,
 juce::StringArray linesOf (const std::string& text)
 {
     return juce::StringArray::fromLines (juce::String (text));
+}
+
+struct ExactFilter
+{
+    double frequency = 0.0;
+    double gainDb = 0.0;
+    double q = 0.0;
+};
+
+/** The filters of a 24-band exact document, as a user would copy them into an equaliser. */
+std::vector<ExactFilter> exactExportFilters (const std::string& text)
+{
+    std::vector<ExactFilter> filters;
+
+    for (const auto& line : linesOf (text))
+    {
+        if (line.startsWith ("Band "))
+            filters.emplace_back();
+        else if (filters.empty())
+            continue;
+        else if (line.startsWith ("    Frequency: "))
+            filters.back().frequency = line.fromFirstOccurrenceOf (": ", false, false).getDoubleValue();
+        else if (line.startsWith ("    Gain: "))
+            filters.back().gainDb = line.fromFirstOccurrenceOf (": ", false, false).getDoubleValue();
+        else if (line.startsWith ("    Q: "))
+            filters.back().q = line.fromFirstOccurrenceOf (": ", false, false).getDoubleValue();
+    }
+
+    return filters;
+}
+
+/** Those filters' chained response at 48 kHz, from the cookbook formulas. */
+double exactExportResponseDb (const std::vector<ExactFilter>& filters, double frequency)
+{
+    double sum = 0.0;
+
+    for (const auto& f : filters)
+        sum += testutils::rbjPeakResponseDb (48000.0, f.frequency, f.q, f.gainDb, frequency);
+
+    return sum;
 }
 
 const ExportType allTypes[] = { exportType24Band, exportType10Band, exportType5Band, exportTypeParametric };
@@ -107,7 +149,7 @@ TEST (ExportText, GainsPrintWithOneDecimalRoundedHalfAwayFromZero)
     };
 
     // Low smoothing without compensation leaves a flat curve's value as it is (within the
-    // +-6 dB limit), so every gain line of the exact export shows how that value prints.
+    // +-6 dB limit), so every gain line of the graphic export shows how that value prints.
     const Case cases[] = {
         { -0.04f, "-0.0" },
         { 0.04f, "0.0" },
@@ -122,19 +164,19 @@ TEST (ExportText, GainsPrintWithOneDecimalRoundedHalfAwayFromZero)
 
     for (const auto& c : cases)
     {
-        const auto expected = juce::String ("    Gain: ") + c.text + " dB";
+        const auto expected = juce::String ("Gain: ") + c.text + " dB";
         int gainLines = 0;
 
-        for (const auto& line : linesOf (document (exportType24Band, flatAt (c.gainDb), "Flat", { 0, false })))
+        for (const auto& line : linesOf (document (exportType10Band, flatAt (c.gainDb), "Flat", { 0, false })))
         {
-            if (line.startsWith ("    Gain: "))
+            if (line.startsWith ("Gain: "))
             {
                 EXPECT_EQ (line, expected) << c.gainDb;
                 ++gainLines;
             }
         }
 
-        EXPECT_EQ (gainLines, kNumBands);
+        EXPECT_EQ (gainLines, 10);
     }
 
     // The graphic export averages two bands here: (1.0 + 1.5) / 2 is an exact tie.
@@ -146,7 +188,7 @@ TEST (ExportText, GainsPrintWithOneDecimalRoundedHalfAwayFromZero)
     EXPECT_NE (document (exportType10Band, steps, "Steps", { 0, false }).find ("Frequency: 500 Hz\nGain: 1.3 dB\n"), std::string::npos);
 }
 
-TEST (ExportText, QLinesFollowTheBandNoiseWidthAndNothingElseChanges)
+TEST (ExportText, ExactExportRealisesThePreparedCurveAtItsPrintedQ)
 {
     struct Case
     {
@@ -161,11 +203,38 @@ TEST (ExportText, QLinesFollowTheBandNoiseWidthAndNothingElseChanges)
         { -1, "1.20" }, // a selector with nothing selected
     };
 
+    const auto prepared = prepareExportCurve ({ "Studio Cans", workedCurve }, workedPreferences);
+
     for (const auto& c : cases)
     {
-        const auto text = juce::String (document (exportType24Band, workedCurve, "Studio Cans", workedPreferences, c.bandNoiseWidth));
-        EXPECT_EQ (text.replace (juce::String ("    Q: ") + c.q + "\n", "    Q: 1.41\n"), golden24BandDocument) << c.bandNoiseWidth;
+        const auto text = document (exportType24Band, workedCurve, "Studio Cans", workedPreferences, c.bandNoiseWidth);
+        const auto filters = exactExportFilters (text);
+        ASSERT_EQ (filters.size(), (size_t) kNumBands);
+
+        for (const auto& filter : filters)
+            EXPECT_EQ (juce::String (filter.q, 2), juce::String (c.q));
+
+        // 24 bells at the printed values (one decimal each) meet the prepared curve at every
+        // centre, rounding aside.
+        for (int band = 0; band < kNumBands; ++band)
+            EXPECT_NEAR (exactExportResponseDb (filters, prepared.frequencyHz[(size_t) band]), prepared.gainDb[(size_t) band], 0.15)
+                << "band " << band + 1 << ", Q " << c.q;
+
+        // Only the Q and gain lines depend on the width.
+        auto withoutFilterLines = [] (const std::string& doc) {
+            juce::StringArray kept;
+
+            for (const auto& line : linesOf (doc))
+                if (! line.startsWith ("    Q: ") && ! line.startsWith ("    Gain: "))
+                    kept.add (line);
+
+            return kept.joinIntoString ("\n");
+        };
+
+        EXPECT_EQ (withoutFilterLines (text), withoutFilterLines (golden24BandDocument)) << c.bandNoiseWidth;
     }
+
+    EXPECT_EQ (document (exportType24Band, workedCurve, "Studio Cans", workedPreferences, octaveWidth), golden24BandDocument);
 
     // The reduced exports have fixed Q values.
     EXPECT_EQ (document (exportTypeParametric, workedCurve, "Studio Cans", workedPreferences, 2), goldenParametricDocument);
@@ -174,9 +243,10 @@ TEST (ExportText, QLinesFollowTheBandNoiseWidthAndNothingElseChanges)
 
 TEST (ExportText, FlatCurveWithCompensationShowsTheLift)
 {
-    const auto exact = document (exportType24Band, flatAt (0.0f), "Flat", { 1, true });
-    EXPECT_NE (exact.find ("Band 16:\n    Frequency: 1809 Hz\n    Gain: 1.9 dB\n"), std::string::npos);
-    EXPECT_NE (exact.find ("Band 1:\n    Frequency: 20 Hz\n    Gain: 0.0 dB\n"), std::string::npos);
+    // The exact export's bells realise the lift: 1.9 dB at band 16 (1809 Hz), none at 20 Hz.
+    const auto exact = exactExportFilters (document (exportType24Band, flatAt (0.0f), "Flat", { 1, true }));
+    EXPECT_NEAR (exactExportResponseDb (exact, bandCentreFrequency (15)), 1.913, 0.15);
+    EXPECT_NEAR (exactExportResponseDb (exact, 20.0), 0.0, 0.15);
 
     // The 2 kHz target averages bands 16 and 17: (1.913 + 1.711) / 2.
     const auto graphic = document (exportType10Band, flatAt (0.0f), "Flat", { 1, true });
