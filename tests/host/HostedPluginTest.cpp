@@ -1,4 +1,5 @@
 #include "HostTestSupport.h"
+#include "support/ResponseMeasurement.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,31 @@ TEST_F (HostedPlugin, BandParameterShapesTheAudio)
 
     const double boosted = hosttest::processSineRms (*instance, centre, 0.2f);
     EXPECT_NEAR (20.0 * std::log10 (boosted / flat), 6.0, 0.1);
+}
+
+TEST_F (HostedPlugin, EveryCentreGetsItsBandValueAsAHostPlaysIt)
+{
+    // A typical headphone correction through the built plug-in at 48 kHz: what the user drew
+    // is what each band centre receives, not the sum of overlapping bells.
+    constexpr double rate = 48000.0;
+    auto instance = hosttest::instantiate (format, rate, 512);
+    ASSERT_NE (instance, nullptr);
+
+    const float curve[] = { 4.0f, 4.0f, 4.0f, 3.5f, 3.0f, 2.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                            0.0f, -1.0f, -2.0f, -3.0f, -4.0f, -3.0f, -1.0f, 1.0f, 3.0f, 4.0f, 2.0f, 0.0f };
+    std::vector<double> centres;
+
+    for (int band = 0; band < 24; ++band)
+    {
+        hosttest::findParameter (*instance, "Band " + juce::String (band))->setValueNotifyingHost ((curve[band] + 12.0f) / 24.0f);
+        centres.push_back (20.0 * std::pow (1000.0, band / 23.0));
+    }
+
+    juce::MidiBuffer midi;
+    const auto measured = testutils::measureGainsDb ([&] (auto& buffer) { instance->processBlock (buffer, midi); }, rate, centres);
+
+    for (int band = 0; band < 24; ++band)
+        EXPECT_NEAR (measured[(size_t) band], curve[band], 0.1) << "band " << band;
 }
 
 TEST_F (HostedPlugin, StateSavedInOneInstanceRestoresInAnother)
