@@ -3,6 +3,7 @@
 #include "engine/BandInteractionSolver.h"
 #include "engine/CorrectionEqualiser.h"
 #include "engine/FilterDesign.h"
+#include "engine/NoisePower.h"
 #include "engine/ParameterIds.h"
 #include "engine/ZadaruzorOvovadidedAudioProcessor.h"
 
@@ -200,6 +201,20 @@ void bandInteractionSolve (benchmark::State& state)
     const char* const names[] = { "all +2 dB", "mixed curve", "7 dB steps", "+-12 dB zigzag" };
     state.SetLabel (std::string (names[juce::jlimit (0, 3, (int) state.range (0))]) + ", " + std::to_string (evaluations) + " evaluations");
 }
+
+/** What the first band-noise block after a change of band, width or colour adds: the band's
+    power from its filters (then cached per band, width and colour). The narrowest, lowest
+    band at 96 kHz, pink; the cost does not depend on the band. */
+void bandPowerFromFilters (benchmark::State& state)
+{
+    const double w0 = juce::MathConstants<double>::twoPi * 20.0 / 96000.0;
+    const double alpha = std::sin (w0) / (2.0 * 4.318);
+    const double a0 = 1.0 + alpha;
+    const NoisePower::Biquad bandPass { alpha / a0, 0.0, -alpha / a0, -2.0 * std::cos (w0) / a0, (1.0 - alpha) / a0 };
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (NoisePower::bandMeanSquare (bandPass, 0));
+}
 } // namespace
 
 BENCHMARK (processBlock)
@@ -213,6 +228,8 @@ BENCHMARK (baselineBiquads)
 BENCHMARK (coefficientUpdate);
 
 BENCHMARK (bandInteractionSolve)->ArgName ("curve")->DenseRange (0, 3);
+
+BENCHMARK (bandPowerFromFilters);
 
 int main (int argc, char** argv)
 {

@@ -37,6 +37,10 @@ void SafetyLimiter::process (juce::AudioBuffer<float>& buffer) noexcept
 
 void SafetyLimiter::processPiece (juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept
 {
+    // The usual case, at rest and below the ceiling, costs one vectorised peak scan.
+    if (gain >= 1.0f && buffer.getMagnitude (start, numSamples) <= kCeiling)
+        return;
+
     const int numChannels = buffer.getNumChannels();
     auto* const* channels = buffer.getArrayOfWritePointers();
     bool anyOver = false;
