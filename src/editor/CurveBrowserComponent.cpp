@@ -169,6 +169,11 @@ void CurveBrowserComponent::handleAsyncUpdate()
     listBox.repaint();
 }
 
+void CurveBrowserComponent::returnKeyPressed (int lastRowSelected)
+{
+    openRow (lastRowSelected);
+}
+
 void CurveBrowserComponent::selectedRowsChanged (int)
 {
     repaint();

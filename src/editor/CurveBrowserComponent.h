@@ -52,6 +52,10 @@ public:
     juce::Component* refreshComponentForRow (int rowNumber, bool isRowSelected, juce::Component* existingComponentToUpdate) override;
     void listBoxItemClicked (int row, const juce::MouseEvent&) override;
     void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
+
+    /** Return opens the selected curve, as a double-click does: the list is usable from the
+        keyboard (arrow keys select, Return opens, Escape closes the window). */
+    void returnKeyPressed (int lastRowSelected) override;
     void selectedRowsChanged (int lastRowSelected) override;
 
     static constexpr int rowHeight = 52;

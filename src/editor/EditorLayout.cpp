@@ -41,10 +41,16 @@ EditorLayout::RowWidths EditorLayout::fitControlsRow (int rowWidth, bool fineTun
         return w;
     };
 
-    const auto inRow = shrinkToFit (RowWidths {});
+    auto inRow = shrinkToFit (RowWidths {});
 
     if (fineTuneMode || needed (inRow) <= rowWidth)
+    {
+        // With room to spare the width box grows until its longest item reads in full.
+        if (inRow.bandWidth == RowWidths {}.bandWidth)
+            inRow.bandWidth += std::clamp (rowWidth - needed (inRow), 0, roomyBandWidthBoxWidth - inRow.bandWidth);
+
         return inRow;
+    }
 
     RowWidths withoutBoxes;
     withoutBoxes.boxesInRow = false;

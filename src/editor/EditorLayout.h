@@ -56,9 +56,11 @@ struct EditorLayout
         get empty bounds: they only make sense while the test noise can play. */
     static EditorLayout compute (juce::Rectangle<int> localBounds, bool fineTuneMode, bool showMutedBanner = false);
 
-    /** Widths of the controls row's controls. The full widths are the window's own; a row
-        too narrow for them takes controls one by one to their compact widths, and when even
-        that is too wide, moves the two boxes out of the row. No control ever gets less than
+    /** Widths of the controls row's controls. The full widths are the window's own, except
+        that a row with room to spare widens the band-width box (up to 200 pixels) so that
+        "Calibration (Q=1.2)" reads in full; a row too narrow for them takes controls one by
+        one to their compact widths, and when even that is too wide, moves the two boxes out
+        of the row. No control ever gets less than
         its compact width, so none is cut or unreachable at any size the window allows. */
     struct RowWidths
     {
@@ -73,6 +75,7 @@ struct EditorLayout
     static constexpr int compactStopWidth = 64;
     static constexpr int compactNoiseBoxWidth = 84;
     static constexpr int compactBandWidthBoxWidth = 104;
+    static constexpr int roomyBandWidthBoxWidth = 200;
     static constexpr int compactToggleWidth = 184;
     static constexpr int compactABWidth = 76;
     static constexpr int compactCommitWidth = 104;

@@ -185,7 +185,7 @@ TEST_F (CurveBrowser, RenameGoesThroughTheRenameDialogAndUpdatesTheRow)
     EXPECT_TRUE (curveFile ("New Name").existsAsFile());
 }
 
-TEST_F (CurveBrowser, DoubleClickOrOpenOpensTheCurveAndClosesTheWindow)
+TEST_F (CurveBrowser, DoubleClickOpenOrReturnOpensTheCurveAndClosesTheWindow)
 {
     addCurve ("First", day (12), BandGains { 2.0f });
     addCurve ("Second", day (10), BandGains { -3.0f });
@@ -208,6 +208,12 @@ TEST_F (CurveBrowser, DoubleClickOrOpenOpensTheCurveAndClosesTheWindow)
               clickAt (browser().getOpenButton());
           },
           "Second" },
+        { "select, then Return", [this]
+          {
+              clickAt (row (0)->getInfoLabel());
+              browser().getListBox().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+          },
+          "First" },
     };
 
     for (const auto& c : cases)

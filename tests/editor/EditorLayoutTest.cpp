@@ -23,11 +23,12 @@ struct LayoutCase
 // The graph takes 68 % of the height but leaves 172 pixels below itself (then 260 minimum).
 // The controls row has its full widths from 1092 pixels; narrower, the boxes go to their
 // compact widths, then Stop, then the fine-tune switch; at the minimum width the two boxes
-// move to the master row rather than any control shrinking to nothing.
+// move to the master row rather than any control shrinking to nothing. With room to spare the
+// width box grows to 200 so that its longest item reads in full.
 const LayoutCase layoutCases[] = {
     { 760, 520, 245, 123, 123, 245, 260, 48, 0, 140, 64, 84, 104, 184, true },
     { 980, 560, 318, 160, 160, 318, 298, 50, 0, 140, 64, 84, 104, 184, false },
-    { 1800, 1100, 592, 296, 296, 592, 748, 52, 88, 140, 84, 110, 160, 220, false },
+    { 1800, 1100, 592, 296, 296, 592, 748, 52, 88, 140, 84, 110, 200, 220, false },
 };
 
 std::vector<std::pair<const char*, juce::Rectangle<int>>> controlsOf (const EditorLayout& layout, bool fineTune)

@@ -165,6 +165,11 @@ protected:
                 const auto caption = box.captionFor ((float) area.getWidth(), font);
                 EXPECT_TRUE (caption == box.getItemText (item - 1) || caption == box.getCompactCaption (item)) << id;
                 EXPECT_LE (font.getStringWidthFloat (caption), (float) area.getWidth()) << id << " \"" << caption << "\"";
+
+                if (editor->getWidth() == ZadaruzorOvovadidedAudioProcessorEditor::maximumWidth)
+                {
+                    EXPECT_EQ (caption, box.getItemText (item - 1)) << "a wide window shows every item in full";
+                }
             }
         }
 
