@@ -3,11 +3,12 @@
 namespace
 {
 /** A name that no library listing picks up ("*.svcurve", "*.autosave"), so a temporary file
-    left behind by a crash in the middle of a write never shows up as a curve. */
+    left behind by a crash in the middle of a write never shows up as a curve. It is short
+    whatever the target's name: a target whose own name is near the file system's limit must
+    still be writable. */
 juce::File temporaryFileBeside (const juce::File& target)
 {
-    const auto prefix = "." + target.getFileName() + "."
-                      + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64());
+    const auto prefix = ".sv" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64());
     return target.getParentDirectory().getNonexistentChildFile (prefix, ".tmp", false);
 }
 } // namespace

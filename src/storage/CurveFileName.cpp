@@ -78,7 +78,9 @@ bool isKeptInFileName (juce::juce_wchar c)
 }
 } // namespace
 
-juce::String sanitizeCurveFileName (const juce::String& name)
+namespace
+{
+juce::String sanitizedStem (const juce::String& name)
 {
     std::vector<juce::juce_wchar> chars;
 
@@ -98,4 +100,39 @@ juce::String sanitizeCurveFileName (const juce::String& name)
     chars.push_back (0);
 
     return juce::String (juce::CharPointer_UTF32 (chars.data()));
+}
+} // namespace
+
+juce::String fitToUtf8Bytes (const juce::String& stem, int maxBytes)
+{
+    if ((int) stem.getNumBytesAsUTF8() <= maxBytes)
+        return stem;
+
+    juce::String result;
+    int bytes = 0;
+
+    for (auto p = stem.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        const auto size = (int) juce::CharPointer_UTF8::getBytesRequiredFor (c);
+
+        if (bytes + size > maxBytes)
+            break;
+
+        result += c;
+        bytes += size;
+    }
+
+    return result.trimEnd();
+}
+
+juce::String sanitizeCurveFileName (const juce::String& name)
+{
+    const auto stem = fitToUtf8Bytes (sanitizedStem (name), kMaxCurveFileStemBytes);
+    return stem.isEmpty() ? juce::String ("Curve") : stem;
+}
+
+bool curveNameFitsFileNames (const juce::String& name)
+{
+    return (int) sanitizedStem (name).getNumBytesAsUTF8() <= kMaxCurveFileStemBytes;
 }

@@ -1,10 +1,12 @@
 #include "storage/CurveLibrary.h"
 
 #include "storage/AtomicFileReplace.h"
+#include "storage/CurveFile.h"
 #include "storage/CurveFileName.h"
 #include "storage/TextFileStart.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -35,7 +37,8 @@ std::optional<juce::File> plainChild (const juce::File& folder, const juce::Stri
 
 juce::File autosavePartnerIn (const juce::File& folder, const juce::File& curveFile)
 {
-    const auto stem = curveFile.getFileNameWithoutExtension();
+    // A file written by an older version may have a stem too long for ".autosave" beside it.
+    const auto stem = fitToUtf8Bytes (curveFile.getFileNameWithoutExtension(), 255 - (int) std::strlen (CurveLibrary::kAutosaveExtension));
 
     // The stem is kept as it is rather than sanitised again: a numbered file such as
     // "N (2).svcurve" must pair with "N (2).autosave", not "N _2_.autosave", which is also the
@@ -159,6 +162,38 @@ std::optional<juce::File> CurveLibrary::findProjectCurve (const juce::ValueTree&
         return std::nullopt;
 
     return file;
+}
+
+std::optional<juce::File> CurveLibrary::findRecentCurve (const juce::String& entry) const
+{
+    if (entry.endsWithIgnoreCase (kCurveExtension))
+        return findStoredCurveFile (entry);
+
+    // An entry written as a display name by an older version.
+    const auto file = curveFileForName (entry);
+
+    if (! file.existsAsFile())
+        return std::nullopt;
+
+    return file;
+}
+
+juce::String CurveLibrary::recentEntryDisplayName (const juce::String& entry) const
+{
+    if (! entry.endsWithIgnoreCase (kCurveExtension))
+        return entry;
+
+    if (const auto file = findStoredCurveFile (entry))
+    {
+        juce::String name;
+        BandGains gains {};
+        float masterGain = 0.75f;
+
+        if (readCurveValues (*file, name, gains, masterGain) && name.isNotEmpty())
+            return name;
+    }
+
+    return entry.dropLastCharacters ((int) std::strlen (kCurveExtension));
 }
 
 std::optional<juce::File> CurveLibrary::findLastActiveCurve() const

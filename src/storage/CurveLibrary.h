@@ -55,6 +55,14 @@ public:
         empty; in every case only when the file exists. */
     std::optional<juce::File> findProjectCurve (const juce::ValueTree& processorState) const;
 
+    /** The existing curve a recent-list entry refers to: a stored file name, or the display
+        name an older version stored (looked up through `curveFileForName`). */
+    std::optional<juce::File> findRecentCurve (const juce::String& entry) const;
+
+    /** What the recent menu shows for an entry: the name line of the curve's file, or the
+        entry itself without its extension when the file cannot be read. */
+    juce::String recentEntryDisplayName (const juce::String& entry) const;
+
     /** The existing curve named in last_active_curve.txt, if any. */
     std::optional<juce::File> findLastActiveCurve() const;
 

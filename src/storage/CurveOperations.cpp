@@ -302,9 +302,15 @@ CurveOperations::Duplicated CurveOperations::duplicateCurve (CurveEntry& entry, 
 
 bool CurveOperations::deleteCurveFiles (const CurveEntry& entry) const
 {
-    entry.file.deleteFile();
+    // The autosave first: when it cannot go, the curve stays whole rather than losing only
+    // its permanent file and coming back from the autosave alone.
     entry.autosaveFile.deleteFile();
-    return ! entry.file.exists() && ! entry.autosaveFile.exists();
+
+    if (entry.autosaveFile.exists())
+        return false;
+
+    entry.file.deleteFile();
+    return ! entry.file.exists();
 }
 
 //==============================================================================

@@ -119,8 +119,9 @@ public:
         `typedNewName`, with its statistics; the copy's autosave holds the same. */
     Duplicated duplicateCurve (CurveEntry& entry, const juce::String& typedNewName) const;
 
-    /** Removes the curve's permanent file and its autosave. Returns whether neither is left;
-        files that were already gone count as removed. */
+    /** Removes the curve's autosave and then its permanent file. Returns whether neither is
+        left; files that were already gone count as removed. When the autosave cannot be
+        removed the permanent file is left alone. */
     bool deleteCurveFiles (const CurveEntry& entry) const;
 
 private:

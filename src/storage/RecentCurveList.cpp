@@ -51,6 +51,16 @@ void RecentCurveList::touchRecentCurve (const juce::String& name)
     saveRecentCurves();
 }
 
+void RecentCurveList::touchCurveFile (const juce::String& fileName, const juce::String& legacyName)
+{
+    if (legacyName.isNotEmpty())
+        for (int i = names.size(); --i >= 0;)
+            if (names[i].equalsIgnoreCase (legacyName))
+                names.remove (i);
+
+    touchRecentCurve (fileName);
+}
+
 bool RecentCurveList::replaceCurveName (const juce::String& oldName, const juce::String& newName)
 {
     if (oldName.isEmpty() || newName.isEmpty())
@@ -98,4 +108,52 @@ bool RecentCurveList::saveRecentCurves() const
         text << name << "\n";
 
     return replaceFileWithText (getListFile(), text);
+}
+
+bool RecentCurveList::replaceCurve (const juce::String& oldFileName, const juce::String& oldDisplayName, const juce::String& newFileName)
+{
+    if (newFileName.isEmpty())
+        return false;
+
+    bool replaced = false;
+
+    for (auto& entry : names)
+    {
+        if ((oldFileName.isNotEmpty() && entry.equalsIgnoreCase (oldFileName))
+            || (oldDisplayName.isNotEmpty() && entry.equalsIgnoreCase (oldDisplayName)))
+        {
+            entry = newFileName;
+            replaced = true;
+        }
+    }
+
+    if (! replaced)
+        return false;
+
+    // Two entries that now name one file would show it twice.
+    juce::StringArray unique;
+
+    for (const auto& entry : names)
+        if (! unique.contains (entry, true))
+            unique.add (entry);
+
+    names = unique;
+    saveRecentCurves();
+    return true;
+}
+
+bool RecentCurveList::removeCurve (const juce::String& fileName, const juce::String& displayName)
+{
+    const auto sizeBefore = names.size();
+
+    for (int i = names.size(); --i >= 0;)
+        if ((fileName.isNotEmpty() && names[i].equalsIgnoreCase (fileName))
+            || (displayName.isNotEmpty() && names[i].equalsIgnoreCase (displayName)))
+            names.remove (i);
+
+    if (names.size() == sizeBefore)
+        return false;
+
+    saveRecentCurves();
+    return true;
 }

@@ -85,6 +85,24 @@ TEST (CurveFileName, SanitisesNamesIntoSingleFileNameStems)
         EXPECT_EQ (sanitizeCurveFileName (utf8 (c.name)), utf8 (c.expected)) << c.name;
 }
 
+TEST (CurveFileName, LongNamesAreCutAtAWholeCharacterSoEveryFileOfTheCurveFits)
+{
+    juce::String cjk;
+
+    for (int i = 0; i < 100; ++i)
+        cjk += juce::String::charToString ((juce::juce_wchar) (0x4e00 + i));
+
+    const auto stem = sanitizeCurveFileName (cjk);
+    EXPECT_EQ (stem.getNumBytesAsUTF8(), (size_t) 237) << "79 characters of three bytes";
+    EXPECT_TRUE (cjk.startsWith (stem));
+    EXPECT_FALSE (curveNameFitsFileNames (cjk));
+    EXPECT_TRUE (curveNameFitsFileNames (cjk.substring (0, 79)));
+    EXPECT_TRUE (curveNameFitsFileNames (juce::String::repeatedString ("n", kMaxCurveFileStemBytes)));
+    EXPECT_FALSE (curveNameFitsFileNames (juce::String::repeatedString ("n", kMaxCurveFileStemBytes + 1)));
+    EXPECT_EQ (sanitizeCurveFileName (juce::String::repeatedString ("a ", 200)).getNumBytesAsUTF8(), (size_t) kMaxCurveFileStemBytes - 1)
+        << "no space left at the end of a cut stem";
+}
+
 TEST (CurveFileName, KeepsAccentedLettersWhateverTheHostLocale)
 {
     // Hosts differ: some leave the process in the "C" locale, others switch to the user's.

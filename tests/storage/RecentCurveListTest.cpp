@@ -166,3 +166,22 @@ TEST (RecentCurveList, DeleteDropsEverySpellingAndSavesOnlyWhenShorter)
     EXPECT_FALSE (t.list.removeCurveName ({}));
     EXPECT_EQ (readBytes (t.listFile()), "untouched");
 }
+
+TEST (RecentCurveList, EntriesAreFileNamesAndOlderDisplayNameEntriesFollowRenameTouchAndDelete)
+{
+    TemporaryRecentList t;
+    t.writeListFile ("Bass\r\nX (2).svcurve\r\nX.svcurve\r\n");
+    t.list.loadRecentCurves();
+
+    t.list.touchCurveFile ("Bass.svcurve", "Bass");
+    EXPECT_EQ (t.list.recentCurves(), juce::StringArray ("Bass.svcurve", "X (2).svcurve", "X.svcurve"));
+
+    EXPECT_TRUE (t.list.replaceCurve ("X.svcurve", "X", "Y.svcurve"));
+    EXPECT_EQ (t.list.recentCurves(), juce::StringArray ("Bass.svcurve", "X (2).svcurve", "Y.svcurve")) << "the other X stays";
+
+    t.writeListFile ("Old\r\nKeep.svcurve\r\nold.svcurve\r\n");
+    t.list.loadRecentCurves();
+    EXPECT_TRUE (t.list.removeCurve ("Old.svcurve", "Old"));
+    EXPECT_EQ (t.list.recentCurves(), juce::StringArray ("Keep.svcurve"));
+    EXPECT_EQ (readBytes (t.listFile()), "Keep.svcurve\r\n");
+}
