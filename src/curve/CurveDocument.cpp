@@ -13,6 +13,10 @@ constexpr float kChangeTolerance = 1.0e-5f;
 /** A slider already within this of the limit is left alone rather than nudged. */
 constexpr float kClampTolerance = 1.0e-4f;
 
+/** Band parameters and sliders both sit on a 0.1 dB grid; a parameter read back within this
+    of the value the window wrote is that value, not a change by the host. */
+constexpr float kParameterTolerance = 1.0e-3f;
+
 bool differs (float a, float b) noexcept
 {
     return std::abs (a - b) > kChangeTolerance;
@@ -59,7 +63,10 @@ void CurveDocument::applyCurveValues (const BandGains& gains, float masterGain)
     controls.sendNoiseBandGains (workingGains);
     recomputeMetrics();
     pushGainsToParameters();
-    controls.touchRecentCurve (activeCurveName);
+
+    if (hasActiveCurve)
+        controls.touchRecentCurve (activeCurveFile);
+
     refreshChangeFlags();
 }
 
@@ -67,10 +74,12 @@ void CurveDocument::commitCurve()
 {
     if (! hasActiveCurve)
     {
-        controls.openStartupChooser();
+        controls.offerNewCurveForWorkingValues();
         return;
     }
 
+    // A host change still on its way would otherwise be written over with an older value.
+    controls.catchUpWithHost();
     pushGainsToParameters();
 
     if (statistics.isNewCommit (workingGains))
@@ -102,6 +111,7 @@ void CurveDocument::saveCurve()
     if (! hasActiveCurve)
         return;
 
+    controls.catchUpWithHost();
     recomputeMetrics();
 
     const auto masterGain = controls.getMasterGain();
@@ -117,7 +127,7 @@ void CurveDocument::saveCurve()
     savedGains = workingGains;
     savedMasterGain = masterGain;
     commitCurve();
-    controls.touchRecentCurve (activeCurveName);
+    controls.touchRecentCurve (activeCurveFile);
     refreshChangeFlags();
 }
 
@@ -151,8 +161,15 @@ void CurveDocument::recomputeMetrics()
 void CurveDocument::pushGainsToParameters()
 {
     for (int band = 0; band < kNumBands; ++band)
-        controls.writeBandParameter (band, workingGains[(size_t) band], true);
+        writeBandParameter (band, workingGains[(size_t) band], true);
 }
+
+void CurveDocument::writeBandParameter (int band, float gainDb, bool asGesture)
+{
+    appliedGains[(size_t) band] = gainDb;
+    controls.writeBandParameter (band, gainDb, asGesture);
+}
+
 
 //==============================================================================
 float CurveDocument::clampToCorrectionLimit (float gainDb) const
@@ -180,7 +197,7 @@ void CurveDocument::handleBandChange (int band)
     // Outside fine-tune mode the equaliser keeps the committed curve, so the user can compare
     // noise bands against each other without the music path changing under them.
     if (controls.isFineTuneModeOn())
-        controls.writeBandParameter (band, clamped, false);
+        writeBandParameter (band, clamped, false);
 
     if (! applyingSnapshot)
         refreshChangeFlags();
@@ -215,9 +232,22 @@ void CurveDocument::takeWorkingGainsFromControls()
     recomputeMetrics();
 }
 
-void CurveDocument::fineTuneSwitched (bool switchedOn)
+void CurveDocument::takeWorkingGainsFromControls (const BandGains& parameterValues)
 {
-    statistics.fineTuneToggled (switchedOn, fineTunePass, workingGains);
+    appliedGains = parameterValues;
+    takeWorkingGainsFromControls();
+}
+
+void CurveDocument::fineTuneSwitched (bool switchedOn, bool byUser)
+{
+    if (byUser)
+        statistics.fineTuneToggled (switchedOn, fineTunePass, workingGains);
+
+    // Calibration edits made before the switch are on screen; from now on they are what the
+    // music plays through.
+    if (switchedOn)
+        applyWorkingCurveToEqualiser();
+
     recomputeMetrics();
 }
 
@@ -231,4 +261,198 @@ void CurveDocument::resetWorkingCurveToFlat()
     workingGains.fill (0.0f);
     controls.sendNoiseBandGains (workingGains);
     pushGainsToParameters();
+    recomputeMetrics();
+    refreshChangeFlags();
+}
+
+//==============================================================================
+CurveDocument::Memento CurveDocument::keep() const
+{
+    Memento kept;
+    kept.hasActiveCurve = hasActiveCurve;
+    kept.files = { activeCurveName, activeCurveFile, autosaveFile };
+    kept.workingGains = workingGains;
+    kept.appliedGains = appliedGains;
+    kept.savedGains = savedGains;
+    kept.savedMasterGain = savedMasterGain;
+    kept.autosavedGains = autosavedGains;
+    kept.autosavedMasterGain = autosavedMasterGain;
+    kept.statistics = statistics;
+    kept.fineTunePass = fineTunePass;
+    return kept;
+}
+
+void CurveDocument::restore (const Memento& kept, const BandGains& parameterValues)
+{
+    hasActiveCurve = kept.hasActiveCurve;
+    activeCurveName = kept.files.name;
+    activeCurveFile = kept.files.curveFile;
+    autosaveFile = kept.files.autosaveFile;
+    savedGains = kept.savedGains;
+    savedMasterGain = kept.savedMasterGain;
+    autosavedGains = kept.autosavedGains;
+    autosavedMasterGain = kept.autosavedMasterGain;
+    statistics = kept.statistics;
+    fineTunePass = kept.fineTunePass;
+    appliedGains = kept.appliedGains;
+
+    for (int band = 0; band < kNumBands; ++band)
+        controls.setBandValue (band, clampToCorrectionLimit (kept.workingGains[(size_t) band]), false);
+
+    takeWorkingGainsFromControls();
+    followBandParameters (parameterValues);
+    refreshChangeFlags();
+}
+
+void CurveDocument::openCurve (const CurveFiles& files, const CurveValues& permanent, const CurveValues& autosave, const CalibrationStats& autosaveStats)
+{
+    setActiveCurve (files.name, files.curveFile, files.autosaveFile);
+    savedGains = permanent.gains;
+    savedMasterGain = permanent.masterGain;
+    autosavedGains = autosave.gains;
+    autosavedMasterGain = autosave.masterGain;
+    statistics.applyRecord (autosaveStats);
+}
+
+void CurveDocument::recoverAutosave()
+{
+    applyCurveValues (autosavedGains, autosavedMasterGain);
+}
+
+void CurveDocument::discardAutosave (const CalibrationStats& permanentStats)
+{
+    statistics.applyRecord (permanentStats);
+    autosavedGains = savedGains;
+    autosavedMasterGain = savedMasterGain;
+    applyCurveValues (savedGains, savedMasterGain);
+}
+
+void CurveDocument::startNewCurve (const CurveFiles& files)
+{
+    constexpr float flatMasterGain = 0.75f;
+
+    setActiveCurve (files.name, files.curveFile, files.autosaveFile);
+    savedGains.fill (0.0f);
+    autosavedGains.fill (0.0f);
+    savedMasterGain = flatMasterGain;
+    autosavedMasterGain = flatMasterGain;
+    statistics.clearForNewCurve();
+
+    for (int band = 0; band < kNumBands; ++band)
+        controls.setBandValue (band, 0.0f, true);
+
+    controls.setMasterGain (flatMasterGain, true);
+    takeWorkingGainsFromControls();
+
+    commitCurve();
+    controls.touchRecentCurve (activeCurveFile);
+}
+
+void CurveDocument::savedUnderNewName (const CurveFiles& files, float masterGain)
+{
+    setActiveCurve (files.name, files.curveFile, files.autosaveFile);
+    savedGains = workingGains;
+    savedMasterGain = masterGain;
+    commitCurve();
+    controls.touchRecentCurve (activeCurveFile);
+}
+
+bool CurveDocument::closeCurve()
+{
+    if (! hasActiveCurve)
+        return true;
+
+    refreshChangeFlags();
+
+    if (hasUnsavedChanges)
+        return false;
+
+    detach();
+    return true;
+}
+
+void CurveDocument::detach()
+{
+    hasActiveCurve = false;
+    activeCurveName = {};
+    activeCurveFile = juce::File();
+    autosaveFile = juce::File();
+    savedGains.fill (0.0f);
+    autosavedGains.fill (0.0f);
+    savedMasterGain = 0.75f;
+    autosavedMasterGain = 0.75f;
+    hasUnsavedChanges = false;
+    statistics.clearForClose (fineTunePass);
+
+    // A project that still named the closed curve would reopen it with the next window and
+    // let its recovery prompt replace whatever is on screen by then.
+    controls.storeOpenCurveInProject ({}, {});
+
+    refreshCommitStatus();
+    controls.documentChanged();
+}
+
+void CurveDocument::curveFilesMoved (const juce::File& oldFile, const CurveFiles& files)
+{
+    if (hasActiveCurve && activeCurveFile == oldFile)
+        setActiveCurve (files.name, files.curveFile, files.autosaveFile);
+}
+
+bool CurveDocument::followBandParameters (const BandGains& parameterValues)
+{
+    bool changed = false;
+
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        const auto value = parameterValues[(size_t) band];
+
+        if (std::abs (value - appliedGains[(size_t) band]) <= kParameterTolerance)
+            continue;
+
+        // What the host set is what plays, so it is what the window shows; it also becomes
+        // what the next commit writes.
+        appliedGains[(size_t) band] = value;
+        controls.setBandValue (band, value, true);
+        changed = true;
+    }
+
+    return changed;
+}
+
+void CurveDocument::correctionLimitChanged()
+{
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        const auto value = controls.getBandValue (band);
+        const auto limited = clampToCorrectionLimit (value);
+
+        if (std::abs (limited - value) > kClampTolerance)
+            controls.setBandValue (band, limited, false);
+    }
+
+    takeWorkingGainsFromControls();
+
+    if (controls.isFineTuneModeOn())
+        applyWorkingCurveToEqualiser();
+
+    // A curve pulled in by the limit no longer matches its saved file; the window must say
+    // so, or Save stays disabled and the user believes the file holds what they see.
+    refreshChangeFlags();
+}
+
+void CurveDocument::applyWorkingCurveToEqualiser()
+{
+    controls.catchUpWithHost();
+
+    for (int band = 0; band < kNumBands; ++band)
+        if (isBandAwaitingCommit (band))
+            writeBandParameter (band, workingGains[(size_t) band], true);
+}
+
+bool CurveDocument::isBandAwaitingCommit (int band) const noexcept
+{
+    if (band < 0 || band >= kNumBands)
+        return false;
+
+    return std::abs (workingGains[(size_t) band] - appliedGains[(size_t) band]) > kParameterTolerance;
 }

@@ -14,8 +14,12 @@
     about windows, files or the processor beyond that interface, so every rule here can be
     exercised with plain values.
 
-    Message thread only. The snapshot fields are public because the curve operations (new,
-    open, save as, close) set them directly as part of their own steps. */
+    Every transition of the open curve (open, recover or discard, new, save as, close, rename,
+    commit, save, factory reset, a change made by the host) is an operation here; the command
+    code asks the user, does the file work and then calls one of them. The fields stay
+    readable for the displays and the tests.
+
+    Message thread only. */
 class CurveDocument
 {
 public:
@@ -45,7 +49,12 @@ public:
         /** Writes `band<i>`; as a gesture brackets the change with begin and end calls. */
         virtual void writeBandParameter (int band, float gainDb, bool asGesture) = 0;
 
-        /** Records the open curve in the host project ("activeCurveName", "activeCurveFile"). */
+        /** Takes in band parameter changes the host made that have not reached the window yet,
+            so that a commit or push never writes back a value older than the host's. */
+        virtual void catchUpWithHost() = 0;
+
+        /** Records the open curve in the host project ("activeCurveName", "activeCurveFile");
+            an empty name removes the record. */
         virtual void storeOpenCurveInProject (const juce::String& name, const juce::String& fileName) = 0;
 
         virtual bool writeCurve (const juce::File& file,
@@ -54,7 +63,8 @@ public:
                                  float masterGain,
                                  const CalibrationStats& stats) = 0;
 
-        virtual void touchRecentCurve (const juce::String& name) = 0;
+        /** Puts the curve stored in `curveFile` first in the recent list. */
+        virtual void touchRecentCurve (const juce::File& curveFile) = 0;
         virtual void rememberLastActiveCurve (const juce::File& curveFile) = 0;
 
         /** A band's working value changed: the selected-band panel, the graph and the
@@ -67,8 +77,8 @@ public:
         /** Something the window shows may have changed. */
         virtual void documentChanged() = 0;
 
-        /** Commit with no curve open asks the user to pick or create one. */
-        virtual void openStartupChooser() = 0;
+        /** Commit with no curve open: offers to keep the working values as a new curve. */
+        virtual void offerNewCurveForWorkingValues() = 0;
 
         /** A save or commit could not write `file`. The user must hear about it: someone who
             believes the curve was saved and closes the window would lose it. */
@@ -77,6 +87,101 @@ public:
 
     explicit CurveDocument (Controls& controlsToUse);
 
+    /** Which files a library curve lives in, and its display name. */
+    struct CurveFiles
+    {
+        juce::String name;
+        juce::File curveFile;
+        juce::File autosaveFile;
+    };
+
+    /** One stored version of a curve: its band gains and master gain. */
+    struct CurveValues
+    {
+        BandGains gains {};
+        float masterGain = 0.75f;
+    };
+
+    /** Everything the document holds, for the next window of the same plug-in instance:
+        closing a window must not drop edits that were never committed. */
+    struct Memento
+    {
+        bool hasActiveCurve = false;
+        CurveFiles files;
+        BandGains workingGains {};
+        BandGains appliedGains {};
+        BandGains savedGains {};
+        float savedMasterGain = 0.75f;
+        BandGains autosavedGains {};
+        float autosavedMasterGain = 0.75f;
+        CalibrationStats statistics;
+        CalibrationStats::FineTunePass fineTunePass;
+    };
+
+    Memento keep() const;
+
+    /** Takes over what an earlier window kept: its open curve, snapshots, statistics and
+        working curve (limited to the correction limit). Band parameters the host changed
+        since then win over the kept working values. */
+    void restore (const Memento& kept, const BandGains& parameterValues);
+
+    //==============================================================================
+    // Transitions of the open curve.
+
+    /** A library curve becomes the open one: its files, both snapshots and the statistics of
+        its autosave. The working curve stays as it is until the caller applies one of the
+        two versions (`applyCurveValues`, `recoverAutosave`, `discardAutosave`), which may
+        wait for the user's answer to the recovery prompt. */
+    void openCurve (const CurveFiles& files, const CurveValues& permanent, const CurveValues& autosave, const CalibrationStats& autosaveStats);
+
+    /** Recovery prompt, "Recover": the autosave's values become the working curve. */
+    void recoverAutosave();
+
+    /** Recovery prompt, "Discard" (or recovery switched off): the permanent save's values and
+        statistics win; the caller has put them back into the autosave file. */
+    void discardAutosave (const CalibrationStats& permanentStats);
+
+    /** A new curve whose files were just written flat: it opens flat, with master gain 0.75,
+        no statistics and its first commit. */
+    void startNewCurve (const CurveFiles& files);
+
+    /** The working curve was just written as a new library curve (save as, or a commit with
+        no curve open): that curve is now open, clean, and committed. */
+    void savedUnderNewName (const CurveFiles& files, float masterGain);
+
+    /** Close: a curve without unsaved changes is detached at once and true is returned. One
+        with unsaved changes stays open and false is returned, so the caller can ask. */
+    bool closeCurve();
+
+    /** Detaches the open curve whatever its changes (close, "Don't Save"): no curve is open
+        afterwards, the host project no longer names one, and the working curve stays on
+        screen. */
+    void detach();
+
+    /** Rename or a move of the open curve's files; nothing when `oldFile` is not the open
+        curve's. The snapshots and the working curve stay. */
+    void curveFilesMoved (const juce::File& oldFile, const CurveFiles& files);
+
+    /** Band parameter values as the host holds them now. Bands that differ from what the
+        window last wrote or accepted were changed by the host (automation, undo in the host,
+        a preset, a restored state): they become the working values of those bands and the
+        change flag follows. Returns whether any band changed. */
+    bool followBandParameters (const BandGains& parameterValues);
+
+    /** The correction limit may have changed: bands outside it are pulled in, the working
+        curve and the noise follow, in fine-tune mode the equaliser too, and the change flag
+        is refreshed. */
+    void correctionLimitChanged();
+
+    /** In fine-tune mode the equaliser plays the curve on screen: writes every band parameter
+        that differs from the working curve. */
+    void applyWorkingCurveToEqualiser();
+
+    /** Whether the equaliser applies something other than the working value of `band` (the
+        graph marks such a band while calibrating). */
+    bool isBandAwaitingCommit (int band) const noexcept;
+
+    //==============================================================================
     //==============================================================================
     void setActiveCurve (const juce::String& name, const juce::File& curveFile, const juce::File& autosaveFile);
     void applyCurveValues (const BandGains& gains, float masterGain);
@@ -97,17 +202,22 @@ public:
     /** The window's 10 Hz tick: counts down the "Autosaved" notice. */
     void timerTick();
 
-    /** Takes the band sliders as they are into the working curve, as when a window opens
-        over band parameters that were set before. */
+    /** Takes the band sliders as they are into the working curve, as after an undo step. */
     void takeWorkingGainsFromControls();
 
-    /** The Fine-Tune With Music switch changed to `switchedOn`: starts or ends a fine-tune
-        pass of the statistics. */
-    void fineTuneSwitched (bool switchedOn);
+    /** A window opens over band parameters set before: the sliders (already limited) become
+        the working curve and `parameterValues` what the equaliser is known to apply. */
+    void takeWorkingGainsFromControls (const BandGains& parameterValues);
+
+    /** The Fine-Tune With Music switch changed to `switchedOn`. Only the user's own click
+        (`byUser`) starts or ends a fine-tune pass of the statistics; a change made by the
+        host or a reset does not. Switching on puts the working curve into the equaliser. */
+    void fineTuneSwitched (bool switchedOn, bool byUser);
 
     /** Reset to factory defaults: every band to 0 dB in the sliders (without running their
         handlers), the working curve, the band noise and the band parameters; no band counts
-        as calibrated any more. The open curve and its snapshots stay. */
+        as calibrated any more. The open curve and its snapshots stay, and the change flag
+        says whether the flat curve still matches the saved one. */
     void resetWorkingCurveToFlat();
 
     float clampToCorrectionLimit (float gainDb) const;
@@ -132,6 +242,10 @@ public:
     BandGains autosavedGains {};
     float autosavedMasterGain = 0.75f;
 
+    /** The band parameters as the window last wrote them or accepted them from the host:
+        what the equaliser applies. */
+    BandGains appliedGains {};
+
     bool hasUnsavedChanges = false;
     int autosaveNoticeTicks = 0;
     bool lastCommitAutosaved = false;
@@ -145,6 +259,8 @@ public:
     bool applyingSnapshot = false;
 
 private:
+    void writeBandParameter (int band, float gainDb, bool asGesture);
+
     Controls& controls;
 
     JUCE_DECLARE_NON_COPYABLE (CurveDocument)

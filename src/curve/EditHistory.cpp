@@ -46,6 +46,15 @@ bool EditHistory::endEditGesture (const EditSnapshot& current)
     return true;
 }
 
+void EditHistory::recordEdit (const EditSnapshot& before, const EditSnapshot& after)
+{
+    if (curveChanged (before, after))
+    {
+        undoStack.push_back (before);
+        redoStack.clear();
+    }
+}
+
 std::optional<EditSnapshot> EditHistory::undoEdit (const EditSnapshot& current)
 {
     if (undoStack.empty())

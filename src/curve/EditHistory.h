@@ -24,6 +24,10 @@ public:
         not the curve changed. */
     bool endEditGesture (const EditSnapshot& current);
 
+    /** An edit made in one step outside any gesture (a change by the host, a value typed into
+        the master gain box): adds `before` as an undo entry when the curve changed. */
+    void recordEdit (const EditSnapshot& before, const EditSnapshot& after);
+
     /** The snapshot to apply, or nothing when there is nothing to undo. */
     std::optional<EditSnapshot> undoEdit (const EditSnapshot& current);
 
@@ -36,6 +40,9 @@ public:
 
     const std::vector<EditSnapshot>& getUndoStack() const noexcept { return undoStack; }
     const std::vector<EditSnapshot>& getRedoStack() const noexcept { return redoStack; }
+
+    /** Forgets a gesture whose end will never come (its window closed). */
+    void dropPendingGesture() noexcept { gesturePending = false; }
 
     /** Empties both stacks and drops a pending gesture (reset to factory defaults). */
     void clear() noexcept;

@@ -5,8 +5,8 @@
 #include "editor/SavedExportsMenu.h"
 #include "editor/SonvelAlertWindow.h"
 #include "editor/ZadaruzorOvovadidedAudioProcessorEditor.h"
-#include "engine/ParameterIds.h"
 #include "export/ExportFiles.h"
+#include "storage/CurveFileName.h"
 
 #include <algorithm>
 
@@ -70,8 +70,38 @@ void CurveCommands::reportNewCurveFailure (const juce::String& title, const Curv
                      + "\n\nNothing was saved. Check that the folder exists and can be written to, then try again.");
 }
 
+void CurveCommands::reportRowFailure (const juce::String& title, CurveOperations::Outcome outcome, const juce::File& file, const juce::String& nothingDone)
+{
+    switch (outcome)
+    {
+        case CurveOperations::Outcome::nameTaken:
+            showWarning (title, "A curve with that name already exists.");
+            return;
+        case CurveOperations::Outcome::emptyName:
+            showWarning (title, "The name is empty. " + nothingDone);
+            return;
+        case CurveOperations::Outcome::sourceMissing:
+            showWarning (title, "The curve file could not be read:\n" + file.getFullPathName() + "\n\nIt may have been moved or deleted. " + nothingDone);
+            return;
+        case CurveOperations::Outcome::noFreeFileName:
+        case CurveOperations::Outcome::writeFailed:
+            showWarning (title, "The curve could not be written to:\n" + file.getFullPathName() + "\n\n" + nothingDone + " Check that the Curves folder can be written to.");
+            return;
+        case CurveOperations::Outcome::done:
+            return;
+    }
+}
+
 //==============================================================================
 void CurveCommands::newCurve()
+{
+    if (curveDialog != nullptr)
+        return;
+
+    whenChangesAreSettled ([this] { askForNewCurveName(); });
+}
+
+void CurveCommands::askForNewCurveName()
 {
     if (curveDialog != nullptr)
         return;
@@ -114,6 +144,9 @@ void CurveCommands::runCurveDialog (std::function<void (int, juce::AlertWindow&)
 
 void CurveCommands::createNewCurve (const juce::String& typedName)
 {
+    if (! checkNameFits ("New Curve", typedName))
+        return;
+
     const auto result = operations.createNewCurve (typedName);
 
     // A curve whose file could not be made is not opened: it would look saved and be lost
@@ -124,27 +157,45 @@ void CurveCommands::createNewCurve (const juce::String& typedName)
         return;
     }
 
-    auto& document = editor.getDocument();
-    document.setActiveCurve (result.name, result.file, result.autosaveFile);
+    editor.getDocument().startNewCurve ({ result.name, result.file, result.autosaveFile });
+}
 
-    document.savedGains.fill (0.0f);
-    document.autosavedGains.fill (0.0f);
-    document.savedMasterGain = ParameterIds::kMasterGainDefault;
-    document.autosavedMasterGain = ParameterIds::kMasterGainDefault;
-    document.statistics.clearForNewCurve();
+void CurveCommands::offerNewCurveForWorkingValues()
+{
+    if (curveDialog != nullptr)
+        return;
 
-    for (int band = 0; band < kNumBands; ++band)
-        editor.getBandSlider (band).setValue (0.0, juce::sendNotificationSync);
+    // Commit with no curve open: the edits on screen become a new curve, or stay on screen
+    // when the user cancels. Nothing is opened behind the user's back.
+    askForCurveName ("New Curve", "Enter Curve Name:", "New Curve", "Create", &CurveCommands::saveWorkingValuesAsNewCurve);
+}
 
-    editor.getMasterGainSlider().setValue (ParameterIds::kMasterGainDefault, juce::sendNotificationSync);
-    document.takeWorkingGainsFromControls();
+void CurveCommands::saveWorkingValuesAsNewCurve (const juce::String& typedName)
+{
+    saveWorkingValuesUnderName (typedName, "New Curve");
+}
 
-    document.commitCurve();
-    editor.getRecentCurves().touchRecentCurve (result.name);
+bool CurveCommands::checkNameFits (const juce::String& title, const juce::String& typedName)
+{
+    if (curveNameFitsFileNames (typedName))
+        return true;
+
+    showWarning (title,
+                 "The name is too long.\n\nA curve name can take at most " + juce::String (kMaxCurveFileStemBytes)
+                     + " bytes in a file name (fewer characters when it holds accented or non-Latin letters). Nothing was saved; please choose a shorter name.");
+    return false;
 }
 
 //==============================================================================
 void CurveCommands::openCurveFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return;
+
+    whenChangesAreSettled ([this, file] { openCurveFileNow (file); });
+}
+
+void CurveCommands::openCurveFileNow (const juce::File& file)
 {
     // A recovery prompt still waiting for its answer belongs to the curve it names; opening
     // another curve under it would let that answer land on the wrong curve.
@@ -157,16 +208,14 @@ void CurveCommands::openCurveFile (const juce::File& file)
         return;
 
     auto& document = editor.getDocument();
-    document.setActiveCurve (opened->name, opened->file, opened->autosaveFile);
-    document.savedGains = opened->savedGains;
-    document.savedMasterGain = opened->savedMasterGain;
-    document.statistics.applyRecord (opened->autosaveStats);
-    document.autosavedGains = opened->autosavedGains;
-    document.autosavedMasterGain = opened->autosavedMasterGain;
+    document.openCurve ({ opened->name, opened->file, opened->autosaveFile },
+                        { opened->savedGains, opened->savedMasterGain },
+                        { opened->autosavedGains, opened->autosavedMasterGain },
+                        opened->autosaveStats);
 
     if (! opened->autosaveDiffers)
     {
-        document.applyCurveValues (document.autosavedGains, document.autosavedMasterGain);
+        document.recoverAutosave();
         return;
     }
 
@@ -206,23 +255,65 @@ void CurveCommands::applyRecoveryAnswer (const CurveOperations::OpenedCurve& cur
         return;
 
     if (recover)
-        document.applyCurveValues (curve.autosavedGains, curve.autosavedMasterGain);
+        document.recoverAutosave();
     else
         discardAutosave (curve);
 }
 
 void CurveCommands::discardAutosave (const CurveOperations::OpenedCurve& curve)
 {
-    auto& document = editor.getDocument();
-    document.statistics.applyRecord (curve.permanentStats);
-
     // Not reported: a failed write leaves the autosave as it was, so the work it holds is
     // offered again at the next opening.
     operations.discardAutosave (curve);
 
-    document.autosavedGains = document.savedGains;
-    document.autosavedMasterGain = document.savedMasterGain;
-    document.applyCurveValues (document.savedGains, document.savedMasterGain);
+    editor.getDocument().discardAutosave (curve.permanentStats);
+}
+
+void CurveCommands::whenChangesAreSettled (std::function<void()> next)
+{
+    auto& document = editor.getDocument();
+
+    if (! document.hasActiveCurve)
+    {
+        next();
+        return;
+    }
+
+    document.refreshChangeFlags();
+
+    if (! document.hasUnsavedChanges)
+    {
+        next();
+        return;
+    }
+
+    if (curveDialog != nullptr)
+        return;
+
+    // Replacing a changed curve without a word would drop the edits that were never saved.
+    curveDialog = makeDialog ("Save Changes?",
+                              "Curve:\n" + document.activeCurveName + "\n\nSave changes to the permanent curve first?",
+                              juce::MessageBoxIconType::QuestionIcon);
+    curveDialog->addButton ("Save", 1);
+    curveDialog->addButton ("Don't Save", 2);
+    curveDialog->addButton ("Cancel", 0);
+
+    runCurveDialog ([this, next = std::move (next)] (int result, juce::AlertWindow&)
+                    {
+                        auto& doc = editor.getDocument();
+
+                        if (result == 1)
+                        {
+                            // A failed save has told the user already; the changes stay open.
+                            doc.saveCurve();
+
+                            if (doc.hasUnsavedChanges)
+                                return;
+                        }
+
+                        if (result == 1 || result == 2)
+                            next();
+                    });
 }
 
 //==============================================================================
@@ -239,6 +330,16 @@ void CurveCommands::saveCurveAs()
 
 void CurveCommands::saveUnderNewName (const juce::String& typedName)
 {
+    saveWorkingValuesUnderName (typedName, "Save As...");
+}
+
+void CurveCommands::saveWorkingValuesUnderName (const juce::String& typedName, const juce::String& title)
+{
+    // A name the curve already had (read from a file made elsewhere) is kept as it is, in a
+    // file whose name is shortened to fit; only new names are held to the limit.
+    if (typedName.trim() != editor.getDocument().activeCurveName && ! checkNameFits (title, typedName))
+        return;
+
     auto& document = editor.getDocument();
     document.recomputeMetrics();
 
@@ -249,15 +350,11 @@ void CurveCommands::saveUnderNewName (const juce::String& typedName)
     // as saved would let a close without a prompt drop it.
     if (result.outcome != CurveOperations::Outcome::done)
     {
-        reportNewCurveFailure ("Save As...", result);
+        reportNewCurveFailure (title, result);
         return;
     }
 
-    document.setActiveCurve (result.name, result.file, result.autosaveFile);
-    document.savedGains = document.workingGains;
-    document.savedMasterGain = masterGain;
-    document.commitCurve();
-    editor.getRecentCurves().touchRecentCurve (result.name);
+    document.savedUnderNewName ({ result.name, result.file, result.autosaveFile }, masterGain);
 }
 
 //==============================================================================
@@ -265,14 +362,9 @@ void CurveCommands::closeCurve()
 {
     auto& document = editor.getDocument();
 
-    if (! document.hasActiveCurve)
-        return;
-
-    document.refreshChangeFlags();
-
-    if (! document.hasUnsavedChanges)
+    if (document.closeCurve())
     {
-        detachCurve();
+        editor.repaint();
         return;
     }
 
@@ -299,26 +391,9 @@ void CurveCommands::answerClosePrompt (int result)
     }
     else if (result == 2)
     {
-        detachCurve();
+        editor.getDocument().detach();
+        editor.repaint();
     }
-}
-
-void CurveCommands::detachCurve()
-{
-    auto& document = editor.getDocument();
-
-    document.hasActiveCurve = false;
-    document.activeCurveName = {};
-    document.activeCurveFile = juce::File();
-    document.autosaveFile = juce::File();
-    document.savedGains.fill (0.0f);
-    document.autosavedGains.fill (0.0f);
-    document.savedMasterGain = ParameterIds::kMasterGainDefault;
-    document.autosavedMasterGain = ParameterIds::kMasterGainDefault;
-    document.hasUnsavedChanges = false;
-    document.statistics.clearForClose (document.fineTunePass);
-    document.refreshCommitStatus();
-    editor.repaint();
 }
 
 //==============================================================================
@@ -341,20 +416,19 @@ void CurveCommands::finishRename (CurveEntryList& list, int row, const juce::Str
     if (entry == nullptr)
         return;
 
-    const auto result = operations.renameCurve (*entry, typedName);
-
-    if (result.outcome == CurveOperations::Outcome::nameTaken)
-        showWarning ("Rename Curve", "A curve with that name already exists.");
-
-    if (result.outcome != CurveOperations::Outcome::done)
+    if (typedName.trim().isNotEmpty() && ! checkNameFits ("Rename Curve", typedName))
         return;
 
-    auto& document = editor.getDocument();
+    const auto result = operations.renameCurve (*entry, typedName);
 
-    if (document.hasActiveCurve && document.activeCurveFile == result.oldFile)
-        document.setActiveCurve (entry->name, entry->file, entry->autosaveFile);
+    if (result.outcome != CurveOperations::Outcome::done)
+    {
+        reportRowFailure ("Rename Curve", result.outcome, result.oldFile.existsAsFile() ? result.oldFile : entry->file, "Nothing was renamed.");
+        return;
+    }
 
-    editor.getRecentCurves().replaceCurveName (result.oldName, entry->name);
+    editor.getDocument().curveFilesMoved (result.oldFile, { entry->name, entry->file, entry->autosaveFile });
+    editor.getRecentCurves().replaceCurve (result.oldFile.getFileName(), result.oldName, entry->file.getFileName());
     list.changed();
 }
 
@@ -416,13 +490,17 @@ void CurveCommands::finishDuplicate (CurveEntryList& list, int row, const juce::
     if (entry == nullptr)
         return;
 
+    if (typedName.trim().isNotEmpty() && ! checkNameFits ("Duplicate Curve", typedName))
+        return;
+
     auto result = operations.duplicateCurve (*entry, typedName);
 
-    if (result.outcome == CurveOperations::Outcome::nameTaken)
-        showWarning ("Duplicate Curve", "A curve with that name already exists.");
-
     if (result.outcome != CurveOperations::Outcome::done)
+    {
+        const auto target = result.outcome == CurveOperations::Outcome::writeFailed ? library.curveFileForName (typedName) : entry->file;
+        reportRowFailure ("Duplicate Curve", result.outcome, target, "No copy was made.");
         return;
+    }
 
     list.entries.insert (list.entries.begin(), std::move (result.copy));
     list.changed();
@@ -464,14 +542,22 @@ void CurveCommands::deleteCurve (CurveEntryList& list, int row)
 
 void CurveCommands::finishDelete (CurveEntryList* list, const CurveEntry& target)
 {
-    operations.deleteCurveFiles (target);
+    // A curve whose files are still there stays everywhere: in the list, the recent curves
+    // and the window; it would only come back at the next listing.
+    if (! operations.deleteCurveFiles (target))
+    {
+        showWarning ("Delete Curve",
+                     "The curve \"" + target.name + "\" could not be deleted:\n" + target.file.getFullPathName()
+                         + "\n\nCheck that the Curves folder can be written to.");
+        return;
+    }
 
     auto& document = editor.getDocument();
 
     if (document.hasActiveCurve && document.activeCurveFile == target.file)
         closeCurve();
 
-    editor.getRecentCurves().removeCurveName (target.name);
+    editor.getRecentCurves().removeCurve (target.file.getFileName(), target.name);
 
     // The user confirmed the deletion, so the files go even if the list's window has closed.
     if (list == nullptr)
@@ -540,7 +626,7 @@ juce::PopupMenu CurveCommands::buildFileMenu()
         juce::PopupMenu recentMenu;
 
         for (int i = 0; i < recent.size(); ++i)
-            recentMenu.addItem (firstRecentCurveItem + i, recent[i]);
+            recentMenu.addItem (firstRecentCurveItem + i, library.recentEntryDisplayName (recent[i]));
 
         menu.addSubMenu ("Recent Curves", recentMenu);
     }
@@ -638,10 +724,8 @@ void CurveCommands::openRecentCurve (int index)
     if (! juce::isPositiveAndBelow (index, recent.size()))
         return;
 
-    const auto file = library.curveFileForName (recent[index]);
-
-    if (file.existsAsFile())
-        openCurveFile (file);
+    if (const auto file = library.findRecentCurve (recent[index]))
+        openCurveFile (*file);
 }
 
 //==============================================================================

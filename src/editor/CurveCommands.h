@@ -29,7 +29,13 @@ public:
 
     //==============================================================================
     void newCurve();
+
+    /** Opens a library curve, asking first whether to save the open curve's unsaved changes. */
     void openCurveFile (const juce::File& file);
+
+    /** Commit with no curve open: the New Curve dialog, whose "Create" keeps the working
+        values as a new library curve and whose "Cancel" leaves them on screen. */
+    void offerNewCurveForWorkingValues();
     void saveCurveAs();
     void closeCurve();
 
@@ -88,11 +94,21 @@ private:
     void showWarning (const juce::String& title, const juce::String& message);
     void reportNewCurveFailure (const juce::String& title, const CurveOperations::NewCurve& result);
 
+    void reportRowFailure (const juce::String& title, CurveOperations::Outcome outcome, const juce::File& file, const juce::String& nothingDone);
+    bool checkNameFits (const juce::String& title, const juce::String& typedName);
+
+    /** Runs `next` once the open curve's unsaved changes are dealt with: at once when there
+        are none, else after a successful "Save" or after "Don't Save"; "Cancel" drops it. */
+    void whenChangesAreSettled (std::function<void()> next);
+
+    void askForNewCurveName();
     void createNewCurve (const juce::String& typedName);
     void saveUnderNewName (const juce::String& typedName);
+    void saveWorkingValuesAsNewCurve (const juce::String& typedName);
+    void saveWorkingValuesUnderName (const juce::String& typedName, const juce::String& title);
+    void openCurveFileNow (const juce::File& file);
     void applyRecoveryAnswer (const CurveOperations::OpenedCurve& curve, bool recover);
     void discardAutosave (const CurveOperations::OpenedCurve& curve);
-    void detachCurve();
     void answerClosePrompt (int result);
 
     /** Shows the dialog waiting in the curve dialog slot; when it is answered the slot is

@@ -221,6 +221,15 @@ void FrequencyGraphComponent::paint (juce::Graphics& g)
         }
 
         const auto node = juce::Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (centre);
+
+        // A hollow node: the music still plays another value for this band until the next
+        // commit (calibration mode applies only committed curves).
+        if (editor->getDocument().isBandAwaitingCommit (band))
+        {
+            g.drawEllipse (node.reduced (0.75f), 1.5f);
+            continue;
+        }
+
         g.fillEllipse (node);
 
         g.setColour (Palette::background.withAlpha (0.85f));

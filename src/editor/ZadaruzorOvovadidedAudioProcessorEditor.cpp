@@ -8,6 +8,7 @@
 #include "editor/SonvelAlertWindow.h"
 #include "engine/NoiseMode.h"
 #include "engine/ParameterIds.h"
+#include "engine/SampleChecks.h"
 #include "storage/CurveFile.h"
 
 #include <algorithm>
@@ -92,9 +93,10 @@ ZadaruzorOvovadidedAudioProcessorEditor::ZadaruzorOvovadidedAudioProcessorEditor
     addAndMakeVisible (masterGainSlider);
 
     wireCallbacks();
+    const auto keptBand = takeKeptWindowState();
     takeNoiseStateFromProcessor();
 
-    selectBand (0);
+    selectBand (keptBand);
     setCompareFlat (false);
     preferences.handAuditionPreferencesToProcessor();
 
@@ -106,6 +108,13 @@ ZadaruzorOvovadidedAudioProcessorEditor::ZadaruzorOvovadidedAudioProcessorEditor
 
     updateTransportButtons();
     lastSeenFineTune = fineTune;
+
+    // In fine-tune mode the music plays what the window shows, also when it opens over bands
+    // it has just pulled inside the correction limit.
+    if (fineTune)
+        document.applyWorkingCurveToEqualiser();
+
+    hostChanges.onHostChange = [this] (bool stateRestored) { followHostChanges (stateRestored); };
 
     recentCurves.loadRecentCurves();
 
@@ -128,6 +137,15 @@ ZadaruzorOvovadidedAudioProcessorEditor::ZadaruzorOvovadidedAudioProcessorEditor
 
 ZadaruzorOvovadidedAudioProcessorEditor::~ZadaruzorOvovadidedAudioProcessorEditor()
 {
+    // Whatever was not committed stays with the processor for the next window; destroying a
+    // window must not be a way to lose work.
+    auto kept = std::make_unique<KeptWindowState>();
+    kept->document = document.keep();
+    kept->history = editHistory;
+    kept->history.dropPendingGesture();
+    kept->selectedBand = selectedBand;
+    audioProcessor.keepEditorMemory (std::move (kept));
+
     // Its rows act on this window; left open on the desktop they would outlive it.
     delete curveLibraryWindow.getComponent();
 
@@ -282,7 +300,38 @@ void ZadaruzorOvovadidedAudioProcessorEditor::setUpBandSliders()
             slider.setValue (clamped, juce::dontSendNotification);
     }
 
-    document.takeWorkingGainsFromControls();
+    BandGains parameterValues {};
+
+    for (int band = 0; band < kNumBands; ++band)
+        if (auto* value = tree.getRawParameterValue (ParameterIds::band (band)))
+            parameterValues[(size_t) band] = value->load();
+
+    document.takeWorkingGainsFromControls (parameterValues);
+}
+
+BandGains ZadaruzorOvovadidedAudioProcessorEditor::readBandParameters() const
+{
+    BandGains values = document.appliedGains;
+    auto& tree = audioProcessor.getValueTreeState();
+
+    for (int band = 0; band < kNumBands; ++band)
+        if (auto* value = tree.getRawParameterValue (ParameterIds::band (band)))
+            values[(size_t) band] = juce::jlimit (-ParameterIds::kBandGainLimitDb, ParameterIds::kBandGainLimitDb, SampleChecks::finiteOr (value->load(), 0.0f));
+
+    return values;
+}
+
+int ZadaruzorOvovadidedAudioProcessorEditor::takeKeptWindowState()
+{
+    auto memory = audioProcessor.takeEditorMemory();
+    auto* kept = dynamic_cast<KeptWindowState*> (memory.get());
+
+    if (kept == nullptr)
+        return 0;
+
+    document.restore (kept->document, readBandParameters());
+    editHistory = kept->history;
+    return clampBand (kept->selectedBand);
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::createAttachments()
@@ -293,8 +342,13 @@ void ZadaruzorOvovadidedAudioProcessorEditor::createAttachments()
     if (tree.getParameter (ParameterIds::masterGain) != nullptr)
         masterGainAttachment = std::make_unique<Tree::SliderAttachment> (tree, ParameterIds::masterGain, masterGainSlider);
 
-    if (tree.getParameter (ParameterIds::fineTuneMode) != nullptr)
-        fineTuneAttachment = std::make_unique<Tree::ButtonAttachment> (tree, ParameterIds::fineTuneMode, fineTuneToggle);
+    // The switch is followed by hand rather than through an attachment: a fine-tune pass
+    // counts only the user's own clicks, and an attachment reports the host's changes as
+    // clicks too.
+    if (auto* value = tree.getRawParameterValue (ParameterIds::fineTuneMode))
+        fineTuneToggle.setToggleState (value->load() > 0.5f, juce::dontSendNotification);
+
+    lastMasterGain = (float) masterGainSlider.getValue();
 
     if (tree.getParameter (ParameterIds::noiseColor) != nullptr)
         noiseColourAttachment = std::make_unique<Tree::ComboBoxAttachment> (tree, ParameterIds::noiseColor, noiseBox);
@@ -310,11 +364,11 @@ void ZadaruzorOvovadidedAudioProcessorEditor::wireCallbacks()
     commitButton.onClick = [this] { document.commitCurve(); };
     flatButton.onClick = [this] { abButtonClicked (flatButton, true); };
     currentButton.onClick = [this] { abButtonClicked (currentButton, false); };
-    fineTuneToggle.onClick = [this] { handleFineTuneSwitch(); };
+    fineTuneToggle.onClick = [this] { fineTuneToggleClicked(); };
     bandWidthBox.onChange = [this] { bandWidthChanged(); };
 
     masterGainSlider.onDragStart = [this] { beginEditGesture(); };
-    masterGainSlider.onValueChange = [this] { document.handleMasterChange(); };
+    masterGainSlider.onValueChange = [this] { masterGainChanged(); };
     masterGainSlider.onDragEnd = [this] { endEditGesture(); };
 
     for (int band = 0; band < kNumBands; ++band)
@@ -498,14 +552,36 @@ void ZadaruzorOvovadidedAudioProcessorEditor::setCompareFlat (bool flat)
     audioProcessor.setBypassCorrections (effective);
 }
 
-void ZadaruzorOvovadidedAudioProcessorEditor::handleFineTuneSwitch()
+void ZadaruzorOvovadidedAudioProcessorEditor::fineTuneToggleClicked()
+{
+    setParameterWithGesture (ParameterIds::fineTuneMode, fineTuneToggle.getToggleState() ? 1.0f : 0.0f);
+    handleFineTuneSwitch (true);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::followFineTuneParameter()
+{
+    const auto* value = audioProcessor.getValueTreeState().getRawParameterValue (ParameterIds::fineTuneMode);
+
+    if (value == nullptr)
+        return;
+
+    const bool on = value->load() > 0.5f;
+
+    if (on == fineTuneToggle.getToggleState())
+        return;
+
+    fineTuneToggle.setToggleState (on, juce::dontSendNotification);
+    handleFineTuneSwitch (false);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::handleFineTuneSwitch (bool byUser)
 {
     const auto fineTune = isFineTuneModeOn();
 
     if (fineTune)
         stopNoise();
 
-    document.fineTuneSwitched (fineTune);
+    document.fineTuneSwitched (fineTune, byUser);
     setCompareFlat (false);
 
     selectedBandInfo.getAuditionButton().setVisible (fineTune);
@@ -523,10 +599,17 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applyFactoryDefaults()
 {
     stopNoise();
 
-    setParameterWithGesture (ParameterIds::masterGain, ParameterIds::kMasterGainDefault);
+    {
+        const juce::ScopedValueSetter<bool> resetting (windowSetsMaster, true);
+        setParameterWithGesture (ParameterIds::masterGain, ParameterIds::kMasterGainDefault);
+    }
+
     setParameterWithGesture (ParameterIds::fineTuneMode, 0.0f);
     setParameterWithGesture (ParameterIds::instructionsVisible, 1.0f);
     setParameterWithGesture (ParameterIds::noiseColor, 0.0f);
+
+    // The reset is not the user's fine-tune click, so it neither ends nor starts a pass.
+    followFineTuneParameter();
 
     bandWidthBox.setSelectedId (1, juce::dontSendNotification);
     noiseBox.setSelectedId (1, juce::dontSendNotification);
@@ -535,6 +618,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applyFactoryDefaults()
     audioProcessor.setBandNoiseWidth (0);
 
     editHistory.clear();
+    externalEditStart.reset();
     document.resetWorkingCurveToFlat();
 
     selectBand (0);
@@ -772,24 +856,11 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applyPreferences (const Preference
     // The tree, settings.xml, the processor's A/B bypass and its audition settings.
     preferences.applyPreferences (chosen);
 
-    // A lowered limit pulls the bands inside it at once. The band parameters keep their
-    // values until the next band edit or curve operation writes them, as after a window
-    // opens over a curve outside the limit.
-    for (auto& slider : bandSliders)
-    {
-        const auto value = (float) slider.getValue();
-        const auto limited = clampToCorrectionLimit (value);
-
-        if (std::abs (limited - value) > 1.0e-4f)
-            slider.setValue (limited, juce::dontSendNotification);
-    }
-
-    document.takeWorkingGainsFromControls();
+    // A lowered limit pulls the bands inside it at once. Outside fine-tune mode the band
+    // parameters keep their values until the next commit, as after a window opens over a
+    // curve outside the limit; in fine-tune mode the equaliser follows the screen.
+    document.correctionLimitChanged();
     selectedBandInfo.setBandInfo (selectedBand, bandCentreFrequency (selectedBand), document.workingGains[(size_t) selectedBand]);
-
-    // A curve pulled in by the limit no longer matches its saved file; the window must say
-    // so, or Save stays disabled and the user believes the file holds what they see.
-    document.refreshChangeFlags();
 
     setCompareFlat (compareFlat);
     graph.setTooltip (readPreferences().prefShowNodeTooltips ? FrequencyGraphComponent::defaultTooltip : "");
@@ -799,6 +870,60 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applyPreferences (const Preference
     repaint();
     graph.repaint();
     calibrationProgress.repaint();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::masterGainChanged()
+{
+    const auto value = (float) masterGainSlider.getValue();
+
+    // A change outside a gesture and not made by the window itself came from the host or the
+    // text box: it is an edit step of its own, joined by the band changes that arrive with it.
+    if (! windowSetsMaster && ! document.applyingSnapshot && ! editHistory.isGesturePending() && ! externalEditStart.has_value())
+    {
+        auto before = currentSnapshot();
+        before.masterGain = lastMasterGain;
+        externalEditStart = before;
+        hostChanges.changeArrived();
+    }
+
+    lastMasterGain = value;
+    document.handleMasterChange();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::followHostChanges (bool stateRestored)
+{
+    const auto before = externalEditStart.value_or (currentSnapshot());
+    externalEditStart.reset();
+
+    // The bands first: a restore that also turns fine-tune on must find the restored curve on
+    // screen, since switching on puts the screen's curve into the equaliser.
+    document.followBandParameters (readBandParameters());
+
+    // Inside a user's gesture the host's change becomes part of that gesture's step.
+    if (! editHistory.isGesturePending())
+        editHistory.recordEdit (before, currentSnapshot());
+
+    if (stateRestored)
+        followRestoredState();
+
+    followFineTuneParameter();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::followRestoredState()
+{
+    // The restored tree brings its own preferences and its own curve reference. The window
+    // keeps the curve it has open (now holding the restored values, marked changed), so the
+    // project names that curve again.
+    if (document.hasActiveCurve)
+        storeOpenCurveInProject (document.activeCurveName, document.activeCurveFile.getFileName());
+
+    preferences.handAuditionPreferencesToProcessor();
+    document.correctionLimitChanged();
+    setCompareFlat (compareFlat);
+    graph.setTooltip (readPreferences().prefShowNodeTooltips ? FrequencyGraphComponent::defaultTooltip : "");
+    updateTransportButtons();
+    resized();
+    repaint();
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::undoEdit()
@@ -890,6 +1015,7 @@ float ZadaruzorOvovadidedAudioProcessorEditor::getMasterGain() const
 
 void ZadaruzorOvovadidedAudioProcessorEditor::setMasterGain (float value, bool notify)
 {
+    const juce::ScopedValueSetter<bool> windowWrites (windowSetsMaster, true);
     masterGainSlider.setValue (value, notify ? juce::sendNotificationSync : juce::dontSendNotification);
 }
 
@@ -916,9 +1042,20 @@ void ZadaruzorOvovadidedAudioProcessorEditor::writeBandParameter (int band, floa
 
 void ZadaruzorOvovadidedAudioProcessorEditor::storeOpenCurveInProject (const juce::String& name, const juce::String& fileName)
 {
-    auto& state = audioProcessor.getValueTreeState().state;
-    state.setProperty (CurveLibrary::kActiveCurveNameProperty, name, nullptr);
-    state.setProperty (CurveLibrary::kActiveCurveFileProperty, fileName, nullptr);
+    if (name.isEmpty())
+    {
+        audioProcessor.removeStateProperty (CurveLibrary::kActiveCurveNameProperty);
+        audioProcessor.removeStateProperty (CurveLibrary::kActiveCurveFileProperty);
+        return;
+    }
+
+    audioProcessor.setStateProperty (CurveLibrary::kActiveCurveNameProperty, name);
+    audioProcessor.setStateProperty (CurveLibrary::kActiveCurveFileProperty, fileName);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::catchUpWithHost()
+{
+    hostChanges.deliverPendingChange();
 }
 
 bool ZadaruzorOvovadidedAudioProcessorEditor::writeCurve (const juce::File& file,
@@ -931,9 +1068,11 @@ bool ZadaruzorOvovadidedAudioProcessorEditor::writeCurve (const juce::File& file
     return writeCurveWithStats (file, name, gains, masterGain, openCurve, stats);
 }
 
-void ZadaruzorOvovadidedAudioProcessorEditor::touchRecentCurve (const juce::String& name)
+void ZadaruzorOvovadidedAudioProcessorEditor::touchRecentCurve (const juce::File& curveFile)
 {
-    recentCurves.touchRecentCurve (name);
+    // An older list names this curve by its display name when that name maps to this file.
+    const auto legacyName = library.curveFileForName (document.activeCurveName) == curveFile ? document.activeCurveName : juce::String();
+    recentCurves.touchCurveFile (curveFile.getFileName(), legacyName);
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::rememberLastActiveCurve (const juce::File& curveFile)
@@ -961,9 +1100,9 @@ void ZadaruzorOvovadidedAudioProcessorEditor::documentChanged()
     repaint();
 }
 
-void ZadaruzorOvovadidedAudioProcessorEditor::openStartupChooser()
+void ZadaruzorOvovadidedAudioProcessorEditor::offerNewCurveForWorkingValues()
 {
-    runStartupLogic();
+    curveCommands.offerNewCurveForWorkingValues();
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::curveWriteFailed (const juce::File& file, bool wasPermanentSave)

@@ -12,6 +12,8 @@
 #include "editor/EditorWindowSlots.h"
 #include "editor/EditorLayout.h"
 #include "editor/FrequencyGraphComponent.h"
+#include "editor/HostChangeFollower.h"
+#include "editor/KeptWindowState.h"
 #include "editor/HeaderMetricsComponent.h"
 #include "editor/SelectedBandInfoComponent.h"
 #include "editor/SonvelLookAndFeel.h"
@@ -26,6 +28,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <optional>
 #include <memory>
 
 /** The plug-in window: the header with the scores, the progress and the curve picker, the
@@ -63,9 +66,9 @@ public:
         preference on. */
     void setCompareFlat (bool flat);
 
-    /** Runs on every change of the Fine-Tune With Music switch, whether the user clicked it or
-        the host (or a reset) changed `fineTuneMode`. */
-    void handleFineTuneSwitch();
+    /** Runs on every change of the Fine-Tune With Music switch: `byUser` when the user clicked
+        it, false when the host or a reset changed `fineTuneMode`. */
+    void handleFineTuneSwitch (bool byUser);
 
     /** The reset to factory defaults, once the user has confirmed it. */
     void applyFactoryDefaults();
@@ -198,12 +201,13 @@ private:
     void writeBandParameter (int band, float gainDb, bool asGesture) override;
     void storeOpenCurveInProject (const juce::String& name, const juce::String& fileName) override;
     bool writeCurve (const juce::File& file, const juce::String& name, const BandGains& gains, float masterGain, const CalibrationStats& stats) override;
-    void touchRecentCurve (const juce::String& name) override;
+    void catchUpWithHost() override;
+    void touchRecentCurve (const juce::File& curveFile) override;
     void rememberLastActiveCurve (const juce::File& curveFile) override;
     void bandValueChanged (int band) override;
     void commitStatusChanged (const juce::String& commitCaption) override;
     void documentChanged() override;
-    void openStartupChooser() override;
+    void offerNewCurveForWorkingValues() override;
     void curveWriteFailed (const juce::File& file, bool wasPermanentSave) override;
 
     //==============================================================================
@@ -221,6 +225,15 @@ private:
     void showSmoothnessNotice (const juce::String& message);
     void hideSmoothnessNotice();
     void placeSmoothnessNotice();
+    void fineTuneToggleClicked();
+    void followHostChanges (bool stateRestored);
+    void followRestoredState();
+    void followFineTuneParameter();
+    void masterGainChanged();
+    BandGains readBandParameters() const;
+
+    /** Takes over what the previous window of this processor kept; returns its selected band. */
+    int takeKeptWindowState();
     EditSnapshot currentSnapshot() const;
     void applySnapshot (const EditSnapshot& snapshot);
 
@@ -280,8 +293,19 @@ private:
     int smoothnessNoticeTicks = 0;
 
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> masterGainAttachment;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> fineTuneAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> noiseColourAttachment;
+
+    // Set while the window itself moves the master slider (opening a curve, a reset), so
+    // only other changes count as an edit step of their own.
+    bool windowSetsMaster = false;
+    float lastMasterGain = 0.0f;
+
+    // A master gain change from outside a gesture (the host, the text box) waits here for
+    // the band changes that come with it, so that together they make one undo step.
+    std::optional<EditSnapshot> externalEditStart;
+
+    // After the controls it reports to, so it stops before any of them goes.
+    HostChangeFollower hostChanges { audioProcessor };
 
     // Last, so that its dialogs close before anything they use goes.
     CurveCommands curveCommands { *this };

@@ -306,9 +306,28 @@ void ZadaruzorOvovadidedAudioProcessor::processBlock (juce::AudioBuffer<float>& 
 }
 
 //==============================================================================
+void ZadaruzorOvovadidedAudioProcessor::setStateProperty (const juce::Identifier& key, const juce::var& value)
+{
+    const juce::ScopedLock lock (statePropertyLock);
+    parameters.state.setProperty (key, value, nullptr);
+}
+
+void ZadaruzorOvovadidedAudioProcessor::removeStateProperty (const juce::Identifier& key)
+{
+    const juce::ScopedLock lock (statePropertyLock);
+    parameters.state.removeProperty (key, nullptr);
+}
+
 void ZadaruzorOvovadidedAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = parameters.copyState().createXml())
+    std::unique_ptr<juce::XmlElement> xml;
+
+    {
+        const juce::ScopedLock lock (statePropertyLock);
+        xml = parameters.copyState().createXml();
+    }
+
+    if (xml != nullptr)
         copyXmlToBinary (*xml, destData);
 }
 
@@ -344,7 +363,15 @@ void ZadaruzorOvovadidedAudioProcessor::setStateInformation (const void* data, i
         if (auto xml = boundedXmlFromBinary (data, sizeInBytes))
         {
             sanitiseStateXml (*xml, parameters);
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+
+            {
+                const juce::ScopedLock lock (statePropertyLock);
+                parameters.replaceState (juce::ValueTree::fromXml (*xml));
+            }
+
+            // Only without an open editor: an open one follows the restore itself.
+            if (getActiveEditor() == nullptr)
+                editorMemory.reset();
         }
     }
 

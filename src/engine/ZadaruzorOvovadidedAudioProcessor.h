@@ -4,6 +4,7 @@
 #include "engine/CalibrationNoiseGenerator.h"
 #include "engine/ControlBlock.h"
 #include "engine/CorrectionEqualiser.h"
+#include "engine/EditorMemory.h"
 #include "engine/FineTuneMixer.h"
 #include "engine/SafetyLimiter.h"
 #include "engine/SingleInstanceClaim.h"
@@ -50,6 +51,17 @@ public:
     // Control interface (message thread).
     juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return parameters; }
 
+    /** The one way the editor writes its properties (preferences, the open curve) onto the
+        state tree. A host may save the state from any thread; these writes and the copy made
+        by getStateInformation take the same lock, so a save never sees a half-written tree. */
+    void setStateProperty (const juce::Identifier& key, const juce::var& value);
+    void removeStateProperty (const juce::Identifier& key);
+
+    /** A closing editor leaves what it must not lose here; the next editor takes it. A state
+        restore drops it, since the restored project says what the curve is. */
+    void keepEditorMemory (std::unique_ptr<EditorMemory> memory) noexcept { editorMemory = std::move (memory); }
+    std::unique_ptr<EditorMemory> takeEditorMemory() noexcept { return std::move (editorMemory); }
+
     void setNoiseMode (int mode) noexcept;
     void setNoiseBand (int band) noexcept;
     void setNoiseBandGains (const BandGains& gains) noexcept;
@@ -90,6 +102,11 @@ private:
     static void sanitiseStateXml (juce::XmlElement& xml, const juce::AudioProcessorValueTreeState& tree);
 
     juce::AudioProcessorValueTreeState parameters;
+
+    // Guards the tree's properties between the editor's writes and the host's state calls.
+    juce::CriticalSection statePropertyLock;
+
+    std::unique_ptr<EditorMemory> editorMemory;
     SingleInstanceClaim instanceClaim;
     CalibrationNoiseGenerator noise;
     FineTuneMixer fineTune;

@@ -112,21 +112,20 @@ void PreferenceStore::importSettingsFile()
 
         // Stored as the typed, range-checked value rather than the file's raw text, so the
         // tree and the project it is saved in only ever hold values the plug-in can use.
-        tree.setProperty (key.key, readValue (key, xml->getStringAttribute (key.key), defaults), nullptr);
+        processor.setStateProperty (key.key, readValue (key, xml->getStringAttribute (key.key), defaults));
     }
 }
 
 void PreferenceStore::writePreferences (const Preferences& preferences)
 {
     const auto clamped = clampedPreferences (preferences);
-    auto& tree = state();
 
     for (const auto& key : preferenceKeys())
     {
         if (key.flag != nullptr)
-            tree.setProperty (key.key, clamped.*key.flag, nullptr);
+            processor.setStateProperty (key.key, clamped.*key.flag);
         else
-            tree.setProperty (key.key, clamped.*key.choice, nullptr);
+            processor.setStateProperty (key.key, clamped.*key.choice);
     }
 }
 

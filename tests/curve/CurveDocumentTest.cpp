@@ -28,7 +28,10 @@ public:
     std::vector<juce::File> failedWrites;
     std::vector<CalibrationStats> writtenStats;
     juce::StringArray recent;
-    int chooserRequests = 0;
+    int newCurveOffers = 0;
+    juce::String projectCurveName;
+    juce::String projectCurveFile;
+    int hostCatchUps = 0;
     juce::String commitCaption = "Commit";
 
     float getBandValue (int band) const override { return sliders[(size_t) band]; }
@@ -73,7 +76,11 @@ public:
             ++parameterWritesWithoutGesture;
     }
 
-    void storeOpenCurveInProject (const juce::String&, const juce::String&) override {}
+    void storeOpenCurveInProject (const juce::String& name, const juce::String& fileName) override
+    {
+        projectCurveName = name;
+        projectCurveFile = fileName;
+    }
 
     bool writeCurve (const juce::File& file, const juce::String&, const BandGains&, float, const CalibrationStats& stats) override
     {
@@ -85,12 +92,13 @@ public:
         return true;
     }
 
-    void touchRecentCurve (const juce::String& name) override { recent.insert (0, name); }
+    void catchUpWithHost() override { ++hostCatchUps; }
+    void touchRecentCurve (const juce::File& file) override { recent.insert (0, file.getFileName()); }
     void rememberLastActiveCurve (const juce::File&) override {}
     void bandValueChanged (int) override {}
     void commitStatusChanged (const juce::String& caption) override { commitCaption = caption; }
     void documentChanged() override {}
-    void openStartupChooser() override { ++chooserRequests; }
+    void offerNewCurveForWorkingValues() override { ++newCurveOffers; }
     void curveWriteFailed (const juce::File& file, bool) override { failedWrites.push_back (file); }
 };
 
@@ -156,7 +164,7 @@ TEST_F (CurveDocumentTest, ApplyingASnapshotLeavesTheChangeFlagToTheEnd)
     EXPECT_TRUE (document.hasUnsavedChanges);
 }
 
-TEST_F (CurveDocumentTest, WithNoCurveOpenCommitAsksForACurveAndSaveDoesNothing)
+TEST_F (CurveDocumentTest, WithNoCurveOpenCommitOffersANewCurveAndSaveDoesNothing)
 {
     controls.setBandValue (0, 2.0f, true);
     EXPECT_FALSE (document.hasUnsavedChanges) << "no curve, no change flag";
@@ -164,7 +172,7 @@ TEST_F (CurveDocumentTest, WithNoCurveOpenCommitAsksForACurveAndSaveDoesNothing)
     document.commitCurve();
     document.saveCurve();
 
-    EXPECT_EQ (controls.chooserRequests, 1);
+    EXPECT_EQ (controls.newCurveOffers, 1);
     EXPECT_TRUE (controls.writes.empty());
     EXPECT_EQ (document.statistics.commitCount, 0);
 }
@@ -237,7 +245,7 @@ TEST_F (CurveDocumentTest, SaveWritesThePermanentFileThenCommits)
     EXPECT_EQ (controls.writtenStats[1].commitCount, 1);
     EXPECT_FALSE (document.hasUnsavedChanges);
     EXPECT_EQ (document.savedGains[3], -1.0f);
-    EXPECT_EQ (controls.recent[0], "Curve");
+    EXPECT_EQ (controls.recent[0], "Curve.svcurve");
 }
 
 TEST_F (CurveDocumentTest, AFailedSaveChangesNothingAndReportsThePermanentFile)
@@ -258,9 +266,9 @@ TEST_F (CurveDocumentTest, AFailedSaveChangesNothingAndReportsThePermanentFile)
 TEST_F (CurveDocumentTest, FineTunePassesAreCountedWithTheirMeanChange)
 {
     open();
-    document.fineTuneSwitched (true);
+    document.fineTuneSwitched (true, true);
     controls.setBandValue (0, 2.4f, true);
-    document.fineTuneSwitched (false);
+    document.fineTuneSwitched (false, true);
 
     EXPECT_EQ (document.statistics.fineTuneCount, 1);
     EXPECT_FLOAT_EQ (document.statistics.fineTuneAvgAbsDeltaSum, 0.1f);
@@ -283,4 +291,104 @@ TEST_F (CurveDocumentTest, ResetToFlatLeavesTheCurveAndItsHistoryButNotTheCalibr
     EXPECT_EQ (document.statistics.getNumCalibratedBands(), 0);
     EXPECT_EQ (document.statistics.commitCount, 1);
     EXPECT_TRUE (document.hasActiveCurve);
+}
+
+TEST_F (CurveDocumentTest, AHostChangeBecomesTheWorkingValueAndMarksTheCurveChangedWhileOwnWritesDoNot)
+{
+    open();
+    controls.setBandValue (2, 1.0f, true);
+    document.commitCurve();
+    ASSERT_FALSE (document.followBandParameters (controls.parameters)) << "the window's own writes are no change";
+
+    auto hostValues = controls.parameters;
+    hostValues[5] = 6.0f;
+    EXPECT_TRUE (document.followBandParameters (hostValues));
+
+    EXPECT_FLOAT_EQ (controls.sliders[5], 6.0f);
+    EXPECT_FLOAT_EQ (document.workingGains[5], 6.0f);
+    EXPECT_FLOAT_EQ (controls.noiseGains[5], 6.0f);
+    EXPECT_FALSE (document.isBandAwaitingCommit (5)) << "what plays is what shows";
+    EXPECT_TRUE (document.hasUnsavedChanges);
+    EXPECT_LT (document.getCurveQuality(), 100.0f);
+
+    document.commitCurve();
+    EXPECT_FLOAT_EQ (controls.parameters[5], 6.0f) << "a commit never writes back the older value";
+    EXPECT_GE (controls.hostCatchUps, 2);
+}
+
+TEST_F (CurveDocumentTest, InFineTuneModeTheEqualiserPlaysTheCurveOnScreen)
+{
+    struct Case
+    {
+        const char* what;
+        bool byUser;
+    };
+
+    for (const auto& c : { Case { "the user's click", true }, Case { "the host", false } })
+    {
+        SCOPED_TRACE (c.what);
+        controls.parameters = {};
+        open();
+        controls.setBandValue (11, 6.9f, true);
+        ASSERT_EQ (controls.parameters[11], 0.0f) << "calibration applies only commits";
+        EXPECT_TRUE (document.isBandAwaitingCommit (11));
+
+        controls.fineTune = true;
+        document.fineTuneSwitched (true, c.byUser);
+        EXPECT_FLOAT_EQ (controls.parameters[11], 6.9f);
+        EXPECT_FALSE (document.isBandAwaitingCommit (11));
+        EXPECT_EQ (document.fineTunePass.fineTuneInProgress, c.byUser) << "only the user's toggle starts a pass";
+
+        controls.limit = 3.0f;
+        document.correctionLimitChanged();
+        EXPECT_FLOAT_EQ (controls.sliders[11], 3.0f);
+        EXPECT_FLOAT_EQ (controls.parameters[11], 3.0f) << "a lowered limit reaches the equaliser too";
+
+        controls.fineTune = false;
+        document.fineTuneSwitched (false, c.byUser);
+        controls.limit = 12.0f;
+    }
+
+    EXPECT_EQ (document.statistics.fineTuneCount, 1);
+}
+
+TEST_F (CurveDocumentTest, ALoweredLimitInCalibrationLeavesTheEqualiserButMarksTheCurveChanged)
+{
+    open (BandGains { 8.0f });
+    controls.limit = 3.0f;
+    document.correctionLimitChanged();
+
+    EXPECT_FLOAT_EQ (document.workingGains[0], 3.0f);
+    EXPECT_FLOAT_EQ (controls.parameters[0], 8.0f);
+    EXPECT_TRUE (document.isBandAwaitingCommit (0));
+    EXPECT_TRUE (document.hasUnsavedChanges);
+}
+
+TEST_F (CurveDocumentTest, ClosingForgetsTheCurveInTheProjectAndKeepsTheWorkingCurve)
+{
+    open();
+    ASSERT_EQ (controls.projectCurveFile, "Curve.svcurve");
+    controls.setBandValue (6, 3.9f, true);
+
+    EXPECT_FALSE (document.closeCurve()) << "unsaved changes: the caller asks first";
+    EXPECT_TRUE (document.hasActiveCurve);
+
+    document.detach();
+    EXPECT_FALSE (document.hasActiveCurve);
+    EXPECT_TRUE (controls.projectCurveName.isEmpty());
+    EXPECT_TRUE (controls.projectCurveFile.isEmpty());
+    EXPECT_FLOAT_EQ (document.workingGains[6], 3.9f);
+
+    document.commitCurve();
+    EXPECT_EQ (controls.newCurveOffers, 1);
+    EXPECT_FLOAT_EQ (controls.sliders[6], 3.9f);
+}
+
+TEST_F (CurveDocumentTest, AFactoryResetShowsThatTheFlatCurveNoLongerMatchesItsFile)
+{
+    open (BandGains { 2.0f });
+    ASSERT_FALSE (document.hasUnsavedChanges);
+
+    document.resetWorkingCurveToFlat();
+    EXPECT_TRUE (document.hasUnsavedChanges);
 }

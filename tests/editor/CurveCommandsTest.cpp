@@ -77,11 +77,14 @@ class CurveCommandsTest : public EditorFixture
 protected:
     CurveCommands& commands() { return editor->getCurveCommands(); }
 
-    /** A fresh window over the same processor, leaving whatever the start-up logic shows. */
+    /** A fresh window over the same processor, leaving whatever the start-up logic shows.
+        What the closed window kept for the next one is dropped, as for a window of a project
+        just loaded, so the start-up logic runs from the project alone. */
     void reopenEditor()
     {
         closeEditor();
         dismissAlertWindows();
+        harness->takeEditorMemory();
         setPreference ("prefShowStartupAnim", false);
 
         editor = std::make_unique<Editor> (*harness, DataRoot (root.getChild ("Sonvel")));
@@ -162,6 +165,12 @@ TEST_F (CurveCommandsTest, NewCurveWithoutANameIsAFlatNumberedCurveAndLeavesTheO
     {
         SCOPED_TRACE (expectedFile);
         commands().newCurve();
+
+        // The edited curve is not replaced without asking; its edits are dropped only on the
+        // user's word.
+        if (titleAndMessage (commands().getCurveDialog()).startsWith ("Save Changes?"))
+            press (commands().getCurveDialog(), "Don't Save");
+
         auto* dialog = commands().getCurveDialog();
         EXPECT_EQ (titleAndMessage (dialog), "New Curve. Enter Curve Name:");
         ASSERT_NE (dialog->getTextEditor ("curveName"), nullptr);
@@ -183,7 +192,7 @@ TEST_F (CurveCommandsTest, NewCurveWithoutANameIsAFlatNumberedCurveAndLeavesTheO
         EXPECT_EQ (readValues (curveFile (expectedFile)).name, "Curve");
         EXPECT_EQ (readCurveStats (autosaveFile (expectedFile)).commitCount, 1);
         EXPECT_EQ (lastActiveCurveText(), juce::String (expectedFile) + ".svcurve");
-        EXPECT_EQ (editor->getRecentCurves().recentCurves()[0], "Curve");
+        EXPECT_EQ (editor->getRecentCurves().recentCurves()[0], juce::String (expectedFile) + ".svcurve");
     }
 
     EXPECT_EQ (readBytes (curveFile ("Other")), otherBytes);
@@ -252,7 +261,12 @@ TEST_F (CurveCommandsTest, OpeningANewerAutosaveAsksAndEachAnswerLoadsItsOwnValu
 
         commands().openCurveFile (curveFile ("Bass"));
 
+        // The recovered curve of the first round has unsaved changes; opening asks first.
+        if (commands().getCurveDialog() != nullptr)
+            press (commands().getCurveDialog(), "Don't Save");
+
         auto* prompt = commands().getRecoveryPrompt();
+        ASSERT_NE (prompt, nullptr);
         EXPECT_EQ (titleAndMessage (prompt), "Recover Unsaved Changes?. Curve:\nBass\n\nLast Autosave:\n13 Dec 2026 4:05:09pm");
         EXPECT_EQ (prompt, frontAlertWindow());
 
@@ -361,7 +375,8 @@ TEST_F (CurveCommandsTest, ClosingWithoutChangesDetachesAtOnce)
     EXPECT_EQ (document().activeCurveFile, juce::File());
     EXPECT_EQ (document().statistics.commitCount, 0);
     EXPECT_FLOAT_EQ (band (2), 2.0f);
-    EXPECT_EQ (stateProperty ("activeCurveName"), "Bass");
+    EXPECT_EQ (stateProperty ("activeCurveName"), "") << "the project no longer names the closed curve";
+    EXPECT_EQ (stateProperty ("activeCurveFile"), "");
     EXPECT_EQ (lastActiveCurveText(), "Bass.svcurve");
 }
 
@@ -385,6 +400,10 @@ TEST_F (CurveCommandsTest, ClosingWithUnsavedChangesAsksFirst)
         SCOPED_TRACE (c.answer);
         writeCurve ("Bass", gainsWith (2, 2.0f));
         commands().openCurveFile (curveFile ("Bass"));
+
+        if (commands().getCurveDialog() != nullptr)
+            press (commands().getCurveDialog(), "Don't Save");
+
         editor->getBandSlider (2).setValue (7.0, juce::sendNotificationSync);
 
         commands().closeCurve();
@@ -446,7 +465,7 @@ TEST_F (CurveCommandsTest, RenamingTheOpenCurveFollowsItEverywhereAndKeepsItsCom
     EXPECT_EQ (lastActiveCurveText(), "Deep Bass.svcurve");
     EXPECT_EQ (stateProperty ("activeCurveName"), "Deep Bass");
     EXPECT_EQ (stateProperty ("activeCurveFile"), "Deep Bass.svcurve");
-    EXPECT_EQ (editor->getRecentCurves().recentCurves(), juce::StringArray ("Deep Bass", "Treble"));
+    EXPECT_EQ (editor->getRecentCurves().recentCurves(), juce::StringArray ("Deep Bass.svcurve", "Treble.svcurve"));
 
     EXPECT_FALSE (curveFile ("Bass").exists());
     EXPECT_FALSE (autosaveFile ("Bass").exists());
@@ -506,7 +525,7 @@ TEST_F (CurveCommandsTest, DeletingTheOpenCurveClosesItAndDropsItsRecentEntries)
         EXPECT_FALSE (autosaveFile ("Bass").exists());
         EXPECT_TRUE (curveFile ("Treble").exists());
         EXPECT_FALSE (document().hasActiveCurve);
-        EXPECT_EQ (editor->getRecentCurves().recentCurves(), juce::StringArray ("Treble"));
+        EXPECT_EQ (editor->getRecentCurves().recentCurves(), juce::StringArray ("Treble.svcurve"));
         ASSERT_EQ (list.entries.size(), 1u);
         EXPECT_EQ (list.entries[0].name, "Treble");
     }
@@ -857,11 +876,11 @@ TEST_F (CurveCommandsTest, StartUpFallsBackToTheLastCurveOnlyWhenAllowedAndElseO
     }
 }
 
-TEST_F (CurveCommandsTest, CommitWithoutACurveOffersTheChooser)
+TEST_F (CurveCommandsTest, CommitWithoutACurveOffersANewCurveHoldingTheWorkingValues)
 {
     click ("commitButton");
 
-    EXPECT_EQ (titleAndMessage (commands().getCurveDialog()), "Sonvel. Choose a curve to begin:");
+    EXPECT_EQ (titleAndMessage (commands().getCurveDialog()), "New Curve. Enter Curve Name:");
 }
 
 TEST_F (CurveCommandsTest, DialogsStillOpenWhenTheWindowClosesDoNothing)

@@ -118,13 +118,14 @@ TEST_F (EditorControls, FineTuneFromTheHostRunsTheSameSwitch)
     click ("playReferenceButton");
 
     harness.set (ParameterIds::fineTuneMode, 1.0f);
+    testutils::pumpPendingMessages();
 
     EXPECT_TRUE (button ("fineTuneToggle").getToggleState());
     EXPECT_EQ (requestedNoiseMode(), noiseOff);
     EXPECT_FALSE (editor->isReferencePlaying());
     EXPECT_FALSE (button ("playReferenceButton").isEnabled());
     EXPECT_FALSE (button ("stopButton").isEnabled());
-    EXPECT_TRUE (document().fineTunePass.fineTuneInProgress);
+    EXPECT_FALSE (document().fineTunePass.fineTuneInProgress) << "only the user's own toggle starts a fine-tune pass";
 
     waitForModeLayout();
     EXPECT_FALSE (button ("playReferenceButton").isVisible());

@@ -98,7 +98,7 @@ TEST_F (EditorDocument, SaveWritesThePermanentFileBeforeCommittingToTheAutosave)
 
     EXPECT_FALSE (document().hasUnsavedChanges);
     EXPECT_FLOAT_EQ (document().savedGains[3], 1.5f);
-    EXPECT_EQ (editor->getRecentCurves().recentCurves()[0], "Keep");
+    EXPECT_EQ (editor->getRecentCurves().recentCurves()[0], "Keep.svcurve");
     EXPECT_EQ (harness->getValueTreeState().state.getProperty ("activeCurveFile").toString(), "Keep.svcurve");
 }
 
