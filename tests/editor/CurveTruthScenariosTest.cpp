@@ -261,10 +261,14 @@ const Scenario scenarios[] = {
           ASSERT_TRUE (t.root.getChild ("Sonvel/recent_curves.txt").replaceWithText ("Legacy\r\n"));
           t.openEditor();
 
-          t.commands().handleMenuResult (CurveCommands::firstRecentCurveItem);
+          // The project's curve reopened at start-up went first; the old entry follows it.
+          const auto legacyIndex = t.editor->getRecentCurves().recentCurves().indexOf ("Legacy");
+          ASSERT_GE (legacyIndex, 0);
+          t.commands().handleMenuResult (CurveCommands::firstRecentCurveItem + legacyIndex);
           EXPECT_EQ (t.document().activeCurveFile, t.curveFile ("Legacy"));
           EXPECT_FLOAT_EQ (t.band (3), 1.5f);
-          EXPECT_EQ (t.editor->getRecentCurves().recentCurves(), juce::StringArray ("Legacy.svcurve")) << "the old entry gives way to the file name";
+          EXPECT_EQ (t.editor->getRecentCurves().recentCurves()[0], "Legacy.svcurve");
+          EXPECT_FALSE (t.editor->getRecentCurves().recentCurves().contains ("Legacy")) << "the old entry gives way to the file name";
       } },
 
     { "AHostSwitchOfFineTuneIsNoFineTunePass", [] (CurveTruth& t)

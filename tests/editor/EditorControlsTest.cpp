@@ -136,6 +136,7 @@ TEST_F (EditorControls, FineTuneFromTheHostRunsTheSameSwitch)
     EXPECT_EQ (requestedNoiseMode(), noiseOff);
 
     harness.set (ParameterIds::fineTuneMode, 0.0f);
+    testutils::pumpPendingMessages();
     waitForModeLayout();
     EXPECT_TRUE (shownAndEnabled (button ("playReferenceButton")));
     EXPECT_TRUE (comboBox ("bandWidthBox").isVisible());

@@ -248,7 +248,15 @@ TEST_F (EditorScreenshots, GraphInHighContrastAtSixDecibels)
     const auto selected = graph.getNodePosition (15).roundToInt();
 
     EXPECT_GT (image.getPixelAt (hovered.x, hovered.y).getBlue(), 200) << "the hovered node is cyan";
-    EXPECT_GT (image.getPixelAt (selected.x, selected.y).getRed(), 200) << "the selected node is amber";
+    // The selected band's edit is not committed yet, so its node is drawn hollow: the amber is
+    // on its ring.
+    int selectedRed = 0;
+
+    for (int dy = -5; dy <= 5; ++dy)
+        for (int dx = -5; dx <= 5; ++dx)
+            selectedRed = std::max (selectedRed, (int) image.getPixelAt (selected.x + dx, selected.y + dy).getRed());
+
+    EXPECT_GT (selectedRed, 200) << "the selected node is amber";
 
     // The +3 dB grid line, away from labels and the curve, is the brightened high-contrast one.
     const auto plot = graph.getPlotArea();
