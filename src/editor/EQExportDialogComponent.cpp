@@ -61,8 +61,8 @@ void EQExportDialogComponent::setUpWidgets()
 
     typeSelector.setComponentID ("typeSelector");
 
-    for (const auto type : { exportType24Band, exportType10Band, exportType5Band, exportTypeParametric })
-        typeSelector.addItem (exportTypeDisplayName (type), itemIdForType (type));
+    for (int value = 0; value < kNumExportTypes; ++value)
+        typeSelector.addItem (exportTypeDisplayName (validExportType (value)), itemIdForType (validExportType (value)));
 
     typeSelector.setSelectedId (itemIdForType (exportType24Band), juce::dontSendNotification);
     typeSelector.setColour (juce::ComboBox::textColourId, Palette::text);

@@ -4,10 +4,37 @@
 #include "storage/CurveFileName.h"
 #include "storage/TextFileStart.h"
 
+#include <optional>
+
 namespace
 {
 const char* const exportsFolderName = "Exports";
 const char* const nameSeparator = " - ";
+
+/** The curve named by an Equalizer APO export's first line, "# <name>: Sonvel correction, ...",
+    or empty. The name itself may hold ": ", so the line is cut at the last marker. */
+juce::String nameFromConfigurationComment (const juce::String& text)
+{
+    const auto firstLine = text.upToFirstOccurrenceOf ("\n", false, false).trimEnd();
+    const juce::String marker (": Sonvel correction,");
+
+    if (! firstLine.startsWith ("# ") || ! firstLine.contains (marker))
+        return {};
+
+    return firstLine.substring (2).upToLastOccurrenceOf (marker, false, false).trim();
+}
+
+/** The configuration type whose file label ends `base` after " - ", if any. These texts have
+    no "CURVE:" line, so the file name is split at the known label instead of at the first
+    " - ", which keeps a curve name such as "A - B" whole. */
+std::optional<ExportType> configurationTypeEnding (const juce::String& base)
+{
+    for (const auto type : { exportTypeEqualizerApo, exportTypeGraphicEq })
+        if (base.endsWith (nameSeparator + exportTypeFileLabel (type)))
+            return type;
+
+    return std::nullopt;
+}
 
 /** The curve and type a file name and its content describe. A file name built from a curve
     name that itself holds " - " splits at the wrong place, so the document's own "CURVE:"
@@ -18,7 +45,12 @@ EQExportMenuEntry menuEntryForFile (const juce::File& file)
     juce::String curvePart;
     juce::String typePart;
 
-    if (base.contains (nameSeparator))
+    if (const auto configurationType = configurationTypeEnding (base))
+    {
+        curvePart = base.dropLastCharacters ((int) juce::String (nameSeparator).length() + exportTypeFileLabel (*configurationType).length()).trim();
+        typePart = exportTypeDisplayName (*configurationType);
+    }
+    else if (base.contains (nameSeparator))
     {
         curvePart = base.upToFirstOccurrenceOf (nameSeparator, false, false).trim();
         typePart = base.fromFirstOccurrenceOf (nameSeparator, false, false).trim();
@@ -26,10 +58,13 @@ EQExportMenuEntry menuEntryForFile (const juce::File& file)
 
     // The "CURVE:" line is the third of an export; the menu reads no further into a file than
     // this, whatever else a file in the folder holds.
-    const auto curveLine = readTextFileStart (file, 64 * 1024)
-                               .fromFirstOccurrenceOf ("CURVE:", false, false)
-                               .upToFirstOccurrenceOf ("\n", false, false)
-                               .trim();
+    const auto start = readTextFileStart (file, 64 * 1024);
+    auto curveLine = start.fromFirstOccurrenceOf ("CURVE:", false, false)
+                         .upToFirstOccurrenceOf ("\n", false, false)
+                         .trim();
+
+    if (curveLine.isEmpty())
+        curveLine = nameFromConfigurationComment (start);
 
     if (curveLine.isNotEmpty())
         curvePart = curveLine.substring (0, kMaxCurveNameLength);
@@ -54,7 +89,7 @@ juce::File getExportsFolder (const DataRoot& root)
 juce::File exportFileFor (const DataRoot& root, const juce::String& curveName, ExportType type)
 {
     const auto base = sanitizeCurveFileName (curveName.isEmpty() ? juce::String ("Curve") : curveName);
-    return getExportsFolder (root).getChildFile (base + nameSeparator + exportTypeDisplayName (type) + ".txt");
+    return getExportsFolder (root).getChildFile (base + nameSeparator + exportTypeFileLabel (type) + ".txt");
 }
 
 bool writeExportFile (const juce::File& file, const juce::String& text)

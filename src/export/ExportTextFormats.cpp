@@ -3,6 +3,7 @@
 #include "curve/NumberFormatting.h"
 #include "engine/BandInteractionSolver.h"
 #include "engine/NoiseMode.h"
+#include "export/EqualizerApoExport.h"
 
 #include <cmath>
 
@@ -204,6 +205,15 @@ juce::String buildExportDocument (const juce::String& curveName,
                                   int bandNoiseWidth)
 {
     const auto validType = validExportType (type);
+
+    // Configurations are read by the equaliser as they are, so they carry no instructions for
+    // a person, and they are made from the curve as the plug-in applies it, not smoothed.
+    if (validType == exportTypeEqualizerApo)
+        return writeEqualizerApoExport (curveName, gains);
+
+    if (validType == exportTypeGraphicEq)
+        return writeGraphicEqExport (gains);
+
     const ExportSource source { curveName.isEmpty() ? juce::String ("Curve") : curveName, gains };
 
     juce::String text;
@@ -224,6 +234,8 @@ juce::String buildExportDocument (const juce::String& curveName,
             return text + write5BandExport (source, preferences);
         case exportTypeParametric:
             return text + writeParametricExport (source, preferences);
+        case exportTypeEqualizerApo: // returned above
+        case exportTypeGraphicEq:
         case exportType24Band:
         default:
             return text + write24BandExport (source, preferences, bandNoiseWidth);

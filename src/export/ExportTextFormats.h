@@ -13,8 +13,10 @@
     the Q the user calibrated with, since that is the bandwidth each band was judged at. */
 
 /** The whole document: a header naming the type and the two export preferences, then the
-    body for `type` (a value outside 0..3 gives the 24-band body). An empty name prints as
-    "Curve". */
+    body for `type` (a value outside 0..5 gives the 24-band body). An empty name prints as
+    "Curve". The Equalizer APO and GraphicEQ types are the configuration texts of
+    EqualizerApoExport alone, made from the unsmoothed gains; they ignore the preferences and
+    the width. */
 juce::String buildExportDocument (const juce::String& curveName,
                                   const BandGains& gains,
                                   ExportType type,

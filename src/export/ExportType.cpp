@@ -7,6 +7,8 @@ ExportType validExportType (int value) noexcept
         case exportType10Band:
         case exportType5Band:
         case exportTypeParametric:
+        case exportTypeEqualizerApo:
+        case exportTypeGraphicEq:
             return static_cast<ExportType> (value);
         default:
             return exportType24Band;
@@ -23,8 +25,26 @@ juce::String exportTypeDisplayName (ExportType type)
             return "5 Band";
         case exportTypeParametric:
             return "Parametric";
+        case exportTypeEqualizerApo:
+            return "Equalizer APO / EasyEffects";
+        case exportTypeGraphicEq:
+            return "GraphicEQ (Equalizer APO, Wavelet)";
         case exportType24Band:
         default:
             return "24-Band";
     }
+}
+
+juce::String exportTypeFileLabel (ExportType type)
+{
+    if (validExportType (type) == exportTypeEqualizerApo)
+        return "Equalizer APO, EasyEffects";
+
+    return exportTypeDisplayName (type);
+}
+
+bool isEqualizerConfigurationType (ExportType type) noexcept
+{
+    const auto valid = validExportType (type);
+    return valid == exportTypeEqualizerApo || valid == exportTypeGraphicEq;
 }

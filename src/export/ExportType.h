@@ -2,20 +2,34 @@
 
 #include <juce_core/juce_core.h>
 
-/** The four kinds of export text. The values are what the export window's type selector and
-    saved menus store, so they never change meaning. */
+/** The kinds of export text. The values are what the export window's type selector and
+    saved menus store, so they never change meaning; new kinds are added at the end. */
 enum ExportType : int
 {
     exportType24Band = 0,
     exportType10Band = 1,
     exportType5Band = 2,
-    exportTypeParametric = 3
+    exportTypeParametric = 3,
+    exportTypeEqualizerApo = 4,
+    exportTypeGraphicEq = 5
 };
 
-/** Any value outside 0..3 (a stale or damaged stored choice) means the exact 24-band export,
+constexpr int kNumExportTypes = 6;
+
+/** Any value outside 0..5 (a stale or damaged stored choice) means the exact 24-band export,
     so a bad value still produces a complete, truthful text rather than nothing. */
 ExportType validExportType (int value) noexcept;
 
-/** "24-Band", "10 Band", "5 Band" or "Parametric": printed in the document header and used in
-    export file names, so changing one renames every future export file. */
+/** "24-Band", "10 Band", "5 Band", "Parametric", "Equalizer APO / EasyEffects" or
+    "GraphicEQ (Equalizer APO, Wavelet)": shown in the export window's selector, printed in
+    the hand-copy documents' header and listed in the saved-exports menu. */
 juce::String exportTypeDisplayName (ExportType type);
+
+/** The type as it appears at the end of an export file's name: the display name, except that
+    the one slash ("Equalizer APO / EasyEffects") becomes a comma, since no file system takes a
+    slash in a name. Changing one renames every future export file of that type. */
+juce::String exportTypeFileLabel (ExportType type);
+
+/** True for the types whose text is a configuration an equaliser reads as it is (no document
+    header, no smoothing): Equalizer APO and GraphicEQ. */
+bool isEqualizerConfigurationType (ExportType type) noexcept;

@@ -176,6 +176,39 @@ TEST_F (EQExportWindow, SaveWritesTheFileConfirmsAndCopies)
     EXPECT_TRUE (modalResults.isEmpty());
 }
 
+TEST_F (EQExportWindow, ConfigurationTypesShowTheirTextAndSaveUnderTheirFileLabel)
+{
+    openExport ("My Cans");
+
+    auto& selector = widget<juce::ComboBox> ("typeSelector");
+    ASSERT_EQ (selector.getNumItems(), 6);
+    EXPECT_EQ (selector.getItemText (4), "Equalizer APO / EasyEffects");
+    EXPECT_EQ (selector.getItemText (5), "GraphicEQ (Equalizer APO, Wavelet)");
+
+    const struct
+    {
+        int itemId;
+        ExportType type;
+        const char* fileName;
+    } cases[] = {
+        { 5, exportTypeEqualizerApo, "My Cans - Equalizer APO, EasyEffects.txt" },
+        { 6, exportTypeGraphicEq, "My Cans - GraphicEQ (Equalizer APO, Wavelet).txt" },
+    };
+
+    for (const auto& c : cases)
+    {
+        selectType (c.itemId);
+        EXPECT_EQ (content().getSelectedType(), c.type);
+
+        const auto expected = buildExportDocument ("My Cans", studioCurve, c.type, preferences, 0);
+        EXPECT_EQ (shownText(), expected);
+
+        click ("saveButton");
+        answerAlert ("EQ Export Saved", "OK");
+        EXPECT_EQ (readBytes (exportsFolder.getChildFile (c.fileName)), withCrLf (expected)) << c.fileName;
+    }
+}
+
 TEST_F (EQExportWindow, SavingAgainAsksAndCancelLeavesTheOldFile)
 {
     openExport ("My Cans");

@@ -70,6 +70,9 @@ TEST (ExportFiles, FileNameIsTheSanitisedCurveNameAndTheTypeInsideTheExportsFold
         { "Studio", exportType5Band, "Studio - 5 Band.txt" },
         { "A - B", exportType24Band, "A - B - 24-Band.txt" },
         { "Studio", static_cast<ExportType> (9), "Studio - 24-Band.txt" },
+        // No file system takes the slash of "Equalizer APO / EasyEffects".
+        { "My Cans", exportTypeEqualizerApo, "My Cans - Equalizer APO, EasyEffects.txt" },
+        { "A/B test", exportTypeGraphicEq, "A_B test - GraphicEQ (Equalizer APO, Wavelet).txt" },
     };
 
     for (const auto& c : cases)
@@ -182,6 +185,47 @@ TEST (ExportFiles, ListingReadsCurveAndTypeFromFileNameAndCurveLine)
         { noCurveLine, "Y", "Parametric" },
         { emptyCurveLine, "Z", "10 Band" },
         { notes, "notes", "Export" },
+    };
+
+    const auto entries = fixture.sortedListing();
+    ASSERT_EQ (entries.size(), std::size (expected));
+
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        EXPECT_EQ (entries[i].file, expected[i].file);
+        EXPECT_EQ (entries[i].curveLabel, expected[i].curveLabel) << expected[i].file.getFileName();
+        EXPECT_EQ (entries[i].typeLabel, expected[i].typeLabel) << expected[i].file.getFileName();
+    }
+}
+
+TEST (ExportFiles, ConfigurationExportsListUnderTheirCurveAndDisplayName)
+{
+    ExportFolderFixture fixture;
+
+    // The configurations have no "CURVE:" line: the APO text's comment names the curve, and
+    // the file name is split at the known type label, so a curve name with " - " stays whole.
+    const auto write = [&] (const juce::String& name, ExportType type)
+    {
+        const auto file = exportFileFor (fixture.root, name, type);
+        EXPECT_TRUE (writeExportFile (file, buildExportDocument (name, someCurve, type, {}, 0)));
+        return file;
+    };
+
+    const auto apo = write ("A/B: test", exportTypeEqualizerApo);
+    const auto graphic = write ("A - B", exportTypeGraphicEq);
+    const auto handMade = fixture.addExport ("Cans - Equalizer APO, EasyEffects.txt", "Preamp: -3 dB\n");
+
+    struct Expected
+    {
+        juce::File file;
+        const char* curveLabel;
+        const char* typeLabel;
+    };
+
+    const Expected expected[] = {
+        { graphic, "A - B", "GraphicEQ (Equalizer APO, Wavelet)" },
+        { apo, "A/B: test", "Equalizer APO / EasyEffects" },
+        { handMade, "Cans", "Equalizer APO / EasyEffects" },
     };
 
     const auto entries = fixture.sortedListing();

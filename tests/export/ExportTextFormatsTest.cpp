@@ -93,12 +93,15 @@ TEST (ExportText, DocumentsMatchTheWorkedCurveLineForLine)
     EXPECT_EQ (document (exportTypeParametric), goldenParametricDocument);
 }
 
-TEST (ExportText, TypeOutsideTheKnownFourGivesTheExactExport)
+TEST (ExportText, TypeOutsideTheKnownSixGivesTheExactExport)
 {
     EXPECT_EQ (document (static_cast<ExportType> (7)), golden24BandDocument);
+    EXPECT_EQ (document (static_cast<ExportType> (6)), golden24BandDocument);
     EXPECT_EQ (document (static_cast<ExportType> (-1)), golden24BandDocument);
     EXPECT_EQ (exportTypeDisplayName (static_cast<ExportType> (7)), "24-Band");
-    EXPECT_EQ (validExportType (4), exportType24Band);
+    EXPECT_EQ (validExportType (6), exportType24Band);
+    EXPECT_EQ (validExportType (5), exportTypeGraphicEq);
+    EXPECT_EQ (validExportType (4), exportTypeEqualizerApo);
     EXPECT_EQ (validExportType (3), exportTypeParametric);
 }
 

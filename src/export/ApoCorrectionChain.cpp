@@ -1,0 +1,81 @@
+#include "export/ApoCorrectionChain.h"
+
+#include "engine/BandInteractionSolver.h"
+#include "engine/FilterDesign.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+namespace
+{
+/** The Q every band is calibrated and corrected at, before its warping compensation. */
+constexpr double kBellQ = 1.2;
+
+double roundTo (double value, int decimals) noexcept
+{
+    const double scale = std::pow (10.0, decimals);
+    const double rounded = std::round (value * scale) / scale;
+    return rounded == 0.0 ? 0.0 : rounded; // no "-0.00" in the text
+}
+
+double peakResponseDb (const ApoCorrectionChain::Filter& filter, double frequencyHz) noexcept
+{
+    const auto design = FilterDesign::peakPrecise (ApoCorrectionChain::kSampleRate, filter.frequencyHz, filter.q, filter.gainDb);
+
+    if (design.isIdentity())
+        return 0.0;
+
+    const double w = juce::MathConstants<double>::twoPi * frequencyHz / ApoCorrectionChain::kSampleRate;
+    const std::complex<double> z1 = std::polar (1.0, -w);
+    const std::complex<double> z2 = z1 * z1;
+    const auto h = (design.b0 + design.b1 * z1 + design.b2 * z2) / (1.0 + design.a1 * z1 + design.a2 * z2);
+    return 20.0 * std::log10 (std::abs (h));
+}
+} // namespace
+
+ApoCorrectionChain::ApoCorrectionChain (const BandGains& workingGains)
+{
+    // Prepared exactly as the correction equaliser prepares itself at 48 kHz, so the filter
+    // gains are the ones the plug-in runs there.
+    BandInteractionSolver solver;
+    solver.prepare (kSampleRate, kBellQ, true);
+
+    FilterGains filterGains {};
+    solver.solve (workingGains, filterGains);
+
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        const double centre = exactBandCentreFrequency (band);
+        auto& filter = filters[(size_t) band];
+        filter.frequencyHz = roundTo (centre, 2);
+        filter.gainDb = roundTo (filterGains[(size_t) band], 2);
+        filter.q = roundTo (FilterDesign::warpCompensatedQ (kSampleRate, centre, kBellQ), 3);
+    }
+
+    double highestDb = 0.0;
+
+    for (int i = 0; i < kPreampGridPoints; ++i)
+    {
+        const double frequency = 20.0 * std::pow (1000.0, (double) i / (double) (kPreampGridPoints - 1));
+        highestDb = std::max (highestDb, responseDb (frequency));
+    }
+
+    // Up to the next 0.1 dB; the small allowance keeps a response of exactly 2.0 dB, computed
+    // as 2.0000000001, at a preamp of -2.0 rather than -2.1.
+    // A chain that only cuts gets 0, written as 0.0 rather than -0.0.
+    const double attenuationDb = std::ceil (highestDb * 10.0 - 1.0e-6) / 10.0;
+    preampDb = attenuationDb > 0.0 ? -attenuationDb : 0.0;
+}
+
+double ApoCorrectionChain::responseDb (double frequencyHz) const noexcept
+{
+    double sum = 0.0;
+
+    for (const auto& filter : filters)
+        sum += peakResponseDb (filter, frequencyHz);
+
+    return sum;
+}

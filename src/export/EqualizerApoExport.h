@@ -1,0 +1,36 @@
+#pragma once
+
+#include "engine/BandLayout.h"
+
+#include <juce_core/juce_core.h>
+
+/** Export texts that a system-wide equaliser reads directly, made from the working curve as
+    the plug-in's equaliser applies it at 48 kHz (no export smoothing or limit: these are not
+    approximations to copy by hand, but the same correction). Both use "." as the decimal
+    point whatever the locale, and bare line feeds.
+
+    The Equalizer APO configuration (also what EasyEffects imports, where PK becomes its
+    digital cookbook bell):
+        # <curve name>: Sonvel correction, 24 peaking filters designed at 48000 Hz
+        Preamp: -6.3 dB
+        Filter 1: ON PK Fc 20.00 Hz Gain 1.45 dB Q 1.200
+        ...
+    An empty curve name prints as "Curve". */
+juce::String writeEqualizerApoExport (const juce::String& curveName, const BandGains& workingGains);
+
+/** One line, "GraphicEQ: 20 -3.1; 21 -3.1; ... 20000 -5.0", for equalisers that take a list of
+    points (Equalizer APO's GraphicEQ, Wavelet): the chain's response plus the preamp at
+    kGraphicEqPoints log-spaced whole-number frequencies, one decimal, none above 0. The
+    format has no separate preamp, so the preamp is inside every value. */
+juce::String writeGraphicEqExport (const BandGains& workingGains);
+
+/** The points divide each step between neighbouring band centres into six equal steps on a
+    log axis, so every band centre is a point: a reader that interpolates between points
+    (Equalizer APO, our own import) meets each band value where it was set, however steep
+    the curve around it. 139 points, about 0.07 octave apart. */
+constexpr int kGraphicEqPointsPerBand = 6;
+constexpr int kGraphicEqPoints = (kNumBands - 1) * kGraphicEqPointsPerBand + 1;
+
+/** The whole-number frequencies of the GraphicEQ line, 20 Hz to 20 kHz; every one differs from
+    the one before, since the points are more than 1 Hz apart from 20 Hz on. */
+int graphicEqFrequency (int point) noexcept;
