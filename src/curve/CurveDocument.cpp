@@ -327,19 +327,19 @@ void CurveDocument::discardAutosave (const CalibrationStats& permanentStats)
     applyCurveValues (savedGains, savedMasterGain);
 }
 
-void CurveDocument::startNewCurve (const CurveFiles& files)
+void CurveDocument::startNewCurve (const CurveFiles& files, const BandGains& startingGains)
 {
     constexpr float flatMasterGain = 0.75f;
 
     setActiveCurve (files.name, files.curveFile, files.autosaveFile);
-    savedGains.fill (0.0f);
-    autosavedGains.fill (0.0f);
+    savedGains = startingGains;
+    autosavedGains = startingGains;
     savedMasterGain = flatMasterGain;
     autosavedMasterGain = flatMasterGain;
     statistics.clearForNewCurve();
 
     for (int band = 0; band < kNumBands; ++band)
-        controls.setBandValue (band, 0.0f, true);
+        controls.setBandValue (band, startingGains[(size_t) band], true);
 
     controls.setMasterGain (flatMasterGain, true);
     takeWorkingGainsFromControls();

@@ -141,9 +141,10 @@ public:
         statistics win; the caller has put them back into the autosave file. */
     void discardAutosave (const CalibrationStats& permanentStats);
 
-    /** A new curve whose files were just written flat: it opens flat, with master gain 0.75,
-        no statistics and its first commit. */
-    void startNewCurve (const CurveFiles& files);
+    /** A new curve whose files were just written with `startingGains` (flat, or the values of
+        an imported equaliser): it opens with them, master gain 0.75, no statistics and its
+        first commit. */
+    void startNewCurve (const CurveFiles& files, const BandGains& startingGains = {});
 
     /** The working curve was just written as a new library curve (save as, or a commit with
         no curve open): that curve is now open, clean, and committed. */

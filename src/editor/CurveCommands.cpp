@@ -5,6 +5,7 @@
 #include "editor/SavedExportsMenu.h"
 #include "editor/SonvelAlertWindow.h"
 #include "editor/ZadaruzorOvovadidedAudioProcessorEditor.h"
+#include "export/EQImport.h"
 #include "export/ExportFiles.h"
 #include "storage/CurveFileName.h"
 
@@ -144,20 +145,25 @@ void CurveCommands::runCurveDialog (std::function<void (int, juce::AlertWindow&)
 
 void CurveCommands::createNewCurve (const juce::String& typedName)
 {
-    if (! checkNameFits ("New Curve", typedName))
+    startCurve ("New Curve", typedName, {});
+}
+
+void CurveCommands::startCurve (const juce::String& title, const juce::String& typedName, const BandGains& gains)
+{
+    if (! checkNameFits (title, typedName))
         return;
 
-    const auto result = operations.createNewCurve (typedName);
+    const auto result = operations.createNewCurve (typedName, gains);
 
     // A curve whose file could not be made is not opened: it would look saved and be lost
     // at the next close. The curve open until now stays open.
     if (result.outcome != CurveOperations::Outcome::done)
     {
-        reportNewCurveFailure ("New Curve", result);
+        reportNewCurveFailure (title, result);
         return;
     }
 
-    editor.getDocument().startNewCurve ({ result.name, result.file, result.autosaveFile });
+    editor.getDocument().startNewCurve ({ result.name, result.file, result.autosaveFile }, gains);
 }
 
 void CurveCommands::offerNewCurveForWorkingValues()
@@ -184,6 +190,56 @@ bool CurveCommands::checkNameFits (const juce::String& title, const juce::String
                  "The name is too long.\n\nA curve name can take at most " + juce::String (kMaxCurveFileStemBytes)
                      + " bytes in a file name (fewer characters when it holds accented or non-Latin letters). Nothing was saved; please choose a shorter name.");
     return false;
+}
+
+//==============================================================================
+void CurveCommands::importEQ()
+{
+    if (curveDialog != nullptr || importChooser != nullptr)
+        return;
+
+    importChooser = std::make_unique<juce::FileChooser> ("Import EQ",
+                                                         juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+                                                         "*.txt;*.cfg;*.conf");
+
+    importChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                [this, safe = SafeEditor (&editor)] (const juce::FileChooser& chooser)
+                                {
+                                    if (safe == nullptr)
+                                        return;
+
+                                    const auto file = chooser.getResult();
+                                    importChooser.reset();
+
+                                    if (file != juce::File())
+                                        importEQFile (file);
+                                });
+}
+
+void CurveCommands::importEQFile (const juce::File& file)
+{
+    if (curveDialog != nullptr)
+        return;
+
+    const auto imported = EQImport::importFile (file, correctionLimitDb (editor.readPreferences()));
+
+    if (! imported.ok)
+    {
+        showWarning ("Import EQ", imported.problem);
+        return;
+    }
+
+    importedGains = imported.gains;
+    askForCurveName ("Import EQ",
+                     EQImport::summary (imported) + "\n\nEnter Curve Name:",
+                     EQImport::suggestedCurveName (file),
+                     "Create",
+                     &CurveCommands::createImportedCurve);
+}
+
+void CurveCommands::createImportedCurve (const juce::String& typedName)
+{
+    startCurve ("Import EQ", typedName, importedGains);
 }
 
 //==============================================================================
@@ -640,6 +696,7 @@ juce::PopupMenu CurveCommands::buildFileMenu()
     menu.addSeparator();
     menu.addSectionHeader ("EQ");
     menu.addItem (exportEqItem, "Export EQ...", document.hasActiveCurve);
+    menu.addItem (importEqItem, "Import EQ...");
 
     savedExports = std::make_shared<std::vector<EQExportMenuEntry>> (listSavedExports (editor.getDataRoot()));
     SavedExportsMenu::addTo (menu, *savedExports);
@@ -697,6 +754,9 @@ void CurveCommands::handleMenuResult (int itemId)
         case exportEqItem:
             if (document.hasActiveCurve)
                 editor.showEQExportDialogForCurrentCurve();
+            return;
+        case importEqItem:
+            importEQ();
             return;
         default:
             break;

@@ -47,6 +47,14 @@ public:
 
     void resetToFactoryDefaults();
 
+    /** "Import EQ...": asks for an equaliser configuration file, then importEQFile. */
+    void importEQ();
+
+    /** Reads an equaliser configuration (EQImport) and, unless it is refused with a message,
+        makes a new curve of its values through the New Curve dialog, the name suggested from
+        the file name. */
+    void importEQFile (const juce::File& file);
+
     //==============================================================================
     /** The main menu as it stands right now; `showFileMenu` shows it below the menu button. */
     juce::PopupMenu buildFileMenu();
@@ -77,6 +85,7 @@ public:
         saveAsItem = 40003,
         closeCurveItem = 40004,
         exportEqItem = 40005,
+        importEqItem = 40007,
         settingsItem = 40010,
         firstRecentCurveItem = 40100,
         lastRecentCurveItem = 40199,
@@ -103,6 +112,8 @@ private:
 
     void askForNewCurveName();
     void createNewCurve (const juce::String& typedName);
+    void createImportedCurve (const juce::String& typedName);
+    void startCurve (const juce::String& title, const juce::String& typedName, const BandGains& gains);
     void saveUnderNewName (const juce::String& typedName);
     void saveWorkingValuesAsNewCurve (const juce::String& typedName);
     void saveWorkingValuesUnderName (const juce::String& typedName, const juce::String& title);
@@ -155,6 +166,9 @@ private:
 
     // Rename and duplicate do not share a slot: each dialog belongs to its own operation.
     std::vector<std::unique_ptr<juce::AlertWindow>> rowDialogs;
+
+    std::unique_ptr<juce::FileChooser> importChooser;
+    BandGains importedGains {}; // the values the import's name dialog is creating a curve for
 
     // Held by the menu's callback as well, so the entries outlive the asynchronous result.
     std::shared_ptr<std::vector<EQExportMenuEntry>> savedExports;

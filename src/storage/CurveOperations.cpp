@@ -107,10 +107,10 @@ CurveOperations::NewCurve CurveOperations::writeNewCurve (const juce::String& ty
     return result;
 }
 
-CurveOperations::NewCurve CurveOperations::createNewCurve (const juce::String& typedName) const
+CurveOperations::NewCurve CurveOperations::createNewCurve (const juce::String& typedName, const BandGains& startingGains) const
 {
     // The files are not yet the open curve's, so they start without any statistics.
-    return writeNewCurve (typedName, {}, ParameterIds::kMasterGainDefault, {}, true);
+    return writeNewCurve (typedName, startingGains, ParameterIds::kMasterGainDefault, {}, true);
 }
 
 CurveOperations::NewCurve CurveOperations::saveCurveAs (const juce::String& typedName,

@@ -46,10 +46,10 @@ public:
         and "Curve" when nothing is left. */
     static juce::String nameFromTypedText (const juce::String& typed);
 
-    /** A new, flat library curve (master gain 0.75, no statistics) in a file of its own, with
-        its autosave beside it. The name is numbered into a free file, never over an existing
-        one. Only `done` leaves files behind. */
-    NewCurve createNewCurve (const juce::String& typedName) const;
+    /** A new library curve (flat unless `startingGains` are given, master gain 0.75, no
+        statistics) in a file of its own, with its autosave beside it. The name is numbered
+        into a free file, never over an existing one. Only `done` leaves files behind. */
+    NewCurve createNewCurve (const juce::String& typedName, const BandGains& startingGains = {}) const;
 
     /** Writes `gains` and `masterGain` with the open curve's live `statistics` as a new
         library curve, numbered into a free file like a new curve. The autosave is left to

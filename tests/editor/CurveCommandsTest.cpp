@@ -235,6 +235,65 @@ TEST_F (CurveCommandsTest, ANewCurveThatCannotBeWrittenIsReportedAndNotOpened)
 }
 
 //==============================================================================
+TEST_F (CurveCommandsTest, ImportingAnEqMakesANewCurveOfItsValuesThroughTheNameDialog)
+{
+    writeCurve ("Other", gainsWith (3, 4.0f), 0.5f, 6);
+    commands().openCurveFile (curveFile ("Other"));
+
+    // A bell at band 5's centre and a shelf far beyond the 6 dB limit chosen below.
+    const auto configuration = root.getChild ("HD 650 ParametricEQ.txt");
+    ASSERT_TRUE (configuration.replaceWithText ("Preamp: -8 dB\r\n"
+                                                "Filter 1: ON PK Fc " + juce::String (exactBandCentreFrequency (5), 4) + " Hz Gain -4 dB Q 8\r\n"
+                                                "Filter 2: ON HSC Fc 12000 Hz Gain 15 dB Q 0.7\r\n"
+                                                "Channel: L\r\n"));
+    setPreference ("prefMaxRecommendedCorrection", 1);
+
+    commands().importEQFile (configuration);
+    auto* dialog = commands().getCurveDialog();
+    EXPECT_EQ (titleAndMessage (dialog), "Import EQ. 2 filters read, 1 line skipped.\n\nEnter Curve Name:");
+    ASSERT_NE (dialog->getTextEditor ("curveName"), nullptr);
+    EXPECT_EQ (dialog->getTextEditor ("curveName")->getText(), "HD 650");
+
+    press (dialog, "Create");
+
+    EXPECT_TRUE (document().hasActiveCurve);
+    EXPECT_EQ (document().activeCurveName, "HD 650");
+    EXPECT_EQ (document().activeCurveFile, curveFile ("HD 650"));
+    EXPECT_NEAR (band (5), -4.0f, 0.01f);
+    EXPECT_NEAR (band (0), 0.0f, 0.01f);
+    EXPECT_FLOAT_EQ (band (23), 6.0f); // limited to the 6 dB in use
+    EXPECT_FLOAT_EQ (master(), 0.75f);
+
+    // Saved and autosaved as it is, with a new curve's statistics.
+    EXPECT_FALSE (document().hasUnsavedChanges);
+    EXPECT_EQ (document().statistics.commitCount, 1);
+    for (const auto& file : { curveFile ("HD 650"), autosaveFile ("HD 650") })
+    {
+        const auto stored = readValues (file).gains;
+
+        for (int i = 0; i < kNumBands; ++i)
+            EXPECT_NEAR (stored[(size_t) i], document().workingGains[(size_t) i], 1.0e-4) << file.getFileName() << ", band " << i;
+    }
+    EXPECT_EQ (editor->getRecentCurves().recentCurves()[0], "HD 650.svcurve");
+    EXPECT_EQ (readValues (curveFile ("Other")).gains, gainsWith (3, 4.0f));
+}
+
+TEST_F (CurveCommandsTest, AnEqFileThatCannotBeImportedIsRefusedWithItsReason)
+{
+    const auto notes = root.getChild ("notes.txt");
+    ASSERT_TRUE (notes.replaceWithText ("nothing an equaliser reads\n"));
+
+    commands().importEQFile (notes);
+
+    EXPECT_EQ (commands().getCurveDialog(), nullptr);
+    auto* warning = frontAlertWindow();
+    ASSERT_NE (warning, nullptr);
+    EXPECT_EQ (warning->getName(), "Import EQ");
+    EXPECT_TRUE (warning->getDescription().contains ("No equaliser settings could be read from:")) << warning->getDescription();
+    EXPECT_FALSE (document().hasActiveCurve);
+    EXPECT_TRUE (curvesFolder().findChildFiles (juce::File::findFiles, false).isEmpty());
+}
+
 TEST_F (CurveCommandsTest, OpeningANewerAutosaveAsksAndEachAnswerLoadsItsOwnValuesAndStatistics)
 {
     struct Case
@@ -601,7 +660,7 @@ TEST_F (CurveCommandsTest, MainMenuFollowsTheOpenCurveAndItsChanges)
         "Settings... #40010", "---",
         "[Edit]", "Undo #30000 (disabled)", "Redo #30001 (disabled)", "---",
         "Reset to factory defaults... #20000", "---",
-        "[EQ]", "Export EQ... #40005 (disabled)", "View EQ Export (none saved yet) #40006 (disabled)"
+        "[EQ]", "Export EQ... #40005 (disabled)", "Import EQ... #40007", "View EQ Export (none saved yet) #40006 (disabled)"
     };
 
     EXPECT_EQ (describe (commands().buildFileMenu()), withoutCurve);

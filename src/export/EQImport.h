@@ -1,0 +1,64 @@
+#pragma once
+
+#include "engine/BandLayout.h"
+#include "export/ApoConfig.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+
+/** A new curve's starting values from an equaliser configuration file (Equalizer APO text,
+    see ApoConfigParser): the configuration's magnitude response at 48 kHz read at the 24 band
+    centres, each limited to the correction limit in use. The preamp is left out: it sets a
+    level, not a shape, and the curve is then finished by ear. */
+class EQImport
+{
+public:
+    /** Configuration files are a few kilobytes; anything larger is refused unread. */
+    static constexpr juce::int64 kMaxFileBytes = 1024 * 1024;
+
+    static constexpr double kSampleRate = 48000.0;
+
+    struct Result
+    {
+        bool ok = false;
+
+        /** Why the file was refused, for the user; empty when ok. */
+        juce::String problem;
+
+        BandGains gains {};
+
+        /** What was read, for telling the user. */
+        int filterLines = 0;
+        int graphicEqLines = 0;
+        int skippedLines = 0;
+    };
+
+    /** Reads, parses and converts a file. Refused: a file that cannot be read, one larger than
+        kMaxFileBytes, one that is not text (holds NUL bytes outside a UTF-16 encoding), and
+        one without a single Filter or GraphicEQ line that could be read. */
+    static Result importFile (const juce::File& file, float correctionLimitDb);
+
+    /** The same for text already in memory (refused only when nothing usable is in it). */
+    static Result importText (const juce::String& text, float correctionLimitDb);
+
+    /** The configuration's magnitude response in dB at each band centre at kSampleRate, as it
+        is (the preamp left out). */
+    static std::array<double, kNumBands> responseAtBandCentres (const ApoConfig& config);
+
+    /** Band values are held in 0.1 dB steps (the band parameters' and sliders' step). */
+    static constexpr double kBandStepsPerDb = 10.0;
+
+    /** The configuration's response at each band centre, limited to +-correctionLimitDb and
+        rounded to the band step, so the new curve holds exactly what its file says. */
+    static BandGains bandGainsFor (const ApoConfig& config, float correctionLimitDb);
+
+    /** The name the New Curve dialog suggests: the file name without its extension, and
+        without the type a measurement project or our own export adds at its end
+        ("HD 650 ParametricEQ", "My Cans - Equalizer APO, EasyEffects"); "Imported EQ" when
+        nothing is left. */
+    static juce::String suggestedCurveName (const juce::File& file);
+
+    /** "10 filters and 1 GraphicEQ line read, 2 lines skipped." */
+    static juce::String summary (const Result& result);
+};
