@@ -194,8 +194,8 @@ private:
         return true;
     }
 
-    /** Only the five predefined entities and character references that name a real
-        character: for anything else the parser searches for the next ";" wherever it is,
+    /** Only the five predefined entities and character references of up to 8 digits: for
+        anything else the parser searches for the next ";" wherever it is,
         which would read the structure differently from this scanner. */
     bool readEntity()
     {
@@ -229,8 +229,10 @@ private:
             ++pos;
         }
 
-        const bool isCharacter = code > 0 && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff);
-        return digits > 0 && isCharacter && consume (';');
+        // Any value: the framework writes what it read, even a reference to no character, and
+        // only where the reference ends matters to the structure.
+        juce::ignoreUnused (code);
+        return digits > 0 && consume (';');
     }
 
     /** The parser's identifier characters, limited to ASCII. */

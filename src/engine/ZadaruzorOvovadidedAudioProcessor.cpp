@@ -334,8 +334,10 @@ void ZadaruzorOvovadidedAudioProcessor::getStateInformation (juce::MemoryBlock& 
 void ZadaruzorOvovadidedAudioProcessor::sanitiseStateXml (juce::XmlElement& xml, const juce::AudioProcessorValueTreeState& tree)
 {
     // A stored value that is not a finite number would reach the parameters as NaN or as a
-    // range limit; such a value counts as the parameter's default.
-    for (auto* child : xml.getChildWithTagNameIterator ("PARAM"))
+    // range limit; such a value counts as the parameter's default. Every child is checked,
+    // not only "PARAM" ones: the framework finds a parameter's child by its "id" whatever the
+    // child's tag, so <X id="band3" value="nan"/> would otherwise set the band to NaN.
+    for (auto* child : xml.getChildIterator())
     {
         if (! child->hasAttribute ("value"))
             continue;

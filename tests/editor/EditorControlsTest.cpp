@@ -197,7 +197,10 @@ TEST_F (EditorControls, CommitShowsAutosavedForTenTicks)
 
     EXPECT_EQ (button ("commitButton").getButtonText(), "Autosaved");
     EXPECT_TRUE (autosaveFile ("Studio").existsAsFile());
-    ASSERT_EQ (document().autosaveNoticeTicks, 10);
+    // The notice starts at 10 ticks; the window's 10 Hz timer keeps running while the click
+    // is delivered, so on a slow build (the sanitizer suite) a tick or two may already be gone.
+    ASSERT_LE (document().autosaveNoticeTicks, 10);
+    ASSERT_GE (document().autosaveNoticeTicks, 7);
 
     ASSERT_TRUE (testutils::pumpMessagesUntil ([this] { return document().autosaveNoticeTicks <= 1; }));
     EXPECT_EQ (button ("commitButton").getButtonText(), "Autosaved") << "still showing on the last tick";

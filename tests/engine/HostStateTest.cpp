@@ -230,3 +230,15 @@ TEST (HostState, TogglesHoldExactlyZeroOrOneAfterAnySetAndAnyRestore)
     EXPECT_EQ (harness.parameter (ParameterIds::fineTuneMode).getValue(), 0.0f);
     EXPECT_EQ (harness.parameter (ParameterIds::instructionsVisible).getValue(), 1.0f);
 }
+
+TEST (HostState, NonNumericValueUnderAnyTagBecomesTheDefault)
+{
+    // Found by the state-chunk fuzzer: the framework finds a parameter's child by its "id"
+    // whatever the child's tag, so only checking "PARAM" children let NaN into band 3.
+    ProcessorHarness harness;
+    harness.set ("band3", -7.0f);
+    restore (*harness, chunkFromXml (R"(<PARAMETERS><PAM id="band3" value="nan"/></PARAMETERS>)"));
+
+    EXPECT_TRUE (std::isfinite (harness->getParameters()[2]->getValue()));
+    EXPECT_FLOAT_EQ (harness.get ("band3"), 0.0f);
+}
