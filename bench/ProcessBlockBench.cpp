@@ -1,6 +1,7 @@
 // Per-block cost of each processing mode, against a bare 48-biquad loop in the same run, so the
 // framework's overhead reads as a ratio that holds on a noisy machine.
 #include "engine/BandInteractionSolver.h"
+#include "engine/BiquadCascade.h"
 #include "engine/CorrectionEqualiser.h"
 #include "engine/FilterDesign.h"
 #include "engine/NoisePower.h"
@@ -48,11 +49,8 @@ float curveGain (int band)
     return (float) ((band * 5) % 17 - 8) * 0.75f;
 }
 
-void processBlock (benchmark::State& state)
+void runProcessBlock (benchmark::State& state, int mode, double rate, int block)
 {
-    const int mode = (int) state.range (0);
-    const double rate = (double) state.range (1);
-    const int block = (int) state.range (2);
 
     ZadaruzorOvovadidedAudioProcessor processor;
     processor.prepareToPlay (rate, block);
@@ -87,6 +85,29 @@ void processBlock (benchmark::State& state)
 
     state.SetItemsProcessed ((int64_t) state.iterations() * block);
     state.SetLabel (modeName (mode));
+}
+
+void processBlock (benchmark::State& state)
+{
+    runProcessBlock (state, (int) state.range (0), (double) state.range (1), (int) state.range (2));
+}
+
+/** The EQ path with the correction chain's kernel forced: 1 = portable (baseline x86-64:
+    SSE2), 2 = AVX2/FMA. processBlock above runs whichever the CPU selects. */
+void eqPathByKernel (benchmark::State& state)
+{
+    const auto kernel = (BiquadCascade::Kernel) state.range (0);
+
+    if (kernel == BiquadCascade::Kernel::avx2Fma && ! BiquadCascade::cpuHasAvx2Fma())
+    {
+        state.SkipWithError ("no AVX2/FMA on this CPU");
+        return;
+    }
+
+    BiquadCascade::forceKernel (kernel);
+    runProcessBlock (state, equaliserPath, (double) state.range (1), (int) state.range (2));
+    BiquadCascade::forceKernel (BiquadCascade::Kernel::automatic);
+    state.SetLabel (kernel == BiquadCascade::Kernel::portable ? "EQ, portable kernel" : "EQ, AVX2/FMA kernel");
 }
 
 /** The bare arithmetic: 24 peaking biquads per channel, transposed direct form II. */
@@ -220,6 +241,10 @@ void bandPowerFromFilters (benchmark::State& state)
 BENCHMARK (processBlock)
     ->ArgNames ({ "mode", "rate", "block" })
     ->ArgsProduct ({ { equaliserPath, referenceNoise, bandNoise, fineTuneAudition }, { 44100, 96000 }, { 64, 512 } });
+
+BENCHMARK (eqPathByKernel)
+    ->ArgNames ({ "kernel", "rate", "block" })
+    ->ArgsProduct ({ { (int) BiquadCascade::Kernel::portable, (int) BiquadCascade::Kernel::avx2Fma }, { 44100, 96000 }, { 64, 512 } });
 
 BENCHMARK (baselineBiquads)
     ->ArgNames ({ "rate", "block" })

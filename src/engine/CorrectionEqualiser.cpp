@@ -2,18 +2,6 @@
 
 #include "engine/SampleChecks.h"
 
-namespace
-{
-// State values this small are flushed at the end of each block, so a chain fed digital
-// silence decays to exact zero instead of idling on subnormal-sized numbers.
-constexpr double kStateFlushThreshold = 1.0e-8;
-
-double flushed (double value) noexcept
-{
-    return std::abs (value) <= kStateFlushThreshold ? 0.0 : value;
-}
-} // namespace
-
 CorrectionEqualiser::CorrectionEqualiser()
 {
     states.resize (2);
@@ -30,12 +18,13 @@ void CorrectionEqualiser::prepare (double newSampleRate, int, int channelCapacit
         states.resize (capacity);
 
     for (auto& channel : states)
-        channel.fill ({});
+        channel.reset();
 
     solver.prepare (sampleRate, kQ);
     targetGains.fill (0.0f);
     filterGains.fill (0.0);
     designs.fill ({});
+    cascade.setStages (designs.data(), kNumBands);
     lastSolve = {};
     needsSolve = false;
 }
@@ -74,6 +63,8 @@ void CorrectionEqualiser::redesignFilters() noexcept
                                                             FilterDesign::warpCompensatedQ (sampleRate, frequency, kQ),
                                                             filterGains[(size_t) band]);
     }
+
+    cascade.setStages (designs.data(), kNumBands);
 }
 
 void CorrectionEqualiser::setChannelCount (int newCount)
@@ -83,7 +74,7 @@ void CorrectionEqualiser::setChannelCount (int newCount)
         states.resize ((size_t) newCount);
 
     for (auto& channel : states)
-        channel.fill ({});
+        channel.reset();
 
     numChannels = newCount;
 }
@@ -105,39 +96,12 @@ void CorrectionEqualiser::process (juce::AudioBuffer<float>& buffer) noexcept
     {
         float* data = buffer.getWritePointer (channel);
         auto& channelState = states[(size_t) channel];
-
-        for (int band = 0; band < kNumBands; ++band)
-        {
-            const auto& c = designs[(size_t) band];
-
-            // A transparent band (0 dB, or above Nyquist) keeps zero state, so skipping it
-            // is exactly the same as running it.
-            if (c.isIdentity())
-                continue;
-
-            auto& state = channelState[(size_t) band];
-            double s1 = state.s1;
-            double s2 = state.s2;
-
-            // Transposed direct form II: the form with the best numerical behaviour for
-            // floating-point state.
-            for (int i = 0; i < samples; ++i)
-            {
-                const double x = data[i];
-                const double y = c.b0 * x + s1;
-                s1 = c.b1 * x - c.a1 * y + s2;
-                s2 = c.b2 * x - c.a2 * y;
-                data[i] = (float) y;
-            }
-
-            state.s1 = flushed (s1);
-            state.s2 = flushed (s2);
-        }
+        cascade.process (data, samples, channelState);
 
         if (! SampleChecks::allFinite (data, samples))
         {
             juce::FloatVectorOperations::clear (data, samples);
-            channelState.fill ({});
+            channelState.reset();
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "engine/BandInteractionSolver.h"
 #include "engine/BandLayout.h"
+#include "engine/BiquadCascade.h"
 #include "engine/FilterDesign.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -14,7 +15,8 @@
     The band values are the correction wanted at each band's centre. Because neighbouring bells
     overlap, each filter's own gain is solved for (BandInteractionSolver) so that the chain's
     response at every centre equals its band value. Coefficients are designed and the
-    recursion runs in double precision, which keeps the lowest bells exact at high rates.
+    recursion runs in double precision (BiquadCascade), which keeps the lowest bells exact at
+    high rates.
 
     Audio thread only, allocation-free after prepare(): a band change marks the curve, and the
     next process() (or updateFilters()) re-solves and redesigns all 24 filters in place. State
@@ -66,13 +68,6 @@ public:
     double getSampleRate() const noexcept { return sampleRate; }
 
 private:
-    struct BiquadState
-    {
-        double s1 = 0.0, s2 = 0.0;
-    };
-
-    using ChannelState = std::array<BiquadState, kNumBands>;
-
     void redesignFilters() noexcept;
     void setChannelCount (int newCount);
 
@@ -80,8 +75,9 @@ private:
     BandGains targetGains {};
     FilterGains filterGains {};
     std::array<FilterDesign::PreciseBiquad, kNumBands> designs {};
+    BiquadCascade cascade;
     BandInteractionSolver::Result lastSolve;
-    std::vector<ChannelState> states; // the pool; the first numChannels are in use
+    std::vector<BiquadCascade::State> states; // the pool; the first numChannels are in use
     double sampleRate = 44100.0;
     int numChannels = 2;
     bool needsSolve = false;
