@@ -64,6 +64,20 @@ void CorrectionEqualiser::redesignFilters() noexcept
                                                             filterGains[(size_t) band]);
     }
 
+    // A band that turns transparent drops out of the cascade with whatever state it had; that
+    // state must be zero, or the band would replay stale signal when it comes back.
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        if (! designs[(size_t) band].isIdentity())
+            continue;
+
+        for (auto& channel : states)
+        {
+            channel.s1[(size_t) band] = 0.0;
+            channel.s2[(size_t) band] = 0.0;
+        }
+    }
+
     cascade.setStages (designs.data(), kNumBands);
 }
 

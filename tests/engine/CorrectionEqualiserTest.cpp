@@ -186,6 +186,36 @@ TEST (CorrectionEqualiser, NonFiniteInputDoesNotPoisonLaterBlocks)
     }
 }
 
+TEST (CorrectionEqualiser, ABandThatGoesFlatAndComesBackCarriesNoStaleState)
+{
+    CorrectionEqualiser eq;
+    eq.prepare (kRate, 256);
+    const auto& curve = testutils::followableCurves()[1].gains;
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::int64 phase = 0;
+
+    for (int band = 0; band < kNumBands; ++band)
+        eq.setBandGain (band, curve[(size_t) band]);
+
+    testutils::fillSine (buffer, 60.0, kRate, 0.8f, phase);
+    eq.process (buffer);
+
+    // Flat: every band drops out of the chain mid-signal.
+    for (int band = 0; band < kNumBands; ++band)
+        eq.setBandGain (band, 0.0f);
+
+    testutils::fillSine (buffer, 60.0, kRate, 0.8f, phase);
+    eq.process (buffer);
+
+    // Back again, on digital silence: nothing may come out.
+    for (int band = 0; band < kNumBands; ++band)
+        eq.setBandGain (band, curve[(size_t) band]);
+
+    buffer.clear();
+    eq.process (buffer);
+    EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
+}
+
 TEST (CorrectionEqualiser, PrepareReturnsEveryBandToZeroDb)
 {
     CorrectionEqualiser eq;
