@@ -4,6 +4,7 @@
 set -euo pipefail
 
 # The window draws its text with the system's fonts; the tests measure and picture that text.
+# The host tests check the LV2 build with lilv's lv2info.
 packages=(
     build-essential cmake pkg-config
     juce-modules-source
@@ -11,6 +12,7 @@ packages=(
     xvfb xauth
     fontconfig fonts-dejavu-core
     ccache
+    lilv-utils
 )
 
 missing=()

@@ -9,11 +9,19 @@ inline juce::File pluginBundle()
     return juce::File (SONVEL_VST3_BUNDLE);
 }
 
+/** The LV2 plug-in's URI, and the build tree's folder that holds its bundle (Sonvel.lv2). */
+constexpr auto kLv2Uri = "urn:nimbrel:sonvel";
+
+inline juce::File lv2BundleFolder()
+{
+    return juce::File (SONVEL_LV2_FOLDER);
+}
+
 /** The plug-in's description as a host's scan finds it. */
-inline std::unique_ptr<juce::PluginDescription> describePlugin (juce::VST3PluginFormat& format)
+inline std::unique_ptr<juce::PluginDescription> describe (juce::AudioPluginFormat& format, const juce::String& fileOrIdentifier)
 {
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, pluginBundle().getFullPathName());
+    format.findAllTypesForFile (found, fileOrIdentifier);
 
     if (found.size() != 1)
         return nullptr;
@@ -21,15 +29,31 @@ inline std::unique_ptr<juce::PluginDescription> describePlugin (juce::VST3Plugin
     return std::make_unique<juce::PluginDescription> (*found[0]);
 }
 
-inline std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::VST3PluginFormat& format, double rate = 44100.0, int block = 512)
+inline std::unique_ptr<juce::PluginDescription> describePlugin (juce::VST3PluginFormat& format)
 {
-    auto description = describePlugin (format);
+    return describe (format, pluginBundle().getFullPathName());
+}
 
-    if (description == nullptr)
-        return nullptr;
+/** The LV2 host reads the bundles in the built folder (once: reading a folder again reloads
+    every plug-in in it). A user's installed copy would be in ~/.lv2, which JUCE's LV2 host
+    always reads too; the suites run with HOME pointed at a folder of their own, so there is
+    none there. */
+inline std::unique_ptr<juce::PluginDescription> describePlugin (juce::LV2PluginFormat& format)
+{
+    if (auto found = describe (format, kLv2Uri))
+        return found;
 
+    format.searchPathsForPlugins (juce::FileSearchPath (lv2BundleFolder().getFullPathName()), false);
+    return describe (format, kLv2Uri);
+}
+
+inline std::unique_ptr<juce::AudioPluginInstance> instantiateDescribed (juce::AudioPluginFormat& format,
+                                                                        const juce::PluginDescription& description,
+                                                                        double rate,
+                                                                        int block)
+{
     juce::String error;
-    auto instance = format.createInstanceFromDescription (*description, rate, block, error);
+    auto instance = format.createInstanceFromDescription (description, rate, block, error);
 
     if (instance != nullptr)
     {
@@ -38,6 +62,44 @@ inline std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::VST3PluginF
     }
 
     return instance;
+}
+
+inline std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::VST3PluginFormat& format, double rate = 44100.0, int block = 512)
+{
+    auto description = describePlugin (format);
+    return description != nullptr ? instantiateDescribed (format, *description, rate, block) : nullptr;
+}
+
+/** JUCE's LV2 host makes a new plug-in instance in every prepareToPlay (as hosts do when the
+    sample rate changes) and frees the old one only after that. Under the single-instance rule,
+    the new one is constructed while the old one holds the claim, so it stays silent for its
+    whole life; preparing once more replaces it while no instance holds the claim, and that
+    instance plays (unless another instance elsewhere holds it). */
+inline std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::LV2PluginFormat& format, double rate = 44100.0, int block = 512)
+{
+    auto description = describePlugin (format);
+
+    if (description == nullptr)
+        return nullptr;
+
+    auto instance = instantiateDescribed (format, *description, rate, block);
+
+    if (instance != nullptr)
+        instance->prepareToPlay (rate, block);
+
+    return instance;
+}
+
+/** Runs one silent block, in which the host hands the plug-in the parameter changes made since
+    the last one and reads back the values the plug-in reports (JUCE's LV2 host exchanges both
+    only while processing). */
+inline void exchangeParameters (juce::AudioPluginInstance& instance)
+{
+    juce::AudioBuffer<float> buffer (juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), instance.getBlockSize());
+    buffer.clear();
+    juce::MidiBuffer midi;
+    instance.processBlock (buffer, midi);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 }
 
 inline juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)

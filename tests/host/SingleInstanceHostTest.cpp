@@ -100,6 +100,30 @@ TEST (SingleInstance, SecondInstanceInTheSameHostIsSilentForItsWholeLife)
     EXPECT_TRUE (producesSound (*third));
 }
 
+TEST (SingleInstance, OneRuleForBothFormatsInOneHost)
+{
+    // A host that loads the VST3 on one track and the LV2 on another: the formats are two
+    // shared objects with a copy of the code each, and still only one instance plays.
+    juce::VST3PluginFormat vst3;
+    juce::LV2PluginFormat lv2;
+
+    {
+        auto first = hosttest::instantiate (vst3);
+        auto second = hosttest::instantiate (lv2);
+        ASSERT_NE (first, nullptr);
+        ASSERT_NE (second, nullptr);
+        EXPECT_TRUE (producesSound (*first));
+        EXPECT_FALSE (producesSound (*second));
+    }
+
+    auto first = hosttest::instantiate (lv2);
+    auto second = hosttest::instantiate (vst3);
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+    EXPECT_TRUE (producesSound (*first));
+    EXPECT_FALSE (producesSound (*second));
+}
+
 TEST (SingleInstance, InstanceInAnotherProcessIsSilencedByTheHolder)
 {
     juce::VST3PluginFormat format;
