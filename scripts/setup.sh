@@ -4,7 +4,8 @@
 set -euo pipefail
 
 # The window draws its text with the system's fonts; the tests measure and picture that text.
-# The host tests check the LV2 build with lilv's lv2info.
+# The host tests check the LV2 build with lilv's lv2info and compare the exported equaliser
+# text with LSP's parametric equaliser (an LV2 plug-in).
 packages=(
     build-essential cmake pkg-config
     juce-modules-source
@@ -12,7 +13,7 @@ packages=(
     xvfb xauth
     fontconfig fonts-dejavu-core
     ccache
-    lilv-utils
+    lsp-plugins-lv2 lilv-utils
 )
 
 missing=()
