@@ -6,6 +6,8 @@ set -euo pipefail
 # The window draws its text with the system's fonts; the tests measure and picture that text.
 # The host tests check the LV2 build with lilv's lv2info and compare the exported equaliser
 # text with LSP's parametric equaliser (an LV2 plug-in).
+# clang and its runtime libraries build the sanitizer suite and link the fuzz targets with
+# libFuzzer (scripts/test.sh).
 packages=(
     build-essential cmake pkg-config
     juce-modules-source
@@ -14,6 +16,7 @@ packages=(
     fontconfig fonts-dejavu-core
     ccache
     lsp-plugins-lv2 lilv-utils
+    clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the plug-in with every test and benchmark, and runs the whole
-# test suite (GUI and host tests under a virtual X display).
+# test suite (GUI and host tests under a virtual X display). Then builds the same suite with
+# AddressSanitizer and UndefinedBehaviorSanitizer (clang, its own build folder) and runs it
+# again, together with a fixed-time run of every fuzz target.
 #   scripts/test.sh            everything
-#   scripts/test.sh -R curve   only the CTest entries matching a pattern
+#   scripts/test.sh -R curve   only the CTest entries matching a pattern, in both builds
+# SONVEL_SKIP_SANITIZERS=1 leaves out the sanitizer stage (a quick local run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
+
+stage_start=$SECONDS
 
 build_dir="${SONVEL_TEST_BUILD_DIR:-build/tests}"
 cmake -S . -B "$build_dir" \
@@ -19,5 +24,32 @@ cmake -S . -B "$build_dir" \
 # from building the same tree at once.
 flock /tmp/sonvel-build.lock cmake --build "$build_dir" -j"$(nproc)"
 
-cd "$build_dir"
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$(nproc)" "$@"
+(cd "$build_dir" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$(nproc)" "$@")
+echo "test.sh: normal suite took $((SECONDS - stage_start)) s"
+
+if [ "${SONVEL_SKIP_SANITIZERS:-0}" = 1 ]; then
+    exit 0
+fi
+
+# The sanitizer build: every target (JUCE included) instrumented, at -O1 with line tables so
+# reports point at source lines. Warnings stay warnings here: clang's set differs from g++'s,
+# which the normal build holds to -Werror.
+stage_start=$SECONDS
+sanitize_dir="${SONVEL_SANITIZE_BUILD_DIR:-build/sanitize}"
+cmake -S . -B "$sanitize_dir" \
+    -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+    -DSONVEL_BUILD_TESTS=ON \
+    -DSONVEL_LOG_ASSERTIONS=ON \
+    -DSONVEL_WARNINGS_AS_ERRORS=OFF \
+    -DSONVEL_SANITIZE=address,undefined \
+    -DSONVEL_BUILD_FUZZERS=ON \
+    -DSONVEL_FUZZ_SECONDS="${SONVEL_FUZZ_SECONDS:-60}"
+
+flock /tmp/sonvel-build.lock cmake --build "$sanitize_dir" -j"$(nproc)"
+
+(cd "$sanitize_dir" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$(nproc)" "$@")
+echo "test.sh: sanitizer suite and fuzz runs took $((SECONDS - stage_start)) s"

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "storage/DataRoot.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+/** What a fuzz target requires of the code under test. A failed check aborts, which the fuzzer
+    reports as a crash with the input that caused it. */
+#define SONVEL_FUZZ_CHECK(condition)                                                              \
+    do                                                                                            \
+    {                                                                                             \
+        if (! (condition))                                                                        \
+        {                                                                                         \
+            std::fprintf (stderr, "fuzz check failed: %s (%s:%d)\n", #condition, __FILE__, __LINE__); \
+            std::abort();                                                                         \
+        }                                                                                         \
+    } while (false)
+
+namespace fuzzsupport
+{
+/** Puts the input into `file` as it is, an empty input as an empty file. */
+inline bool writeInput (const juce::File& file, const uint8_t* data, size_t size)
+{
+    if (! file.deleteFile())
+        return false;
+
+    juce::FileOutputStream out (file);
+
+    if (! out.openedOk())
+        return false;
+
+    // An empty input comes with no buffer at all, which the stream must not be handed.
+    if (size > 0 && ! out.write (data, size))
+        return false;
+
+    out.flush();
+    return out.getStatus().wasOk();
+}
+
+inline bool isFiniteIn (float value, float low, float high)
+{
+    return std::isfinite (value) && value >= low && value <= high;
+}
+
+/** A folder of its own under the temporary folder holding nothing but the data root, emptied
+    before every input, so each input starts from the same files and every write the code
+    makes can be checked to stay inside the root. */
+class Workspace
+{
+public:
+    Workspace()
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getChildFile ("sonvel-fuzz-" + juce::String (juce::Random::getSystemRandom().nextInt64()).replaceCharacter ('-', 'n')))
+        , root (folder.getChildFile (DataRoot::kProductFolderName))
+        , userRootExisted (DataRoot::forCurrentUser().getFolder().exists())
+    {
+    }
+
+    ~Workspace() { folder.deleteRecursively(); }
+
+    const DataRoot& getRoot() const noexcept { return root; }
+
+    void reset() const
+    {
+        root.getFolder().deleteRecursively();
+        SONVEL_FUZZ_CHECK (root.createFolderIfMissing());
+    }
+
+    /** Nothing beside the root in the workspace, and the real user's root neither created nor
+        (when it did not exist) touched. */
+    void checkNothingWrittenOutsideTheRoot() const
+    {
+        const auto children = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no);
+        SONVEL_FUZZ_CHECK (children.size() == 1 && children[0] == root.getFolder());
+        SONVEL_FUZZ_CHECK (userRootExisted || ! DataRoot::forCurrentUser().getFolder().exists());
+    }
+
+    /** Whether `file` lies inside the root. */
+    bool holds (const juce::File& file) const { return file.isAChildOf (root.getFolder()); }
+
+private:
+    juce::File folder;
+    DataRoot root;
+    bool userRootExisted;
+};
+} // namespace fuzzsupport

@@ -1,0 +1,38 @@
+// The saved-export listing the main menu shows: whatever files lie in the Exports folder.
+#include "FuzzSupport.h"
+
+#include "export/ExportFiles.h"
+#include "storage/CurveFileName.h"
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    static const fuzzsupport::Workspace workspace;
+    workspace.reset();
+
+    // The first line names the file (as the file system would allow it), the rest is its
+    // content; a second file holds the whole input under the writer's own naming.
+    const auto text = juce::String::createStringFromData (data, (int) size);
+    auto fileName = text.upToFirstOccurrenceOf ("\n", false, false).substring (0, 60).replaceCharacter ('/', '_').replaceCharacter ('\\', '_');
+
+    if (fileName.isEmpty() || fileName == "." || fileName == "..")
+        fileName = "Export";
+
+    const auto folder = getExportsFolder (workspace.getRoot());
+    const auto named = folder.getChildFile (fileName + ".txt");
+    SONVEL_FUZZ_CHECK (named.getParentDirectory() == folder);
+    SONVEL_FUZZ_CHECK (fuzzsupport::writeInput (named, data, size));
+    SONVEL_FUZZ_CHECK (fuzzsupport::writeInput (folder.getChildFile ("Studio - 24-Band Graphic.txt"), data, size));
+
+    const auto entries = listSavedExports (workspace.getRoot());
+    SONVEL_FUZZ_CHECK (entries.size() == 2 || (entries.size() == 1 && fileName == "Studio - 24-Band Graphic"));
+
+    for (const auto& entry : entries)
+    {
+        SONVEL_FUZZ_CHECK (entry.file.getParentDirectory() == folder);
+        SONVEL_FUZZ_CHECK (entry.curveLabel.isNotEmpty() && entry.typeLabel.isNotEmpty());
+        SONVEL_FUZZ_CHECK (entry.curveLabel.length() <= std::max (kMaxCurveNameLength, entry.file.getFileNameWithoutExtension().length()));
+    }
+
+    workspace.checkNothingWrittenOutsideTheRoot();
+    return 0;
+}

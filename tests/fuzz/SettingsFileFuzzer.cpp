@@ -1,0 +1,50 @@
+// settings.xml, which any program can write, imported when the window opens.
+#include "FuzzProcessor.h"
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    fuzzsupport::initialiseFramework();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    static const fuzzsupport::Workspace workspace;
+    auto& processor = fuzzsupport::sharedProcessor();
+
+    workspace.reset();
+    processor.resetToFreshState();
+
+    PreferenceStore store (processor.get(), workspace.getRoot());
+    SONVEL_FUZZ_CHECK (fuzzsupport::writeInput (store.getSettingsFile(), data, size));
+
+    store.importSettingsFile();
+    store.handAuditionPreferencesToProcessor();
+    processor.checkEverythingInRange (workspace.getRoot());
+
+    // Only preferences reach the tree, and what is saved again imports to the same record.
+    const auto& tree = processor.get().getValueTreeState().state;
+
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto name = tree.getPropertyName (i).toString();
+        SONVEL_FUZZ_CHECK (std::any_of (preferenceKeys().begin(), preferenceKeys().end(), [&] (const PreferenceKey& key) { return name == key.key; }));
+    }
+
+    const auto imported = store.readPreferences();
+    SONVEL_FUZZ_CHECK (store.saveSettingsFile());
+    processor.resetToFreshState();
+    store.importSettingsFile();
+    const auto again = store.readPreferences();
+
+    for (const auto& key : preferenceKeys())
+    {
+        if (key.flag != nullptr)
+            SONVEL_FUZZ_CHECK (imported.*key.flag == again.*key.flag);
+        else
+            SONVEL_FUZZ_CHECK (imported.*key.choice == again.*key.choice);
+    }
+
+    workspace.checkNothingWrittenOutsideTheRoot();
+    return 0;
+}

@@ -1,0 +1,56 @@
+// The host's state chunk: a project file from anywhere, handed to setStateInformation.
+#include "FuzzProcessor.h"
+
+#include "engine/BoundedXml.h"
+#include "storage/CurveLibrary.h"
+
+#include <cstring>
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    fuzzsupport::initialiseFramework();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    static const fuzzsupport::Workspace workspace;
+    auto& processor = fuzzsupport::sharedProcessor();
+
+    workspace.reset();
+    processor.resetToFreshState();
+
+    // Input that starts like a chunk goes in as it is; anything else is taken as the XML text
+    // of one, so that most inputs reach the state rather than stop at the chunk's header.
+    juce::MemoryBlock chunk;
+
+    if (size >= 4 && std::memcmp (data, "VC2!", 4) == 0)
+    {
+        chunk.append (data, size);
+    }
+    else
+    {
+        chunk.append ("VC2!", 4);
+        const auto length = (juce::uint32) size + 1;
+        chunk.append (&length, 4);
+        chunk.append (data, size);
+        chunk.append ("", 1);
+    }
+
+    processor.get().setStateInformation (chunk.getData(), (int) chunk.getSize());
+    processor.checkEverythingInRange (workspace.getRoot());
+
+    // What the processor saves again is a chunk of its own kind.
+    juce::MemoryBlock saved;
+    processor.get().getStateInformation (saved);
+    SONVEL_FUZZ_CHECK (boundedXmlFromBinary (saved.getData(), (int) saved.getSize()) != nullptr);
+
+    // A curve the project names is only ever looked for inside the library.
+    const CurveLibrary library (workspace.getRoot());
+
+    if (const auto curve = library.findProjectCurve (processor.get().getValueTreeState().state))
+        SONVEL_FUZZ_CHECK (curve->isAChildOf (library.curvesFolder()));
+
+    workspace.checkNothingWrittenOutsideTheRoot();
+    return 0;
+}
