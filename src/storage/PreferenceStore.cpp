@@ -53,8 +53,8 @@ juce::var readValue (const PreferenceKey& key, const juce::var& stored, const Pr
 }
 } // namespace
 
-PreferenceStore::PreferenceStore (ZadaruzorOvovadidedAudioProcessor& p, const DataRoot& r)
-    : processor (p)
+PreferenceStore::PreferenceStore (PreferenceHost& h, const DataRoot& r)
+    : host (h)
     , root (r)
 {
 }
@@ -62,7 +62,7 @@ PreferenceStore::PreferenceStore (ZadaruzorOvovadidedAudioProcessor& p, const Da
 juce::ValueTree& PreferenceStore::state() const
 {
     // Never a copy: a host restore assigns a new tree to this member.
-    return processor.getValueTreeState().state;
+    return host.preferenceState();
 }
 
 juce::File PreferenceStore::getSettingsFile() const
@@ -148,9 +148,9 @@ bool PreferenceStore::saveSettingsFile() const
 void PreferenceStore::handAuditionPreferencesToProcessor() const
 {
     const auto preferences = readPreferences();
-    processor.setAuditionMode (preferences.prefAuditionMode);
-    processor.setAuditionBoost (preferences.prefAuditionBoostAmount);
-    processor.setAuditionDuck (preferences.prefAuditionDuckAmount);
+    host.setAuditionMode (preferences.prefAuditionMode);
+    host.setAuditionBoost (preferences.prefAuditionBoostAmount);
+    host.setAuditionDuck (preferences.prefAuditionDuckAmount);
 }
 
 bool PreferenceStore::applyPreferences (const Preferences& chosen)
@@ -159,7 +159,7 @@ bool PreferenceStore::applyPreferences (const Preferences& chosen)
     const auto saved = saveSettingsFile();
 
     if (! readPreferences().prefEnableFineTuneAB)
-        processor.setBypassCorrections (false);
+        host.setBypassCorrections (false);
 
     handAuditionPreferencesToProcessor();
     return saved;

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "engine/ZadaruzorOvovadidedAudioProcessor.h"
 #include "storage/DataRoot.h"
+#include "storage/PreferenceHost.h"
 #include "storage/Preferences.h"
+
+#include <memory>
 
 /** The preferences of one plug-in instance: properties on the processor's state tree, which
     the host saves with the project, and settings.xml in the data root, which carries them
@@ -15,7 +17,16 @@
 class PreferenceStore
 {
 public:
-    PreferenceStore (ZadaruzorOvovadidedAudioProcessor& processor, const DataRoot& root);
+    PreferenceStore (PreferenceHost& host, const DataRoot& root);
+
+    /** For the plug-in's processor: the store keeps its own adapter to it. */
+    template <typename Processor, typename = std::enable_if_t<! std::is_base_of_v<PreferenceHost, Processor>>>
+    PreferenceStore (Processor& processor, const DataRoot& r)
+        : ownedHost (std::make_unique<PreferenceHostFor<Processor>> (processor))
+        , host (*ownedHost)
+        , root (r)
+    {
+    }
 
     /** The tree's value for each key, or the default for keys the tree does not hold. */
     Preferences readPreferences() const;
@@ -53,6 +64,7 @@ public:
 private:
     juce::ValueTree& state() const;
 
-    ZadaruzorOvovadidedAudioProcessor& processor;
+    std::unique_ptr<PreferenceHost> ownedHost;
+    PreferenceHost& host;
     DataRoot root;
 };

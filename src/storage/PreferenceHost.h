@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <type_traits>
+
+/** What the preferences need of the plug-in they belong to: the state tree they live on and
+    the processor settings they hand over. Storage works against this, not the processor, so
+    the storage code never depends on the engine's processor. */
+class PreferenceHost
+{
+public:
+    virtual ~PreferenceHost() = default;
+
+    /** The tree the host saves with the project. Never a copy: a host restore assigns a new
+        tree, and the preferences must follow it. */
+    virtual juce::ValueTree& preferenceState() = 0;
+
+    virtual void setAuditionMode (int mode) = 0;
+    virtual void setAuditionBoost (int index) = 0;
+    virtual void setAuditionDuck (int index) = 0;
+    virtual void setBypassCorrections (bool shouldBypass) = 0;
+};
+
+/** Adapts the plug-in's processor (anything with its value-tree state and these setters) to
+    `PreferenceHost`, at the place that knows both, without this layer naming the processor. */
+template <typename Processor>
+class PreferenceHostFor final : public PreferenceHost
+{
+public:
+    explicit PreferenceHostFor (Processor& p) : processor (p) {}
+
+    juce::ValueTree& preferenceState() override { return processor.getValueTreeState().state; }
+    void setAuditionMode (int mode) override { processor.setAuditionMode (mode); }
+    void setAuditionBoost (int index) override { processor.setAuditionBoost (index); }
+    void setAuditionDuck (int index) override { processor.setAuditionDuck (index); }
+    void setBypassCorrections (bool shouldBypass) override { processor.setBypassCorrections (shouldBypass); }
+
+private:
+    Processor& processor;
+};
