@@ -28,6 +28,9 @@ public:
     {
         for (auto* parameter : processor.getParameters())
         {
+            if (! isFiniteIn (parameter->getValue(), 0.0f, 1.0f))
+                std::fprintf (stderr, "%s = %g\n", parameter->getName (64).toRawUTF8(), (double) parameter->getValue());
+
             SONVEL_FUZZ_CHECK (isFiniteIn (parameter->getValue(), 0.0f, 1.0f));
 
             if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
