@@ -16,6 +16,10 @@ public:
         tree, and the preferences must follow it. */
     virtual juce::ValueTree& preferenceState() = 0;
 
+    /** Sets one property of that tree the way the plug-in guards its state against a host
+        saving it from another thread at the same moment. */
+    virtual void setStateProperty (const juce::Identifier& key, const juce::var& value) = 0;
+
     virtual void setAuditionMode (int mode) = 0;
     virtual void setAuditionBoost (int index) = 0;
     virtual void setAuditionDuck (int index) = 0;
@@ -31,6 +35,7 @@ public:
     explicit PreferenceHostFor (Processor& p) : processor (p) {}
 
     juce::ValueTree& preferenceState() override { return processor.getValueTreeState().state; }
+    void setStateProperty (const juce::Identifier& key, const juce::var& value) override { processor.setStateProperty (key, value); }
     void setAuditionMode (int mode) override { processor.setAuditionMode (mode); }
     void setAuditionBoost (int index) override { processor.setAuditionBoost (index); }
     void setAuditionDuck (int index) override { processor.setAuditionDuck (index); }

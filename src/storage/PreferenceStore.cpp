@@ -112,7 +112,7 @@ void PreferenceStore::importSettingsFile()
 
         // Stored as the typed, range-checked value rather than the file's raw text, so the
         // tree and the project it is saved in only ever hold values the plug-in can use.
-        processor.setStateProperty (key.key, readValue (key, xml->getStringAttribute (key.key), defaults));
+        host.setStateProperty (key.key, readValue (key, xml->getStringAttribute (key.key), defaults));
     }
 }
 
@@ -123,9 +123,9 @@ void PreferenceStore::writePreferences (const Preferences& preferences)
     for (const auto& key : preferenceKeys())
     {
         if (key.flag != nullptr)
-            processor.setStateProperty (key.key, clamped.*key.flag);
+            host.setStateProperty (key.key, clamped.*key.flag);
         else
-            processor.setStateProperty (key.key, clamped.*key.choice);
+            host.setStateProperty (key.key, clamped.*key.choice);
     }
 }
 
