@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the threading tests with ThreadSanitizer (clang, every target instrumented, JUCE
+# included) and runs them: the processor driven from an audio thread, the message thread and
+# a host thread at once, the host state saved on another thread while the window writes its
+# preferences, and the host-state and automation-following tests. Called by scripts/test.sh
+# after the other sanitizer build; runs alone as well:
+#   scripts/tsan.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tsan_dir="${SONVEL_TSAN_BUILD_DIR:-build/tsan}"
+cmake -S . -B "$tsan_dir" \
+    -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+    -DSONVEL_BUILD_TESTS=ON \
+    -DSONVEL_LOG_ASSERTIONS=ON \
+    -DSONVEL_WARNINGS_AS_ERRORS=OFF \
+    -DSONVEL_SANITIZE=thread
+
+flock /tmp/sonvel-build.lock cmake --build "$tsan_dir" -j"$(nproc)" --target engine_tests curve_truth_tests
+
+# The other suites are not built here: under ThreadSanitizer the signal-processing tests
+# take many minutes and have no second thread to check.
+(cd "$tsan_dir" && xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --output-on-failure -R '^tsan_')
