@@ -7,7 +7,7 @@ set -euo pipefail
 # The host tests check the LV2 build with lilv's lv2info and compare the exported equaliser
 # text with LSP's parametric equaliser (an LV2 plug-in).
 # clang and its runtime libraries build the sanitizer suite and link the fuzz targets with
-# libFuzzer (scripts/test.sh).
+# libFuzzer (scripts/test.sh); clang-format checks the sources' formatting (a test).
 packages=(
     build-essential cmake pkg-config
     juce-modules-source
@@ -16,7 +16,7 @@ packages=(
     fontconfig fonts-dejavu-core
     ccache
     lsp-plugins-lv2 lilv-utils
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
 )
 
 missing=()
