@@ -51,7 +51,6 @@ float curveGain (int band)
 
 void runProcessBlock (benchmark::State& state, int mode, double rate, int block)
 {
-
     ZadaruzorOvovadidedAudioProcessor processor;
     processor.prepareToPlay (rate, block);
     auto& tree = processor.getValueTreeState();
@@ -201,10 +200,18 @@ void bandInteractionSolve (benchmark::State& state)
     {
         switch (state.range (0))
         {
-            case 0: curve[(size_t) band] = 2.0f; break;
-            case 1: curve[(size_t) band] = curveGain (band); break;
-            case 2: curve[(size_t) band] = (band % 2) != 0 ? 7.0f : 0.0f; break;
-            default: curve[(size_t) band] = (band % 2) != 0 ? 12.0f : -12.0f; break;
+            case 0:
+                curve[(size_t) band] = 2.0f;
+                break;
+            case 1:
+                curve[(size_t) band] = curveGain (band);
+                break;
+            case 2:
+                curve[(size_t) band] = (band % 2) != 0 ? 7.0f : 0.0f;
+                break;
+            default:
+                curve[(size_t) band] = (band % 2) != 0 ? 12.0f : -12.0f;
+                break;
         }
     }
 

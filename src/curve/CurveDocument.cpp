@@ -170,7 +170,6 @@ void CurveDocument::writeBandParameter (int band, float gainDb, bool asGesture)
     controls.writeBandParameter (band, gainDb, asGesture);
 }
 
-
 //==============================================================================
 float CurveDocument::clampToCorrectionLimit (float gainDb) const
 {

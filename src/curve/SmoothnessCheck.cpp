@@ -33,15 +33,15 @@ AdjacentDifference findLargestAdjacentDifference (const BandGains& gains) noexce
 bool exceedsSmoothnessThreshold (const AdjacentDifference& difference) noexcept
 {
     return difference.lowerBand >= 0
-        && difference.largest >= kSmoothnessWarningThresholdDb - kGridTolerance;
+           && difference.largest >= kSmoothnessWarningThresholdDb - kGridTolerance;
 }
 
 juce::String smoothnessWarningMessage (const AdjacentDifference& difference)
 {
     return "Large adjacent corrections may reduce translation.\n\nMax adjacent difference: "
-         + formatFixedPoint ((double) difference.largest, 1)
-         + " dB (between bands " + juce::String (difference.lowerBand + 1)
-         + " and " + juce::String (difference.lowerBand + 2) + ").";
+           + formatFixedPoint ((double) difference.largest, 1)
+           + " dB (between bands " + juce::String (difference.lowerBand + 1)
+           + " and " + juce::String (difference.lowerBand + 2) + ").";
 }
 
 std::optional<juce::String> checkCurveSmoothness (const BandGains& workingGains, bool warningEnabled)

@@ -99,8 +99,7 @@ void AboutOverlayComponent::paint (juce::Graphics& g)
 
     const auto origin = aboutCardOrigin (getLocalBounds());
 
-    const auto drawRow = [&g, origin] (const CardTextRow& row, const juce::String& text)
-    {
+    const auto drawRow = [&g, origin] (const CardTextRow& row, const juce::String& text) {
         g.setColour (row.dim ? Palette::textDim : Palette::text);
         g.setFont (makeFont (row.fontHeight, row.bold));
         g.drawFittedText (text,

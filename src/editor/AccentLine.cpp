@@ -13,9 +13,7 @@ void drawAccentLine (juce::Graphics& g, juce::Rectangle<float> area, float alpha
     const auto x1 = area.getX();
     const auto x2 = area.getRight();
 
-    const juce::ColourGradient gradient (Palette::accentCyan.withAlpha (0.95f * alpha), x1, y,
-                                         Palette::accentAmber.withAlpha (0.95f * alpha), x2, y,
-                                         false);
+    const juce::ColourGradient gradient (Palette::accentCyan.withAlpha (0.95f * alpha), x1, y, Palette::accentAmber.withAlpha (0.95f * alpha), x2, y, false);
 
     g.setGradientFill (gradient);
     g.setOpacity (0.22f * alpha);

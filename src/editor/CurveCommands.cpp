@@ -62,7 +62,7 @@ void CurveCommands::reportNewCurveFailure (const juce::String& title, const Curv
     {
         showWarning (title,
                      "There are too many curves named \"" + result.name + "\" already.\n\n"
-                     "Nothing was saved. Please choose another name.");
+                                                                          "Nothing was saved. Please choose another name.");
         return;
     }
 
@@ -121,25 +121,23 @@ void CurveCommands::askForCurveName (const juce::String& title,
     curveDialog->addButton (confirmText, 1, returnKey);
     curveDialog->addButton ("Cancel", 0, escapeKey);
 
-    runCurveDialog ([this, finish] (int result, juce::AlertWindow& answered)
-                    {
-                        if (result == 1)
-                            (this->*finish) (answered.getTextEditorContents ("curveName"));
-                    });
+    runCurveDialog ([this, finish] (int result, juce::AlertWindow& answered) {
+        if (result == 1)
+            (this->*finish) (answered.getTextEditorContents ("curveName"));
+    });
 }
 
 void CurveCommands::runCurveDialog (std::function<void (int, juce::AlertWindow&)> onAnswer)
 {
     curveDialog->enterModalState (true,
-                                  modalCallback ([this, safe = SafeEditor (&editor), onAnswer = std::move (onAnswer)] (int result)
-                                                 {
-                                                     if (safe == nullptr || curveDialog == nullptr)
-                                                         return;
+                                  modalCallback ([this, safe = SafeEditor (&editor), onAnswer = std::move (onAnswer)] (int result) {
+                                      if (safe == nullptr || curveDialog == nullptr)
+                                          return;
 
-                                                     // The slot is free before the answer runs, which may open the next dialog.
-                                                     const std::unique_ptr<juce::AlertWindow> answered (std::move (curveDialog));
-                                                     onAnswer (result, *answered);
-                                                 }),
+                                      // The slot is free before the answer runs, which may open the next dialog.
+                                      const std::unique_ptr<juce::AlertWindow> answered (std::move (curveDialog));
+                                      onAnswer (result, *answered);
+                                  }),
                                   false);
 }
 
@@ -203,8 +201,7 @@ void CurveCommands::importEQ()
                                                          "*.txt;*.cfg;*.conf");
 
     importChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                [this, safe = SafeEditor (&editor)] (const juce::FileChooser& chooser)
-                                {
+                                [this, safe = SafeEditor (&editor)] (const juce::FileChooser& chooser) {
                                     if (safe == nullptr)
                                         return;
 
@@ -292,14 +289,13 @@ void CurveCommands::openCurveFileNow (const juce::File& file)
     recoveryPrompt->setEscapeKeyCancels (false);
 
     recoveryPrompt->enterModalState (true,
-                                     modalCallback ([this, safe = SafeEditor (&editor), curve = *opened] (int result)
-                                                    {
-                                                        if (safe == nullptr || recoveryPrompt == nullptr)
-                                                            return;
+                                     modalCallback ([this, safe = SafeEditor (&editor), curve = *opened] (int result) {
+                                         if (safe == nullptr || recoveryPrompt == nullptr)
+                                             return;
 
-                                                        recoveryPrompt.reset();
-                                                        applyRecoveryAnswer (curve, result == 1);
-                                                    }),
+                                         recoveryPrompt.reset();
+                                         applyRecoveryAnswer (curve, result == 1);
+                                     }),
                                      false);
 }
 
@@ -354,22 +350,21 @@ void CurveCommands::whenChangesAreSettled (std::function<void()> next)
     curveDialog->addButton ("Don't Save", 2);
     curveDialog->addButton ("Cancel", 0);
 
-    runCurveDialog ([this, next = std::move (next)] (int result, juce::AlertWindow&)
-                    {
-                        auto& doc = editor.getDocument();
+    runCurveDialog ([this, next = std::move (next)] (int result, juce::AlertWindow&) {
+        auto& doc = editor.getDocument();
 
-                        if (result == 1)
-                        {
-                            // A failed save has told the user already; the changes stay open.
-                            doc.saveCurve();
+        if (result == 1)
+        {
+            // A failed save has told the user already; the changes stay open.
+            doc.saveCurve();
 
-                            if (doc.hasUnsavedChanges)
-                                return;
-                        }
+            if (doc.hasUnsavedChanges)
+                return;
+        }
 
-                        if (result == 1 || result == 2)
-                            next();
-                    });
+        if (result == 1 || result == 2)
+            next();
+    });
 }
 
 //==============================================================================
@@ -525,17 +520,16 @@ void CurveCommands::askForRowName (CurveEntryList& list,
 
     // The row list may be gone by the time the answer comes (the library window closed).
     shown->enterModalState (true,
-                            modalCallback ([this, safe = SafeEditor (&editor), shown, listRef = juce::WeakReference<CurveEntryList> (&list), row, finish] (int result)
-                                           {
-                                               if (safe == nullptr)
-                                                   return;
+                            modalCallback ([this, safe = SafeEditor (&editor), shown, listRef = juce::WeakReference<CurveEntryList> (&list), row, finish] (int result) {
+                                if (safe == nullptr)
+                                    return;
 
-                                               const auto typed = shown->getTextEditorContents ("name");
-                                               releaseRowDialog (shown);
+                                const auto typed = shown->getTextEditorContents ("name");
+                                releaseRowDialog (shown);
 
-                                               if (result == 1 && listRef != nullptr)
-                                                   (this->*finish) (*listRef, row, typed);
-                                           }),
+                                if (result == 1 && listRef != nullptr)
+                                    (this->*finish) (*listRef, row, typed);
+                            }),
                             false);
 }
 
@@ -589,8 +583,7 @@ void CurveCommands::deleteCurve (CurveEntryList& list, int row)
                                      "Delete Curve",
                                      "Delete curve '" + target.name + "'?\n\nThis cannot be undone.",
                                      "Delete",
-                                     [this, safe = SafeEditor (&editor), listRef = juce::WeakReference<CurveEntryList> (&list), target] (bool confirmed)
-                                     {
+                                     [this, safe = SafeEditor (&editor), listRef = juce::WeakReference<CurveEntryList> (&list), target] (bool confirmed) {
                                          if (safe != nullptr && confirmed)
                                              finishDelete (listRef.get(), target);
                                      });
@@ -642,16 +635,15 @@ void CurveCommands::resetToFactoryDefaults()
     resetDialog->addButton ("Cancel", 0, escapeKey);
 
     resetDialog->enterModalState (true,
-                                  modalCallback ([this, safe = SafeEditor (&editor)] (int result)
-                                                 {
-                                                     if (safe == nullptr || resetDialog == nullptr)
-                                                         return;
+                                  modalCallback ([this, safe = SafeEditor (&editor)] (int result) {
+                                      if (safe == nullptr || resetDialog == nullptr)
+                                          return;
 
-                                                     resetDialog.reset();
+                                      resetDialog.reset();
 
-                                                     if (result == 1)
-                                                         editor.applyFactoryDefaults();
-                                                 }),
+                                      if (result == 1)
+                                          editor.applyFactoryDefaults();
+                                  }),
                                   false);
 }
 
@@ -708,8 +700,7 @@ void CurveCommands::showFileMenu()
     auto menu = buildFileMenu();
 
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (editor.findChildWithID ("menuButton")),
-                        [this, safe = SafeEditor (&editor), exports = savedExports] (int result)
-                        {
+                        [this, safe = SafeEditor (&editor), exports = savedExports] (int result) {
                             if (safe == nullptr)
                                 return;
 
@@ -824,14 +815,13 @@ void CurveCommands::showCurvePicker()
             button->setEnabled (document.hasActiveCurve);
 
     curvePickerDialog->enterModalState (true,
-                                        modalCallback ([this, safe = SafeEditor (&editor)] (int result)
-                                                       {
-                                                           if (safe == nullptr || curvePickerDialog == nullptr)
-                                                               return;
+                                        modalCallback ([this, safe = SafeEditor (&editor)] (int result) {
+                                            if (safe == nullptr || curvePickerDialog == nullptr)
+                                                return;
 
-                                                           curvePickerDialog.reset();
-                                                           runCurvePickerAction (result);
-                                                       }),
+                                            curvePickerDialog.reset();
+                                            runCurvePickerAction (result);
+                                        }),
                                         false);
 }
 

@@ -48,10 +48,8 @@ CurveRowComponent::CurveRowComponent (CurveBrowserComponent& owningBrowser)
         addAndMakeVisible (button);
     }
 
-    const auto forThisRow = [this] (void (CurveBrowserComponent::*action) (int))
-    {
-        return [this, action]
-        {
+    const auto forThisRow = [this] (void (CurveBrowserComponent::*action) (int)) {
+        return [this, action] {
             if (rowIndex >= 0)
                 (browser.*action) (rowIndex);
         };

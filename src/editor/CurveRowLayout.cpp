@@ -18,16 +18,14 @@ CurveRowLayout CurveRowLayout::compute (int width, int height)
     auto remaining = blockWidth;
     auto right = innerX + innerWidth;
 
-    const auto takeButton = [&]
-    {
+    const auto takeButton = [&] {
         const auto w = std::min (buttonWidth, remaining);
         remaining -= w;
         right -= w;
         return juce::Rectangle<int> (right, innerY, w, innerHeight);
     };
 
-    const auto skipGap = [&]
-    {
+    const auto skipGap = [&] {
         const auto gap = std::min (buttonGap, remaining);
         remaining -= gap;
         right -= gap;

@@ -89,8 +89,7 @@ void EQExportDialogComponent::setUpWidgets()
 
     saveButton.onClick = [this] { save(); };
     copyButton.onClick = [this] { copyToClipboard(); };
-    closeButton.onClick = [this]
-    {
+    closeButton.onClick = [this] {
         if (onClose)
             onClose();
     };

@@ -4,8 +4,7 @@
 
 EditorLayout::RowWidths EditorLayout::fitControlsRow (int rowWidth, bool fineTuneMode)
 {
-    const auto needed = [fineTuneMode] (const RowWidths& w)
-    {
+    const auto needed = [fineTuneMode] (const RowWidths& w) {
         const auto right = w.commit + 8 + 2 * w.ab + 4 + 10 + w.toggle;
 
         if (fineTuneMode)
@@ -28,8 +27,7 @@ EditorLayout::RowWidths EditorLayout::fitControlsRow (int rowWidth, bool fineTun
         [] (RowWidths& w) { w.play = compactPlayWidth; },
     };
 
-    const auto shrinkToFit = [&] (RowWidths w)
-    {
+    const auto shrinkToFit = [&] (RowWidths w) {
         for (const auto step : steps)
         {
             if (needed (w) <= rowWidth)

@@ -14,12 +14,10 @@ EQExportDialogComponent::TextSettings EditorWindowSlots::textSettings() const
     // Asked for whenever a text is built, so a change made in the Settings window, or to the
     // band-noise width, shows in the next text; the window outlives nothing of the editor's.
     EQExportDialogComponent::TextSettings settings;
-    settings.exportPreferences = [safe = SafeEditor (&editor)]
-    {
+    settings.exportPreferences = [safe = SafeEditor (&editor)] {
         return safe != nullptr ? exportPreferencesFrom (safe->readPreferences()) : ExportPreferences();
     };
-    settings.bandNoiseWidth = [safe = SafeEditor (&editor)]
-    {
+    settings.bandNoiseWidth = [safe = SafeEditor (&editor)] {
         return safe != nullptr ? safe->getBandNoiseWidth() : 0;
     };
     return settings;
@@ -57,12 +55,11 @@ void EditorWindowSlots::openExportWindow (EQExportDialogComponent* content)
     auto* window = exportWindow.get();
 
     window->enterModalState (true,
-                             juce::ModalCallbackFunction::create ([this, safe = SafeEditor (&editor), window] (int)
-                                                                  {
-                                                                      // This object lives exactly as long as the editor.
-                                                                      if (safe != nullptr && exportWindow.get() == window)
-                                                                          exportWindow.reset();
-                                                                  }),
+                             juce::ModalCallbackFunction::create ([this, safe = SafeEditor (&editor), window] (int) {
+                                 // This object lives exactly as long as the editor.
+                                 if (safe != nullptr && exportWindow.get() == window)
+                                     exportWindow.reset();
+                             }),
                              false);
 }
 
@@ -71,10 +68,8 @@ void EditorWindowSlots::showSettingsDialog()
     if (settingsWindow != nullptr)
         return;
 
-    auto* content = new SettingsDialogComponent ([safe = SafeEditor (&editor)]
-                                                 { return safe != nullptr ? safe->readPreferences() : Preferences(); },
-                                                 [safe = SafeEditor (&editor)] (const Preferences& chosen)
-                                                 {
+    auto* content = new SettingsDialogComponent ([safe = SafeEditor (&editor)] { return safe != nullptr ? safe->readPreferences() : Preferences(); },
+                                                 [safe = SafeEditor (&editor)] (const Preferences& chosen) {
                                                      if (safe != nullptr)
                                                          safe->applyPreferences (chosen);
                                                  });
@@ -83,10 +78,9 @@ void EditorWindowSlots::showSettingsDialog()
     auto* window = settingsWindow.get();
 
     window->enterModalState (true,
-                             juce::ModalCallbackFunction::create ([this, safe = SafeEditor (&editor), window] (int)
-                                                                  {
-                                                                      if (safe != nullptr && settingsWindow.get() == window)
-                                                                          settingsWindow.reset();
-                                                                  }),
+                             juce::ModalCallbackFunction::create ([this, safe = SafeEditor (&editor), window] (int) {
+                                 if (safe != nullptr && settingsWindow.get() == window)
+                                     settingsWindow.reset();
+                             }),
                              false);
 }

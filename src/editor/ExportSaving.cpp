@@ -20,8 +20,7 @@ void saveExportWithConfirmation (const juce::File& file, const juce::String& tex
                                      "Overwrite EQ Export?",
                                      "An EQ export already exists:\n" + file.getFileName() + "\n\nOverwrite it?",
                                      "Overwrite",
-                                     [file, text, safeOver = juce::Component::SafePointer<juce::Component> (over)] (bool confirmed)
-                                     {
+                                     [file, text, safeOver = juce::Component::SafePointer<juce::Component> (over)] (bool confirmed) {
                                          if (confirmed)
                                              writeExportFileAndConfirm (file, text, safeOver.getComponent());
                                      });

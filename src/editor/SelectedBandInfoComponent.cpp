@@ -17,15 +17,13 @@ SelectedBandInfoComponent::SelectedBandInfoComponent (ZadaruzorOvovadidedAudioPr
     auditionButton.setTriggeredOnMouseDown (true);
     auditionButton.setTooltip ("Fine Tune: press and hold to audition the selected band (ducks the mix and overlays the band).");
 
-    auditionButton.onClick = [this]
-    {
+    auditionButton.onClick = [this] {
         if (auditionButton.isVisible())
             editor->startAudition (bandIndex);
     };
 
     // Releasing the button or sliding off it leaves the "down" state, which ends the audition.
-    auditionButton.onStateChange = [this]
-    {
+    auditionButton.onStateChange = [this] {
         if (auditionButton.getState() != juce::Button::buttonDown)
             editor->getProcessor().setAuditionActive (false);
     };
@@ -80,8 +78,7 @@ void SelectedBandInfoComponent::paint (juce::Graphics& g)
     if (auditionButton.isVisible())
         row.setWidth (std::max (0, row.getWidth() - 94));
 
-    const auto draw = [&g] (const juce::String& text, juce::Rectangle<int> area, juce::Colour colour, float height)
-    {
+    const auto draw = [&g] (const juce::String& text, juce::Rectangle<int> area, juce::Colour colour, float height) {
         g.setColour (colour);
         g.setFont (makeFont (height, true));
         g.drawFittedText (text, area, juce::Justification::centredLeft, 1);

@@ -18,8 +18,7 @@ SettingsDialogComponent::SettingsDialogComponent (std::function<Preferences()> r
     closeButton.setComponentID ("closeButton");
     closeButton.setColour (juce::TextButton::buttonColourId, Palette::panel);
     closeButton.setColour (juce::TextButton::textColourOffId, Palette::text);
-    closeButton.onClick = [this]
-    {
+    closeButton.onClick = [this] {
         if (onClose)
             onClose();
     };

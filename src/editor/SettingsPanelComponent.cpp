@@ -24,8 +24,7 @@ namespace
 const PreferenceKey& preferenceKeyNamed (const char* key)
 {
     const auto& keys = preferenceKeys();
-    const auto found = std::find_if (keys.begin(), keys.end(), [key] (const PreferenceKey& candidate)
-                                     { return juce::String (candidate.key) == key; });
+    const auto found = std::find_if (keys.begin(), keys.end(), [key] (const PreferenceKey& candidate) { return juce::String (candidate.key) == key; });
 
     // Every row names one of the record's own keys; the table below is fixed.
     jassert (found != keys.end());
@@ -55,7 +54,14 @@ const std::vector<SettingsPanelComponent::Row>& SettingsPanelComponent::rows()
         { "Display", "prefHighContrast", "High contrast mode", {}, "Increase graph contrast for visibility." },
 
         { "Calibration", "prefCalibrationSensitivity", "Calibration Sensitivity", { "Low", "Normal", "High" }, "Controls how much gain changes per pixel while dragging nodes." },
-        { "Calibration", "prefMaxRecommendedCorrection", "Maximum Recommended Correction", { "\xc2\xb1" "3 dB", "\xc2\xb1" "6 dB", "\xc2\xb1" "12 dB", "Unlimited" }, "Hard limit for node gains. The curve cannot exceed this range until changed." },
+        { "Calibration", "prefMaxRecommendedCorrection", "Maximum Recommended Correction", { "\xc2\xb1"
+                                                                                             "3 dB",
+                                                                                             "\xc2\xb1"
+                                                                                             "6 dB",
+                                                                                             "\xc2\xb1"
+                                                                                             "12 dB",
+                                                                                             "Unlimited" },
+          "Hard limit for node gains. The curve cannot exceed this range until changed." },
         { "Calibration", "prefCurveSmoothnessWarn", "Warn when adjacent bands differ excessively", {}, "Warn if adjacent band gains diverge sharply (can reduce translation)." },
         { "Calibration", "prefShowConfidence", "Show curve metrics (Quality + Confidence)", {}, "Show Curve Quality and Calibration Confidence metrics." },
 

@@ -46,8 +46,7 @@ void SonvelAlertWindow::showQuestion (juce::Component* over,
     box->addButton (confirmText, 1, returnKey);
     box->addButton ("Cancel", 0, escapeKey);
     box->enterModalState (true,
-                          juce::ModalCallbackFunction::create ([onAnswer = std::move (onAnswer)] (int result)
-                                                               {
+                          juce::ModalCallbackFunction::create ([onAnswer = std::move (onAnswer)] (int result) {
                                                                    if (onAnswer != nullptr)
                                                                        onAnswer (result == 1); }),
                           true);

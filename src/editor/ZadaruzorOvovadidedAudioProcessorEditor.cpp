@@ -128,11 +128,10 @@ ZadaruzorOvovadidedAudioProcessorEditor::ZadaruzorOvovadidedAudioProcessorEditor
 
     startTimerHz (timerHz);
 
-    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<ZadaruzorOvovadidedAudioProcessorEditor> (this)]
-                                     {
-                                         if (safeThis != nullptr)
-                                             safeThis->runStartupLogic();
-                                     });
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<ZadaruzorOvovadidedAudioProcessorEditor> (this)] {
+        if (safeThis != nullptr)
+            safeThis->runStartupLogic();
+    });
 }
 
 ZadaruzorOvovadidedAudioProcessorEditor::~ZadaruzorOvovadidedAudioProcessorEditor()
@@ -946,8 +945,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::toggleAboutOverlay()
         return;
     }
 
-    const auto close = [safeThis = juce::Component::SafePointer<ZadaruzorOvovadidedAudioProcessorEditor> (this)]
-    {
+    const auto close = [safeThis = juce::Component::SafePointer<ZadaruzorOvovadidedAudioProcessorEditor> (this)] {
         if (safeThis != nullptr)
             safeThis->closeAboutOverlay();
     };

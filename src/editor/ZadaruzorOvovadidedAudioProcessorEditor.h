@@ -9,12 +9,12 @@
 #include "editor/CurveCommands.h"
 #include "editor/CurveLibraryDialogWindow.h"
 #include "editor/CurvePickerButton.h"
-#include "editor/EditorWindowSlots.h"
 #include "editor/EditorLayout.h"
+#include "editor/EditorWindowSlots.h"
 #include "editor/FrequencyGraphComponent.h"
+#include "editor/HeaderMetricsComponent.h"
 #include "editor/HostChangeFollower.h"
 #include "editor/KeptWindowState.h"
-#include "editor/HeaderMetricsComponent.h"
 #include "editor/SelectedBandInfoComponent.h"
 #include "editor/SonvelLookAndFeel.h"
 #include "editor/SplashComponent.h"
@@ -28,8 +28,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
-#include <optional>
 #include <memory>
+#include <optional>
 
 /** The plug-in window: the header with the scores, the progress and the curve picker, the
     graph, the controls row, the master gain and the selected-band panel.

@@ -5,10 +5,10 @@
 #include <cmath>
 
 #if defined(__x86_64__) || defined(__i386__)
-    #include <immintrin.h>
-    #define SONVEL_CASCADE_HAS_AVX2_KERNEL 1
+#include <immintrin.h>
+#define SONVEL_CASCADE_HAS_AVX2_KERNEL 1
 #else
-    #define SONVEL_CASCADE_HAS_AVX2_KERNEL 0
+#define SONVEL_CASCADE_HAS_AVX2_KERNEL 0
 #endif
 
 namespace
@@ -27,7 +27,6 @@ inline int startedRow (int t, int depth) noexcept
 {
     return t < 0 ? 0 : (t >= depth ? depth : t + 1);
 }
-
 
 struct Pipeline
 {
@@ -130,12 +129,24 @@ void dispatchPortable (int vectors, const Pipeline& p, float* data, int numSampl
 {
     switch (vectors)
     {
-        case 1: runPortable<1> (p, data, numSamples); break;
-        case 2: runPortable<2> (p, data, numSamples); break;
-        case 3: runPortable<3> (p, data, numSamples); break;
-        case 4: runPortable<4> (p, data, numSamples); break;
-        case 5: runPortable<5> (p, data, numSamples); break;
-        default: runPortable<6> (p, data, numSamples); break;
+        case 1:
+            runPortable<1> (p, data, numSamples);
+            break;
+        case 2:
+            runPortable<2> (p, data, numSamples);
+            break;
+        case 3:
+            runPortable<3> (p, data, numSamples);
+            break;
+        case 4:
+            runPortable<4> (p, data, numSamples);
+            break;
+        case 5:
+            runPortable<5> (p, data, numSamples);
+            break;
+        default:
+            runPortable<6> (p, data, numSamples);
+            break;
     }
 }
 
@@ -229,12 +240,24 @@ __attribute__ ((target ("avx2,fma"))) void dispatchAvx2 (int vectors, const Pipe
 {
     switch (vectors)
     {
-        case 1: runAvx2<1> (p, data, numSamples); break;
-        case 2: runAvx2<2> (p, data, numSamples); break;
-        case 3: runAvx2<3> (p, data, numSamples); break;
-        case 4: runAvx2<4> (p, data, numSamples); break;
-        case 5: runAvx2<5> (p, data, numSamples); break;
-        default: runAvx2<6> (p, data, numSamples); break;
+        case 1:
+            runAvx2<1> (p, data, numSamples);
+            break;
+        case 2:
+            runAvx2<2> (p, data, numSamples);
+            break;
+        case 3:
+            runAvx2<3> (p, data, numSamples);
+            break;
+        case 4:
+            runAvx2<4> (p, data, numSamples);
+            break;
+        case 5:
+            runAvx2<5> (p, data, numSamples);
+            break;
+        default:
+            runAvx2<6> (p, data, numSamples);
+            break;
     }
 }
 #endif

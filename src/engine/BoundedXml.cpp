@@ -11,7 +11,9 @@ class XmlShapeScanner
 {
 public:
     XmlShapeScanner (const char* text, size_t length, int maxDepthToUse)
-        : data (text), size (length), maxDepth (maxDepthToUse)
+        : data (text)
+        , size (length)
+        , maxDepth (maxDepthToUse)
     {
     }
 

@@ -190,8 +190,7 @@ void CalibrationNoiseGenerator::process (juce::AudioBuffer<float>& buffer) noexc
 
     // A leveller that is holding its seeded gain does not measure: the filters are still
     // building up and would read low.
-    auto levelledGain = [out, numSamples] (NoiseLeveller& leveller, int& hold)
-    {
+    auto levelledGain = [out, numSamples] (NoiseLeveller& leveller, int& hold) {
         const float gain = hold > 0 ? leveller.getGain() : leveller.update (out, numSamples);
         hold = std::max (0, hold - numSamples);
         return gain;

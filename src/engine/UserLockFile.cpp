@@ -37,7 +37,9 @@ UserLockFile::UserLockFile (const juce::File& file)
     if (fd < 0)
         return;
 
-    struct stat info {};
+    struct stat info
+    {
+    };
     const bool ours = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_uid == ::geteuid();
 
     if (ours && ::flock (fd, LOCK_EX | LOCK_NB) == 0)
@@ -65,7 +67,7 @@ juce::File UserLockFile::fileForCurrentUser (const juce::String& lockName)
     if (! folder.isDirectory())
         folder = juce::File ("/tmp");
 
-    return folder.getChildFile (lockName + "." + juce::String ((juce::uint64) ::geteuid()));
+    return folder.getChildFile (lockName + "." + juce::String ((juce::uint64)::geteuid()));
 }
 
 #endif

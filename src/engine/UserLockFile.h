@@ -29,9 +29,9 @@ public:
 private:
     int handle = -1;
 
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     std::unique_ptr<juce::InterProcessLock> windowsLock;
-   #endif
+#endif
 
     JUCE_DECLARE_NON_COPYABLE (UserLockFile)
 };

@@ -83,8 +83,7 @@ double graphicResponseDb (const std::vector<ApoConfig::GraphicPoint>& points, do
     if (frequencyHz >= points.back().frequencyHz)
         return points.back().gainDb;
 
-    const auto above = std::upper_bound (points.begin(), points.end(), frequencyHz, [] (double f, const auto& point)
-                                         { return f < point.frequencyHz; });
+    const auto above = std::upper_bound (points.begin(), points.end(), frequencyHz, [] (double f, const auto& point) { return f < point.frequencyHz; });
     const auto& high = *above;
     const auto& low = *(above - 1);
 

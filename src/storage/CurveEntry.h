@@ -11,10 +11,10 @@
     called for the entry, so a large library lists without reading every file. */
 struct CurveEntry
 {
-    juce::String name;          // the file's stem until loaded, then the file's name line
-    juce::File file;            // the ".svcurve" file
-    juce::File autosaveFile;    // beside it, same stem, ".autosave"
-    juce::Time modified;        // the file's modification time when listed
+    juce::String name;       // the file's stem until loaded, then the file's name line
+    juce::File file;         // the ".svcurve" file
+    juce::File autosaveFile; // beside it, same stem, ".autosave"
+    juce::Time modified;     // the file's modification time when listed
     BandGains gains {};
     float masterGain = ParameterIds::kMasterGainDefault;
     CalibrationStats statistics;

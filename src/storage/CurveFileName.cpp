@@ -4,10 +4,10 @@
 #include <vector>
 
 #if ! JUCE_WINDOWS
- #include <clocale>
- #if JUCE_MAC || JUCE_IOS
-  #include <xlocale.h>
- #endif
+#include <clocale>
+#if JUCE_MAC || JUCE_IOS
+#include <xlocale.h>
+#endif
 #endif
 
 namespace
@@ -30,8 +30,7 @@ bool isWhiteSpaceChar (juce::juce_wchar c)
     locale of our own gives the same answer everywhere. */
 locale_t unicodeCharacterLocale()
 {
-    static const locale_t locale = []
-    {
+    static const locale_t locale = [] {
         for (auto* name : { "C.UTF-8", "C.utf8", "en_US.UTF-8" })
             if (auto l = newlocale (LC_CTYPE_MASK, name, (locale_t) nullptr))
                 return l;

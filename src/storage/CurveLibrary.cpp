@@ -15,10 +15,10 @@ namespace
 bool isPlainFileName (const juce::String& name)
 {
     return name.isNotEmpty()
-        && name != "."
-        && name != ".."
-        && ! name.containsAnyOf ("/\\")
-        && ! juce::File::isAbsolutePath (name);
+           && name != "."
+           && name != ".."
+           && ! name.containsAnyOf ("/\\")
+           && ! juce::File::isAbsolutePath (name);
 }
 
 /** `folder`'s child called `name`, when `name` is a plain file name. */
@@ -118,8 +118,7 @@ std::vector<CurveEntry> CurveLibrary::listLibraryCurves() const
         entries.push_back (std::move (entry));
     }
 
-    std::sort (entries.begin(), entries.end(), [] (const CurveEntry& a, const CurveEntry& b)
-               { return a.modified > b.modified; });
+    std::sort (entries.begin(), entries.end(), [] (const CurveEntry& a, const CurveEntry& b) { return a.modified > b.modified; });
 
     return entries;
 }

@@ -26,11 +26,11 @@ public:
     enum class Outcome
     {
         done,
-        emptyName,       // the name typed was blank, and the operation needs one
-        nameTaken,       // another curve already has the file the name maps to
-        noFreeFileName,  // name.svcurve and all of its numbered forms exist
-        sourceMissing,   // the curve's file has gone
-        writeFailed      // a file could not be written; nothing was removed
+        emptyName,      // the name typed was blank, and the operation needs one
+        nameTaken,      // another curve already has the file the name maps to
+        noFreeFileName, // name.svcurve and all of its numbered forms exist
+        sourceMissing,  // the curve's file has gone
+        writeFailed     // a file could not be written; nothing was removed
     };
 
     /** The curve a new curve or a save under a new name now lives in. */

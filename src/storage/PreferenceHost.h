@@ -32,7 +32,10 @@ template <typename Processor>
 class PreferenceHostFor final : public PreferenceHost
 {
 public:
-    explicit PreferenceHostFor (Processor& p) : processor (p) {}
+    explicit PreferenceHostFor (Processor& p)
+        : processor (p)
+    {
+    }
 
     juce::ValueTree& preferenceState() override { return processor.getValueTreeState().state; }
     void setStateProperty (const juce::Identifier& key, const juce::var& value) override { processor.setStateProperty (key, value); }

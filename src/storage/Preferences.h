@@ -21,9 +21,9 @@ struct Preferences
     bool prefCurveSmoothnessWarn = false;
     bool prefShowConfidence = false;
     bool prefEnableFineTuneAB = true;
-    int prefAuditionMode = 1;        // 0 Band Solo, 1 Band Emphasis
-    int prefAuditionBoostAmount = 1; // 0, +3, +6 dB
-    int prefAuditionDuckAmount = 1;  // 3, 6, 12, 24 dB
+    int prefAuditionMode = 1;             // 0 Band Solo, 1 Band Emphasis
+    int prefAuditionBoostAmount = 1;      // 0, +3, +6 dB
+    int prefAuditionDuckAmount = 1;       // 3, 6, 12, 24 dB
     bool prefEnableEqualLoudness = false; // no control and no effect; carried along
     int prefListeningLevel = 1;           // no control and no effect; carried along
     int prefExportSmoothing = 1;          // 0 Low, 1 Medium, 2 High

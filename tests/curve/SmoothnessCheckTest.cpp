@@ -32,8 +32,8 @@ BandGains stepCurve (int firstHighBand, float low, float high)
 std::string warningFor (const char* difference, int lowerBandNumber)
 {
     return std::string ("Large adjacent corrections may reduce translation.\n\nMax adjacent difference: ")
-         + difference + " dB (between bands " + std::to_string (lowerBandNumber) + " and "
-         + std::to_string (lowerBandNumber + 1) + ").";
+           + difference + " dB (between bands " + std::to_string (lowerBandNumber) + " and "
+           + std::to_string (lowerBandNumber + 1) + ").";
 }
 } // namespace
 

@@ -200,19 +200,17 @@ TEST_F (CurveBrowser, DoubleClickOpenOrReturnOpensTheCurveAndClosesTheWindow)
     const Case cases[] = {
         { "double-click on the row's preview", [this] { mouse.doubleClick (row (1)->getPreview(), { 5, 5 }); }, "Second" },
         { "double-click on the name", [this] { mouse.doubleClick (row (0)->getNameHotspot(), { 5, 5 }); }, "First" },
-        { "select, then Open", [this]
-          {
-              clickAt (row (1)->getInfoLabel());
-              EXPECT_TRUE (row (1)->isRowSelected());
-              EXPECT_EQ (browser().getListBox().getSelectedRow(), 1);
-              clickAt (browser().getOpenButton());
-          },
+        { "select, then Open", [this] {
+             clickAt (row (1)->getInfoLabel());
+             EXPECT_TRUE (row (1)->isRowSelected());
+             EXPECT_EQ (browser().getListBox().getSelectedRow(), 1);
+             clickAt (browser().getOpenButton());
+         },
           "Second" },
-        { "select, then Return", [this]
-          {
-              clickAt (row (0)->getInfoLabel());
-              browser().getListBox().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-          },
+        { "select, then Return", [this] {
+             clickAt (row (0)->getInfoLabel());
+             browser().getListBox().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+         },
           "First" },
     };
 
@@ -391,10 +389,8 @@ TEST_F (CurveBrowser, ClosingThePluginWindowTakesTheLibraryWindowAlong)
 
 TEST_F (CurveBrowser, Picture)
 {
-    BandGains warm { 3.0f, 3.5f, 3.0f, 2.0f, 1.0f, 0.5f, 0.0f, -0.5f, -1.0f, -1.0f, -0.5f, 0.0f,
-                     0.5f, 0.5f, 0.0f, -1.0f, -2.0f, -2.5f, -2.0f, -1.0f, -0.5f, 0.0f, 0.5f, 1.0f };
-    BandGains bright { -1.0f, -1.0f, -0.5f, 0.0f, 0.0f, 0.0f, 0.5f, 0.5f, 1.0f, 1.0f, 1.5f, 2.0f,
-                       2.5f, 3.0f, 4.0f, 5.0f, 6.0f, 5.0f, 3.0f, 1.0f, 0.0f, -2.0f, -4.0f, -6.0f };
+    BandGains warm { 3.0f, 3.5f, 3.0f, 2.0f, 1.0f, 0.5f, 0.0f, -0.5f, -1.0f, -1.0f, -0.5f, 0.0f, 0.5f, 0.5f, 0.0f, -1.0f, -2.0f, -2.5f, -2.0f, -1.0f, -0.5f, 0.0f, 0.5f, 1.0f };
+    BandGains bright { -1.0f, -1.0f, -0.5f, 0.0f, 0.0f, 0.0f, 0.5f, 0.5f, 1.0f, 1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 4.0f, 5.0f, 6.0f, 5.0f, 3.0f, 1.0f, 0.0f, -2.0f, -4.0f, -6.0f };
     addCurve ("Studio Headphones", day (13, 16, 56, 25), warm);
     addCurve ("Open-Back Reference With A Rather Long Name For Travel", day (11, 9, 5, 2), bright);
     addCurve ("Flat", day (2, 21, 30, 0));
@@ -408,8 +404,7 @@ TEST_F (CurveBrowser, Picture)
 
     // What the picture must show: the selected row lit and the others plain, and every
     // row's name drawn in light text.
-    const auto pixelOf = [&window, &picture] (juce::Component& c, juce::Point<int> p)
-    {
+    const auto pixelOf = [&window, &picture] (juce::Component& c, juce::Point<int> p) {
         return picture.getPixelAt (window.getLocalPoint (&c, p).x, window.getLocalPoint (&c, p).y);
     };
 

@@ -243,9 +243,10 @@ TEST_F (CurveCommandsTest, ImportingAnEqMakesANewCurveOfItsValuesThroughTheNameD
     // A bell at band 5's centre and a shelf far beyond the 6 dB limit chosen below.
     const auto configuration = root.getChild ("HD 650 ParametricEQ.txt");
     ASSERT_TRUE (configuration.replaceWithText ("Preamp: -8 dB\r\n"
-                                                "Filter 1: ON PK Fc " + juce::String (exactBandCentreFrequency (5), 4) + " Hz Gain -4 dB Q 8\r\n"
-                                                "Filter 2: ON HSC Fc 12000 Hz Gain 15 dB Q 0.7\r\n"
-                                                "Channel: L\r\n"));
+                                                "Filter 1: ON PK Fc "
+                                                + juce::String (exactBandCentreFrequency (5), 4) + " Hz Gain -4 dB Q 8\r\n"
+                                                                                                   "Filter 2: ON HSC Fc 12000 Hz Gain 15 dB Q 0.7\r\n"
+                                                                                                   "Channel: L\r\n"));
     setPreference ("prefMaxRecommendedCorrection", 1);
 
     commands().importEQFile (configuration);
@@ -654,13 +655,27 @@ TEST_F (CurveCommandsTest, ResetAsksThenFlattensTheControlsAndKeepsTheCurveAndIt
 TEST_F (CurveCommandsTest, MainMenuFollowsTheOpenCurveAndItsChanges)
 {
     const juce::StringArray withoutCurve {
-        "[File]", "New Curve #40000", "Open Curve... #40001", "---",
-        "Save #40002 (disabled)", "Save As... #40003", "---",
-        "Close Curve #40004 (disabled)", "---",
-        "Settings... #40010", "---",
-        "[Edit]", "Undo #30000 (disabled)", "Redo #30001 (disabled)", "---",
-        "Reset to factory defaults... #20000", "---",
-        "[EQ]", "Export EQ... #40005 (disabled)", "Import EQ... #40007", "View EQ Export (none saved yet) #40006 (disabled)"
+        "[File]",
+        "New Curve #40000",
+        "Open Curve... #40001",
+        "---",
+        "Save #40002 (disabled)",
+        "Save As... #40003",
+        "---",
+        "Close Curve #40004 (disabled)",
+        "---",
+        "Settings... #40010",
+        "---",
+        "[Edit]",
+        "Undo #30000 (disabled)",
+        "Redo #30001 (disabled)",
+        "---",
+        "Reset to factory defaults... #20000",
+        "---",
+        "[EQ]",
+        "Export EQ... #40005 (disabled)",
+        "Import EQ... #40007",
+        "View EQ Export (none saved yet) #40006 (disabled)"
     };
 
     EXPECT_EQ (describe (commands().buildFileMenu()), withoutCurve);
@@ -974,8 +989,7 @@ TEST_F (CurveCommandsTest, Pictures)
     setPreference ("activeCurveName", "");
 
     // Each picture is in the window's own look: its panel colour right inside the frame.
-    const auto expectPanel = [] (const juce::Image& picture, const char* what)
-    {
+    const auto expectPanel = [] (const juce::Image& picture, const char* what) {
         const auto corner = picture.getPixelAt (3, picture.getHeight() - 4);
         EXPECT_LE (std::abs (corner.getRed() - Palette::panel.getRed()) + std::abs (corner.getBlue() - Palette::panel.getBlue()), 6)
             << what << ": " << corner.toDisplayString (false);

@@ -58,8 +58,7 @@ TEST (CurvePickerName, NoRoomAtAllLeavesOnlyTheDots)
 TEST (CurvePickerName, CutsWhereRemovingOneCharacterAtATimeWould)
 {
     // The cut as first written: drop the last character until the rest with "..." fits.
-    const auto cutOneByOne = [] (const juce::Font& font, juce::String kept, float limit)
-    {
+    const auto cutOneByOne = [] (const juce::Font& font, juce::String kept, float limit) {
         while (kept.isNotEmpty() && measureTextWidth (font, kept + "...") > limit)
             kept = kept.dropLastCharacters (1);
 
@@ -70,7 +69,8 @@ TEST (CurvePickerName, CutsWhereRemovingOneCharacterAtATimeWould)
         "My Closed-Back Studio Headphones With The Velour Pads",
         "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW",
         "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii",
-        juce::String::fromUTF8 ("Kopfh\xc3\xb6rer mit gro\xc3\x9f" "en Polstern und langem Kabel"),
+        juce::String::fromUTF8 ("Kopfh\xc3\xb6rer mit gro\xc3\x9f"
+                                "en Polstern und langem Kabel"),
         juce::String::repeatedString ("Mixed iW .,;|MWmw ", 15),
     };
 

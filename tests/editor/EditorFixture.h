@@ -76,8 +76,7 @@ protected:
         condition rather than a fixed time keeps a loaded machine from failing the test. */
     void waitForModeLayout()
     {
-        const auto laidOut = testutils::pumpMessagesUntil ([this]
-                                                           { return widget<juce::Component> ("playReferenceButton").isVisible() != editor->isFineTuneModeOn(); });
+        const auto laidOut = testutils::pumpMessagesUntil ([this] { return widget<juce::Component> ("playReferenceButton").isVisible() != editor->isFineTuneModeOn(); });
         ASSERT_TRUE (laidOut) << "the window never laid itself out for the mode";
     }
 

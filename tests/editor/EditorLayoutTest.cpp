@@ -34,10 +34,14 @@ const LayoutCase layoutCases[] = {
 std::vector<std::pair<const char*, juce::Rectangle<int>>> controlsOf (const EditorLayout& layout, bool fineTune)
 {
     std::vector<std::pair<const char*, juce::Rectangle<int>>> controls {
-        { "commit", layout.commitButton },       { "flat", layout.flatButton },
-        { "current", layout.currentButton },     { "fine-tune", layout.fineTuneToggle },
-        { "master label", layout.masterGainLabel }, { "master slider", layout.masterGainSlider },
-        { "band info", layout.selectedBandInfo }, { "graph", layout.graph },
+        { "commit", layout.commitButton },
+        { "flat", layout.flatButton },
+        { "current", layout.currentButton },
+        { "fine-tune", layout.fineTuneToggle },
+        { "master label", layout.masterGainLabel },
+        { "master slider", layout.masterGainSlider },
+        { "band info", layout.selectedBandInfo },
+        { "graph", layout.graph },
     };
 
     if (! fineTune)

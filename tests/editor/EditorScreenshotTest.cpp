@@ -16,8 +16,7 @@ namespace
 /** WCAG relative luminance, for contrast ratios between two fills. */
 double relativeLuminance (juce::Colour c)
 {
-    const auto channel = [] (juce::uint8 v)
-    {
+    const auto channel = [] (juce::uint8 v) {
         const auto s = v / 255.0;
         return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
     };
@@ -79,8 +78,7 @@ protected:
     {
         EditorFixture::SetUp();
 
-        BandGains gains { -1.5f, -1.0f, -0.5f, 0.0f, 0.8f, 1.5f, 1.2f, 0.5f, 0.0f, -0.5f, -1.0f, -0.6f,
-                          0.0f, 0.5f, 1.5f, 2.5f, 3.0f, 2.0f, 0.5f, -1.0f, -2.5f, -3.0f, -2.0f, -1.0f };
+        BandGains gains { -1.5f, -1.0f, -0.5f, 0.0f, 0.8f, 1.5f, 1.2f, 0.5f, 0.0f, -0.5f, -1.0f, -0.6f, 0.0f, 0.5f, 1.5f, 2.5f, 3.0f, 2.0f, 0.5f, -1.0f, -2.5f, -3.0f, -2.0f, -1.0f };
         openCurve ("Studio Headphones", gains, 0.72f);
         editor->getBandSlider (15).setValue (2.0, juce::sendNotificationSync);
 
@@ -101,8 +99,7 @@ protected:
 
     juce::StringArray controlsShown()
     {
-        juce::StringArray ids { "curvePicker", "menuButton", "commitButton", "flatButton", "currentButton", "fineTuneToggle",
-                                "graph", "masterGainSlider", "selectedBandInfo" };
+        juce::StringArray ids { "curvePicker", "menuButton", "commitButton", "flatButton", "currentButton", "fineTuneToggle", "graph", "masterGainSlider", "selectedBandInfo" };
 
         if (! editor->isFineTuneModeOn())
             ids.addArray ({ "playReferenceButton", "stopButton", "noiseBox", "bandWidthBox" });
@@ -217,9 +214,8 @@ TEST_F (EditorScreenshots, ThePlayingOneOfFlatAndCurrentIsUnmistakable)
         click (flat ? "flatButton" : "currentButton");
 
         // A click flashes the button's pressed look for a moment; the picture is of the rest state.
-        ASSERT_TRUE (testutils::pumpMessagesUntil ([this]
-                                                   { return button ("flatButton").getState() == juce::Button::buttonNormal
-                                                            && button ("currentButton").getState() == juce::Button::buttonNormal; }));
+        ASSERT_TRUE (testutils::pumpMessagesUntil ([this] { return button ("flatButton").getState() == juce::Button::buttonNormal
+                                                                   && button ("currentButton").getState() == juce::Button::buttonNormal; }));
         const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
         const auto active = fillOf (image, flat ? "flatButton" : "currentButton");
         const auto inactive = fillOf (image, flat ? "currentButton" : "flatButton");

@@ -63,9 +63,9 @@ TEST (GraphGeometry, DragScalesWithRangeAndSensitivity)
     };
 
     const Case cases[] = {
-        { 12.0f, 0, 0.5f, 7.8f },   // Low over half the plot: 12 x 0.65
-        { 12.0f, 1, 1.0f, 24.0f },  // Normal over the full plot: the full displayed range
-        { 12.0f, 2, 0.25f, 9.9f },  // High: 6 x 1.65
+        { 12.0f, 0, 0.5f, 7.8f },  // Low over half the plot: 12 x 0.65
+        { 12.0f, 1, 1.0f, 24.0f }, // Normal over the full plot: the full displayed range
+        { 12.0f, 2, 0.25f, 9.9f }, // High: 6 x 1.65
         { 3.0f, 1, 0.5f, 3.0f },
         { 6.0f, 1, -0.5f, -6.0f },
     };

@@ -154,10 +154,10 @@ TEST (MessageTexts, LongTextsAreShortenedInTheMiddleAndFilesNamedOnTheirOwnLine)
         const char* expected;
     };
 
-    for (const auto& c : { Case{ "short", 10, "short" },
-                           Case{ "exactly10!", 10, "exactly10!" },
-                           Case{ "/home/user/.config/Sonvel/Curves", 16, "/home/.../Curves" },
-                           Case{ "abcdefghij", 4, "abcd" } })
+    for (const auto& c : { Case { "short", 10, "short" },
+                           Case { "exactly10!", 10, "exactly10!" },
+                           Case { "/home/user/.config/Sonvel/Curves", 16, "/home/.../Curves" },
+                           Case { "abcdefghij", 4, "abcd" } })
     {
         EXPECT_EQ (shortenInMiddle (c.text, c.maxChars), c.expected) << c.text;
         EXPECT_LE (shortenInMiddle (c.text, c.maxChars).length(), c.maxChars);

@@ -1,6 +1,6 @@
+#include "editor/OverlayGeometry.h"
 #include "editor/DisplayTexts.h"
 #include "editor/LogoAnimation.h"
-#include "editor/OverlayGeometry.h"
 #include "editor/Palette.h"
 
 #include <gtest/gtest.h>
@@ -94,8 +94,18 @@ TEST (AboutLogo, StartsPeakedAndEndsAsAFlatInvisibleRowOverTheAccentLine)
 TEST (Splash, RunsThroughItsPhasesAndFadesOutBy245Seconds)
 {
     const std::pair<double, int> phases[] = {
-        { 0.0, 0 }, { 0.69, 0 }, { 0.7, 1 }, { 1.19, 1 }, { 1.2, 2 }, { 1.64, 2 },
-        { 1.65, 3 }, { 2.14, 3 }, { 2.15, 4 }, { 2.44, 4 }, { 2.45, 5 }, { 10.0, 5 },
+        { 0.0, 0 },
+        { 0.69, 0 },
+        { 0.7, 1 },
+        { 1.19, 1 },
+        { 1.2, 2 },
+        { 1.64, 2 },
+        { 1.65, 3 },
+        { 2.14, 3 },
+        { 2.15, 4 },
+        { 2.44, 4 },
+        { 2.45, 5 },
+        { 10.0, 5 },
     };
 
     for (const auto& [seconds, phase] : phases)

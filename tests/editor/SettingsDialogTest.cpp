@@ -79,8 +79,7 @@ protected:
     void open()
     {
         auto* content = new SettingsDialogComponent ([this] { return stored; },
-                                                     [this] (const Preferences& chosen)
-                                                     {
+                                                     [this] (const Preferences& chosen) {
                                                          applied.push_back (chosen);
                                                          stored = chosen;
                                                      });
@@ -243,8 +242,7 @@ TEST_F (SettingsDialog, PanelRowsStackInSectionsFromTheTop)
     auto& p = panel();
     p.setSize (600, 820);
 
-    auto boundsOf = [&p] (const juce::String& id)
-    {
+    auto boundsOf = [&p] (const juce::String& id) {
         auto* child = p.findChildWithID (id);
         return child != nullptr ? child->getBounds() : juce::Rectangle<int>();
     };

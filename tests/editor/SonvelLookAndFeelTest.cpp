@@ -1,6 +1,6 @@
+#include "editor/SonvelLookAndFeel.h"
 #include "editor/AccentLine.h"
 #include "editor/Palette.h"
-#include "editor/SonvelLookAndFeel.h"
 
 #include <gtest/gtest.h>
 

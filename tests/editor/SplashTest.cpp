@@ -93,8 +93,7 @@ TEST_F (StartupSplash, StaysOnTopOfTheAboutCardAndOfAResizedLayout)
     auto* splash = editor->getSplash();
     ASSERT_NE (splash, nullptr);
 
-    const auto coversTheWindow = [this, splash]
-    {
+    const auto coversTheWindow = [this, splash] {
         for (auto* id : { "aboutHotspot", "selectedBandInfo", "graph", "menuButton" })
             if (! isCoveredBy (splash, widget<juce::Component> (id).getBounds().getCentre()))
                 return false;

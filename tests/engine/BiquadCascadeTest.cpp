@@ -17,7 +17,10 @@ namespace
 class ReferenceChain
 {
 public:
-    explicit ReferenceChain (int channels) : state ((size_t) channels) {}
+    explicit ReferenceChain (int channels)
+        : state ((size_t) channels)
+    {
+    }
 
     void process (const CorrectionEqualiser& eq, std::vector<std::vector<double>>& data, size_t start, size_t count)
     {

@@ -65,8 +65,7 @@ TEST (CalibrationNoiseGenerator, ReferenceSettlesAtTheTargetLevelWithinASecond)
 
 TEST (CalibrationNoiseGenerator, BandNoiseFollowsTheBandGainWithinTheClamp)
 {
-    auto settledBandRms = [] (float gainDb)
-    {
+    auto settledBandRms = [] (float gainDb) {
         NoiseRun run (noiseBand);
         run.generator.setBand (12);
         BandGains gains {};

@@ -128,8 +128,8 @@ TEST (CorrectionEqualiser, RebuildsOnlyForChangesOfAtLeastOneHundredthDb)
     EXPECT_FLOAT_EQ (eq.getBandGain (4), 3.011f);
     EXPECT_NE (eq.getFilterGains(), before);
 
-    eq.setBandGain (-1, 5.0f); // ignored
-    eq.setBandGain (24, 5.0f); // ignored
+    eq.setBandGain (-1, 5.0f);                                   // ignored
+    eq.setBandGain (24, 5.0f);                                   // ignored
     eq.setBandGain (2, std::numeric_limits<float>::quiet_NaN()); // ignored
     EXPECT_EQ (eq.getBandGain (2), 0.0f);
 }

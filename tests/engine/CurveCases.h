@@ -37,8 +37,7 @@ inline const std::vector<CurveCase>& followableCurves()
         list.push_back ({ "all bands +2 dB", gains, 0.0f });
 
         list.push_back ({ "headphone-like correction",
-                          curveFrom ({ 4.0f, 4.0f, 4.0f, 3.5f, 3.0f, 2.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                       0.0f, -1.0f, -2.0f, -3.0f, -4.0f, -3.0f, -1.0f, 1.0f, 3.0f, 4.0f, 2.0f, 0.0f }),
+                          curveFrom ({ 4.0f, 4.0f, 4.0f, 3.5f, 3.0f, 2.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f, -2.0f, -3.0f, -4.0f, -3.0f, -1.0f, 1.0f, 3.0f, 4.0f, 2.0f, 0.0f }),
                           2.0f });
 
         for (int i = 0; i < kNumBands; ++i)

@@ -21,7 +21,8 @@ struct NoiseSession
     double rate;
 
     NoiseSession (double sampleRate, int colour, juce::int64 seed = 77)
-        : harness (sampleRate, kBlock), rate (sampleRate)
+        : harness (sampleRate, kBlock)
+        , rate (sampleRate)
     {
         EXPECT_TRUE (harness->holdsSingleInstance());
         harness->getNoiseGeneratorForTesting().setSeed (seed);
@@ -175,8 +176,7 @@ TEST (NoiseSafety, NothingLeavesAboveMinusOneDbfsWithEveryBandAtTwelveDbAndFullL
         session.harness->setNoiseBandGains (gains);
         float peak = 0.0f;
 
-        auto playAndMeasure = [&] (int mode, int band, int width, double seconds)
-        {
+        auto playAndMeasure = [&] (int mode, int band, int width, double seconds) {
             session.harness->setNoiseBand (band);
             session.harness->setBandNoiseWidth (width);
             session.harness->setNoiseMode (mode);

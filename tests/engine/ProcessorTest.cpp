@@ -292,8 +292,7 @@ TEST (Processor, OnlyOneInstanceProcesses)
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
 
-    auto processesSound = [&] (ZadaruzorOvovadidedAudioProcessor& p)
-    {
+    auto processesSound = [&] (ZadaruzorOvovadidedAudioProcessor& p) {
         p.prepareToPlay (44100.0, 256);
         bool allSilent = true;
 
@@ -360,8 +359,7 @@ TEST (Processor, ChannelsWithoutInputNeverReplayTheirOldContent)
         juce::AudioBuffer<float> buffer (2, kBlock);
         buffer.clear();
 
-        auto hostFills = [&] (float amplitude, juce::int64& phase)
-        {
+        auto hostFills = [&] (float amplitude, juce::int64& phase) {
             if (c.input.isDisabled())
                 return;
 

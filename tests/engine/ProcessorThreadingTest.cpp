@@ -23,7 +23,8 @@ constexpr int kBlockSize = 256;
 class AudioThread
 {
 public:
-    explicit AudioThread (ZadaruzorOvovadidedAudioProcessor& p) : processor (p)
+    explicit AudioThread (ZadaruzorOvovadidedAudioProcessor& p)
+        : processor (p)
     {
         thread = std::thread ([this] { run(); });
     }
@@ -165,19 +166,18 @@ TEST (ProcessorThreading, HostSavesAndRestoresWhileAudioRunsAndTheWindowEdits)
     std::atomic<int> unreadable { 0 };
     std::atomic<int> saves { 0 };
 
-    std::thread host ([&]
-                      {
-                          while (! done)
-                          {
-                              juce::MemoryBlock chunk;
-                              harness->getStateInformation (chunk);
+    std::thread host ([&] {
+        while (! done)
+        {
+            juce::MemoryBlock chunk;
+            harness->getStateInformation (chunk);
 
-                              if (juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize()) == nullptr)
-                                  ++unreadable;
+            if (juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize()) == nullptr)
+                ++unreadable;
 
-                              ++saves;
-                          }
-                      });
+            ++saves;
+        }
+    });
 
     for (int step = 0; step < 400 || saves.load() < 20; ++step)
     {

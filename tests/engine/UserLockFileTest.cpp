@@ -1,5 +1,5 @@
-#include "engine/SingleInstanceClaim.h"
 #include "engine/UserLockFile.h"
+#include "engine/SingleInstanceClaim.h"
 
 #include <gtest/gtest.h>
 

@@ -77,7 +77,10 @@ std::vector<ParseCase> parseCases()
           "Filter: ON HS Fc 9000 Hz Gain 1 dB\nFilter: ON HSC Fc 9000 Hz Gain 1 dB Q 0.7\nFilter: ON LP Fc 23000 Hz\n"
           "Filter: ON LPQ Fc 23000 Hz Q 0.5\nFilter: ON HP Fc 10 Hz\nFilter: ON HPQ Fc 10 Hz Q 0.5\nFilter: ON NO Fc 15 Hz Q 40\n"
           "Filter: ON PK Fc 500 Hz Gain 1 dB BW Oct 1.0\n",
-          11, 11, 0, 0 },
+          11,
+          11,
+          0,
+          0 },
         { "thousands separators", "Filter: ON PK Fc 1,000 Hz Gain 1 dB Q 1\nFilter: ON PK Fc 12,345.5 Hz Gain 1 dB Q 1\nGraphicEQ: 1,000 -2; 2,000 -3\n", 2, 2, 1, 0 },
         { "misplaced separators", "Filter: ON PK Fc 1,00 Hz Gain 1 dB Q 1\nFilter: ON PK Fc 1000,5 Hz Gain 1 dB Q 1\nFilter: ON PK Fc ,100 Hz Gain 1 dB Q 1\nFilter: ON PK Fc 1000 Hz Gain 1,5 dB Q 1\n", 0, 0, 0, 4 },
         { "garbage and unsupported commands",
@@ -85,14 +88,20 @@ std::vector<ParseCase> parseCases()
           "Filter 6: ON AP Fc 100 Hz Q 1\nFilter 7: PK Fc 100 Hz Gain 1 dB Q 1\nFilter 8: ON PK Fc 100 Hz Gain 1 dB Q 1 extra\n"
           "Filter 9: ON PK Gain 1 dB Q 1\nFilter 10: ON PK Fc 100 Hz Q 1\nGraphicEQ:\nGraphicEQ: 20 -1; 40\nPreamp: loud\n"
           "Filter 11: ON PK Fc 100 Hz Gain 1 dB Q 1\n",
-          1, 1, 0, 14 },
+          1,
+          1,
+          0,
+          14 },
         { "values out of range",
           "Filter: ON PK Fc 0 Hz Gain 1 dB Q 1\nFilter: ON PK Fc 24000 Hz Gain 1 dB Q 1\nFilter: ON PK Fc 96000 Hz Gain 1 dB Q 1\n"
           "Filter: ON PK Fc -100 Hz Gain 1 dB Q 1\nFilter: ON PK Fc 1000 Hz Gain 1 dB Q 0\nFilter: ON PK Fc 1000 Hz Gain 1 dB Q -1\n"
           "Filter: ON PK Fc 1000 Hz Gain 1e9 dB Q 1\nFilter: ON PK Fc 1000 Hz Gain nan dB Q 1\nFilter: ON PK Fc inf Hz Gain 1 dB Q 1\n"
           "Filter: ON PK Fc 1000 Hz Gain 1e999 dB Q 1\nFilter: ON PK Fc 1000 Hz Gain 1 dB Q 1e-9\nGraphicEQ: 20 -1; 0 -2\n"
           "GraphicEQ: 20 -1; 40 NaN\nPreamp: 1e9 dB\n",
-          0, 0, 0, 14 },
+          0,
+          0,
+          0,
+          14 },
         { "empty text", "", 0, 0, 0, 0 },
     };
 }
@@ -164,8 +173,7 @@ TEST (EQImport, ResponseAtTheCentresFollowsTheCookbookDesigns)
     // Exact properties of the cookbook designs at their own frequency f0: a peak reaches its
     // gain, a shelf half of it, a low- or high-pass Q (as a gain), a notch nothing at all.
     const auto f0 = centre (12);
-    const auto at = [&] (const juce::String& filterLine, int band = 12)
-    { return responseOf ("Filter: ON " + filterLine + "\n")[(size_t) band]; };
+    const auto at = [&] (const juce::String& filterLine, int band = 12) { return responseOf ("Filter: ON " + filterLine + "\n")[(size_t) band]; };
     const auto fc = juce::String (f0, 6);
 
     EXPECT_NEAR (at ("PK Fc " + fc + " Hz Gain -4.5 dB Q 2.5"), -4.5, 1e-4);
@@ -183,7 +191,7 @@ TEST (EQImport, ResponseAtTheCentresFollowsTheCookbookDesigns)
 
     // Filters add in dB; disabled ones and the preamp add nothing.
     const auto two = responseOf ("Preamp: -9 dB\nFilter 1: ON PK Fc " + fc + " Hz Gain 2 dB Q 30\nFilter 2: ON PK Fc " + fc
-                              + " Hz Gain 1.5 dB Q 30\nFilter 3: OFF PK Fc " + fc + " Hz Gain 8 dB Q 1\n");
+                                 + " Hz Gain 1.5 dB Q 30\nFilter 3: OFF PK Fc " + fc + " Hz Gain 8 dB Q 1\n");
     EXPECT_NEAR (two[12], 3.5, 1e-4);
     EXPECT_NEAR (two[11], 0.0, 0.02); // the skirts of two Q 30 bells 0.43 octave away
 }
@@ -278,8 +286,7 @@ TEST (EQImport, GraphicEqExportComesBackAsTheSameShapeLoweredByItsPreamp)
 TEST (EQImport, FilesThatAreNotConfigurationsAreRefusedWithAReason)
 {
     TemporaryFolder temporary;
-    const auto file = [&] (const juce::String& name, const std::string& bytes)
-    {
+    const auto file = [&] (const juce::String& name, const std::string& bytes) {
         const auto f = temporary.getChild (name);
         writeBytes (f, bytes);
         return f;

@@ -28,8 +28,7 @@ struct ExportFolderFixture
     std::vector<EQExportMenuEntry> sortedListing() const
     {
         auto entries = listSavedExports (root);
-        std::sort (entries.begin(), entries.end(), [] (const auto& a, const auto& b)
-                   { return a.file.getFileName() < b.file.getFileName(); });
+        std::sort (entries.begin(), entries.end(), [] (const auto& a, const auto& b) { return a.file.getFileName() < b.file.getFileName(); });
         return entries;
     }
 };
@@ -108,7 +107,8 @@ TEST (ExportFiles, CurveNameNeverLeadsOutOfTheExportsFolder)
 TEST (ExportFiles, WrittenFileHasCrLfWhileTheDocumentKeepsBareLineFeeds)
 {
     ExportFolderFixture fixture;
-    const juce::String name (juce::CharPointer_UTF8 ("K\xc3\xbc" "che"));
+    const juce::String name (juce::CharPointer_UTF8 ("K\xc3\xbc"
+                                                     "che"));
     const auto text = buildExportDocument (name, someCurve, exportType5Band, {}, 0);
     const auto file = exportFileFor (fixture.root, name, exportType5Band);
 
@@ -121,7 +121,9 @@ TEST (ExportFiles, WrittenFileHasCrLfWhileTheDocumentKeepsBareLineFeeds)
     const auto bytes = readBytes (file);
     EXPECT_EQ (bytes, withCrLf (text.toStdString()));
     EXPECT_EQ (bytes.rfind ("EQ EXPORT (5 Band)\r\n", 0), 0u);
-    EXPECT_NE (bytes.find ("CURVE: K\xc3\xbc" "che\r\n"), std::string::npos);
+    EXPECT_NE (bytes.find ("CURVE: K\xc3\xbc"
+                           "che\r\n"),
+               std::string::npos);
 }
 
 TEST (ExportFiles, WritingReplacesAnOldExportWhole)
@@ -204,8 +206,7 @@ TEST (ExportFiles, ConfigurationExportsListUnderTheirCurveAndDisplayName)
 
     // The configurations have no "CURVE:" line: the APO text's comment names the curve, and
     // the file name is split at the known type label, so a curve name with " - " stays whole.
-    const auto write = [&] (const juce::String& name, ExportType type)
-    {
+    const auto write = [&] (const juce::String& name, ExportType type) {
         const auto file = exportFileFor (fixture.root, name, type);
         EXPECT_TRUE (writeExportFile (file, buildExportDocument (name, someCurve, type, {}, 0)));
         return file;

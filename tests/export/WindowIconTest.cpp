@@ -1,5 +1,5 @@
-#include "editor/Palette.h"
 #include "editor/WindowIcon.h"
+#include "editor/Palette.h"
 
 #include <gtest/gtest.h>
 

@@ -9,14 +9,14 @@
 
 /** What a fuzz target requires of the code under test. A failed check aborts, which the fuzzer
     reports as a crash with the input that caused it. */
-#define SONVEL_FUZZ_CHECK(condition)                                                              \
-    do                                                                                            \
-    {                                                                                             \
-        if (! (condition))                                                                        \
-        {                                                                                         \
+#define SONVEL_FUZZ_CHECK(condition)                                                                  \
+    do                                                                                                \
+    {                                                                                                 \
+        if (! (condition))                                                                            \
+        {                                                                                             \
             std::fprintf (stderr, "fuzz check failed: %s (%s:%d)\n", #condition, __FILE__, __LINE__); \
-            std::abort();                                                                         \
-        }                                                                                         \
+            std::abort();                                                                             \
+        }                                                                                             \
     } while (false)
 
 namespace fuzzsupport

@@ -198,8 +198,7 @@ TEST_F (HostedPlugin, EveryCentreGetsItsBandValueAsAHostPlaysIt)
     auto instance = hosttest::instantiate (format, rate, 512);
     ASSERT_NE (instance, nullptr);
 
-    const float curve[] = { 4.0f, 4.0f, 4.0f, 3.5f, 3.0f, 2.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                            0.0f, -1.0f, -2.0f, -3.0f, -4.0f, -3.0f, -1.0f, 1.0f, 3.0f, 4.0f, 2.0f, 0.0f };
+    const float curve[] = { 4.0f, 4.0f, 4.0f, 3.5f, 3.0f, 2.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f, -2.0f, -3.0f, -4.0f, -3.0f, -1.0f, 1.0f, 3.0f, 4.0f, 2.0f, 0.0f };
     std::vector<double> centres;
 
     for (int band = 0; band < 24; ++band)

@@ -119,18 +119,23 @@ TEST (CurveFile, WritesTheExactBytesOfAKnownCurve)
         "# Sonvel Curve v1\r\n"
         "name=Studio Cans\r\n"
         "masterGain=0.750000\r\n"
-        "gains=" + gainList + "\r\n"
-        "curveQuality=93.25\r\n"
-        "calibrationConfidence=61.24\r\n"
-        "calibCommitCount=3\r\n"
-        "calibBands=" + items ({ { 0, "1" }, { 1, "1" }, { 23, "1" } }, "0") + "\r\n"
-        "calibMean=" + items ({ { 0, "-2.250000" }, { 1, "0.500000" } }, "0.000000") + "\r\n"
-        "calibM2=" + items ({ { 0, "0.125000" } }, "0.000000") + "\r\n"
-        "calibLastCommitted=" + gainList + "\r\n"
-        "calibRevisitCount=0\r\n"
-        "calibRevisitDeltaSum=0.000000\r\n"
-        "calibFineTuneCount=1\r\n"
-        "calibFineTuneAvgAbsDeltaSum=0.062500\r\n";
+        "gains="
+        + gainList + "\r\n"
+                     "curveQuality=93.25\r\n"
+                     "calibrationConfidence=61.24\r\n"
+                     "calibCommitCount=3\r\n"
+                     "calibBands="
+        + items ({ { 0, "1" }, { 1, "1" }, { 23, "1" } }, "0") + "\r\n"
+                                                                 "calibMean="
+        + items ({ { 0, "-2.250000" }, { 1, "0.500000" } }, "0.000000") + "\r\n"
+                                                                          "calibM2="
+        + items ({ { 0, "0.125000" } }, "0.000000") + "\r\n"
+                                                      "calibLastCommitted="
+        + gainList + "\r\n"
+                     "calibRevisitCount=0\r\n"
+                     "calibRevisitDeltaSum=0.000000\r\n"
+                     "calibFineTuneCount=1\r\n"
+                     "calibFineTuneAvgAbsDeltaSum=0.062500\r\n";
 
     EXPECT_EQ (readBytes (file), expected);
 }
@@ -259,8 +264,7 @@ TEST (CurveFile, ReadsValuesLeniently)
         { "UTF-16 with byte-order mark", utf16LittleEndianWithMark ("name=Wide\r\nmasterGain=0.5\r\n"), "Wide", {}, 0.5f },
         { "not UTF-8 at all", "name=Caf\xe9\ngains=1\n", "Caf\xc3\xa9", gainsOf ({ 1.0f }), 0.75f },
         { "a name longer than any file name is cut to what one holds", "name=" + std::string (50000, 'n') + "\n", std::string ((size_t) kMaxCurveNameLength, 'n'), {}, 0.75f },
-        { "a long name of multi-byte letters is cut by characters", "name=" + juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 300).toStdString() + "\n",
-          juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), kMaxCurveNameLength).toStdString(), {}, 0.75f },
+        { "a long name of multi-byte letters is cut by characters", "name=" + juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 300).toStdString() + "\n", juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), kMaxCurveNameLength).toStdString(), {}, 0.75f },
     };
 
     TemporaryFolder temp;

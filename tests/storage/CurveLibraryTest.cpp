@@ -1,6 +1,6 @@
+#include "storage/CurveLibrary.h"
 #include "storage/CurveFile.h"
 #include "storage/CurveFileName.h"
-#include "storage/CurveLibrary.h"
 
 #include "JucePrinting.h"
 #include "TemporaryFolder.h"
@@ -78,7 +78,9 @@ TEST (CurveFileName, SanitisesNamesIntoSingleFileNameStems)
         { "~root", "_root" },
         { "Mix! ", "Mix_" },
         { "\t Bass \t", "Bass" },
-        { "\xe2\x82\xac" "100", "_100" },
+        { "\xe2\x82\xac"
+          "100",
+          "_100" },
     };
 
     for (const auto& c : cases)

@@ -1,5 +1,5 @@
-#include "storage/CurveFile.h"
 #include "storage/CurveOperations.h"
+#include "storage/CurveFile.h"
 #include "support/StoredCurveValues.h"
 
 #include "JucePrinting.h"

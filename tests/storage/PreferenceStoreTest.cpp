@@ -186,7 +186,7 @@ TEST (PreferenceStore, ProjectValuesWinOverTheSettingsFile)
 
     EXPECT_TRUE (p.prefHighContrast);
     EXPECT_EQ (p.prefAuditionDuckAmount, 0);
-    EXPECT_FALSE (p.prefShowGuideLine); // not in the project, so taken from the file
+    EXPECT_FALSE (p.prefShowGuideLine);   // not in the project, so taken from the file
     EXPECT_TRUE (p.prefShowNodeTooltips); // in neither
     EXPECT_FALSE (f.tree().hasProperty ("prefShowNodeTooltips"));
 }

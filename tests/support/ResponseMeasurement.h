@@ -99,7 +99,7 @@ std::vector<double> measureGainsDb (Process&& process,
 
     for (size_t t = 0; t < numTones; ++t)
         gains[t] = audible[t] ? 20.0 * std::log10 (std::abs (out[t]) / std::abs (in[t]))
-                                                     : std::numeric_limits<double>::quiet_NaN();
+                              : std::numeric_limits<double>::quiet_NaN();
 
     return gains;
 }
