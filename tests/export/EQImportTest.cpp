@@ -332,7 +332,9 @@ TEST (EQImport, FilesThatAreNotConfigurationsAreRefusedWithAReason)
     juce::MemoryOutputStream utf16;
     utf16.writeShort ((short) 0xfeff);
 
-    for (auto p = juce::String (publishedParametric).getCharPointer(); ! p.isEmpty(); ++p)
+    const juce::String published (publishedParametric);
+
+    for (auto p = published.getCharPointer(); ! p.isEmpty(); ++p)
         utf16.writeShort ((short) *p);
 
     const auto wide = temporary.getChild ("wide.txt");

@@ -18,7 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         fileName = "Export";
 
     const auto folder = getExportsFolder (workspace.getRoot());
-    const auto named = folder.getChildFile (fileName + ".txt");
+    // Joined by hand: the framework reads a child name that starts with '~' as a path from a
+    // home folder, while the file system allows such a file in the folder.
+    const juce::File named (folder.getFullPathName() + juce::File::getSeparatorString() + fileName + ".txt");
     SONVEL_FUZZ_CHECK (named.getParentDirectory() == folder);
     SONVEL_FUZZ_CHECK (fuzzsupport::writeInput (named, data, size));
     SONVEL_FUZZ_CHECK (fuzzsupport::writeInput (folder.getChildFile ("Studio - 24-Band Graphic.txt"), data, size));
