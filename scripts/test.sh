@@ -2,7 +2,8 @@
 # Sets up the machine, builds the plug-in with every test and benchmark, and runs the whole
 # test suite (GUI and host tests under a virtual X display). Then builds the same suite with
 # AddressSanitizer and UndefinedBehaviorSanitizer (clang, its own build folder) and runs it
-# again, together with a fixed-time run of every fuzz target.
+# again, together with a fixed-time run of every fuzz target; last, the threading tests with
+# ThreadSanitizer (scripts/tsan.sh).
 #   scripts/test.sh            everything
 #   scripts/test.sh -R curve   only the CTest entries matching a pattern, in both builds
 # SONVEL_SKIP_SANITIZERS=1 leaves out the sanitizer stage (a quick local run).
@@ -53,3 +54,7 @@ flock /tmp/sonvel-build.lock cmake --build "$sanitize_dir" -j"$(nproc)"
 
 (cd "$sanitize_dir" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$(nproc)" "$@")
 echo "test.sh: sanitizer suite and fuzz runs took $((SECONDS - stage_start)) s"
+
+stage_start=$SECONDS
+bash scripts/tsan.sh
+echo "test.sh: ThreadSanitizer stage took $((SECONDS - stage_start)) s"
