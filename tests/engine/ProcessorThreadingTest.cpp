@@ -51,6 +51,7 @@ public:
 
     int blocksProcessed() const { return blocks.load(); }
     float loudest() const { return peak.load(); }
+    void resetLoudest() { peak = 0.0f; }
     bool allFinite() const { return ! sawNonFinite.load(); }
 
 private:
@@ -132,7 +133,8 @@ void changeEverything (testutils::ProcessorHarness& harness, int step)
 TEST (ProcessorThreading, AudioStaysFiniteWhileTheWindowChangesEverything)
 {
     testutils::ProcessorHarness harness (kSampleRate, kBlockSize);
-    AudioThread audio (*harness);
+    auto& processor = *harness;
+    AudioThread audio (processor);
 
     for (int step = 0; step < 600; ++step)
     {
@@ -142,14 +144,27 @@ TEST (ProcessorThreading, AudioStaysFiniteWhileTheWindowChangesEverything)
             audio.waitForBlocks (1);
     }
 
-    audio.waitForBlocks (4);
+    // Then the window leaves a flat curve with nothing sounding but the host's audio: once
+    // the chain has settled, the tone comes out as it went in. While the values raced the
+    // level is not checked (a band jumping 24 dB between blocks makes transients of its
+    // own); afterwards, a chain left ringing or unstable by the race would show here.
+    processor.setNoiseMode (noiseOff);
+    processor.setAuditionActive (false);
+    processor.setBypassCorrections (false);
+    harness.set (ParameterIds::fineTuneMode, 0.0f);
+
+    for (int band = 0; band < kNumBands; ++band)
+        harness.set (ParameterIds::band (band), 0.0f);
+
+    audio.waitForBlocks (200);
+    audio.resetLoudest();
+    audio.waitForBlocks (2);
+    audio.resetLoudest();
+    audio.waitForBlocks (50);
     audio.stop();
 
     EXPECT_TRUE (audio.allFinite());
-    // Not a level check (a band jumping 24 dB every few blocks makes transients of its own),
-    // only that nothing ran away while the threads raced.
-    EXPECT_LT (audio.loudest(), juce::Decibels::decibelsToGain (40.0f));
-    EXPECT_GT (audio.blocksProcessed(), 0);
+    EXPECT_NEAR (audio.loudest(), 1.0f, 0.05f);
 }
 
 TEST (ProcessorThreading, HostSavesAndRestoresWhileAudioRunsAndTheWindowEdits)
