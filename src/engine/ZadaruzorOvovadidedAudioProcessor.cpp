@@ -2,6 +2,7 @@
 
 #include "engine/BoundedXml.h"
 #include "engine/NoiseMode.h"
+#include "engine/NumberParsing.h"
 #include "engine/ParameterIds.h"
 #include "engine/ParameterLayout.h"
 #include "engine/SampleChecks.h"
@@ -348,11 +349,13 @@ void ZadaruzorOvovadidedAudioProcessor::sanitiseStateXml (juce::XmlElement& xml,
             continue;
 
         const auto text = child->getStringAttribute ("value").trim();
-        const double value = text.getDoubleValue();
+        const double value = readDoubleValue (text);
         const bool numeric = text.isNotEmpty() && text.containsOnly ("0123456789+-.eE");
 
         if (! numeric || ! std::isfinite (value))
             child->setAttribute ("value", (double) parameter->convertFrom0to1 (parameter->getDefaultValue()));
+        else
+            child->setAttribute ("value", value); // the framework parses it again, in its own way
     }
 }
 

@@ -1,5 +1,7 @@
 #include "export/ApoConfigParser.h"
 
+#include "engine/NumberParsing.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -86,7 +88,7 @@ bool isGroupedNumber (const juce::String& token)
 std::optional<double> finiteValue (const juce::String& token, double minimum, double maximum)
 {
     // The framework's reader is locale-independent, unlike strtod.
-    const double value = token.getDoubleValue();
+    const double value = readDoubleValue (token);
 
     if (! std::isfinite (value) || value < minimum || value > maximum)
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "curve/CurveMetrics.h"
 #include "curve/NumberFormatting.h"
+#include "engine/NumberParsing.h"
 #include "engine/ParameterIds.h"
 #include "storage/AtomicFileReplace.h"
 #include "storage/CurveFileName.h"
@@ -128,7 +129,7 @@ std::vector<CurveLine> scanCurveLines (const juce::File& file)
     editor or the audio, so it reads as the field's default. */
 float readNumber (const juce::String& text, float fallback)
 {
-    const auto value = text.getFloatValue();
+    const auto value = (float) readDoubleValue (text);
     return std::isfinite (value) ? value : fallback;
 }
 

@@ -1,6 +1,7 @@
 #include "storage/PreferenceStore.h"
 
 #include "engine/BoundedXml.h"
+#include "engine/NumberParsing.h"
 #include "storage/AtomicFileReplace.h"
 
 #include <cmath>
@@ -13,7 +14,7 @@ namespace
 double numberOf (const juce::var& value)
 {
     if (value.isString())
-        return value.toString().getDoubleValue();
+        return readDoubleValue (value.toString());
 
     if (value.isBool() || value.isInt() || value.isInt64() || value.isDouble())
         return (double) value;
