@@ -1,6 +1,7 @@
 #include "engine/BoundedXml.h"
 
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -313,12 +314,84 @@ bool isXmlWithinLimits (const juce::String& text, const XmlLimits& limits)
     return XmlShapeScanner (text.toRawUTF8(), bytes, limits.maxDepth).accepts();
 }
 
+namespace
+{
+/** Length of the well-formed UTF-8 sequence at `p` (RFC 3629), or 0 when it is not one. */
+int utf8SequenceLength (const unsigned char* p, size_t available) noexcept
+{
+    const auto lead = p[0];
+
+    if (lead < 0x80)
+        return 1;
+
+    int length = 0;
+    unsigned char low = 0x80, high = 0xbf; // allowed range of the second byte
+
+    if (lead >= 0xc2 && lead <= 0xdf)
+        length = 2;
+    else if (lead >= 0xe0 && lead <= 0xef)
+    {
+        length = 3;
+        low = lead == 0xe0 ? 0xa0 : 0x80;
+        high = lead == 0xed ? 0x9f : 0xbf;
+    }
+    else if (lead >= 0xf0 && lead <= 0xf4)
+    {
+        length = 4;
+        low = lead == 0xf0 ? 0x90 : 0x80;
+        high = lead == 0xf4 ? 0x8f : 0xbf;
+    }
+    else
+        return 0;
+
+    if ((size_t) length > available || p[1] < low || p[1] > high)
+        return 0;
+
+    for (int i = 2; i < length; ++i)
+        if ((p[i] & 0xc0) != 0x80)
+            return 0;
+
+    return length;
+}
+
+/** The text of `size` bytes of UTF-8 with every byte that is not part of a well-formed
+    sequence replaced by '?'. The framework's parser steps over a malformed sequence by its
+    first byte alone while it measures with a different rule, and so reads past the end of
+    the text (an entity after such bytes was enough); it only ever sees well-formed text. Built
+    here rather than by the framework, whose UTF-8 reading asserts on malformed input. */
+juce::String wellFormedUtf8Text (const char* data, size_t size)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*> (data);
+    std::string repaired;
+    repaired.reserve (size);
+
+    for (size_t i = 0; i < size;)
+    {
+        const auto length = bytes[i] == 0 ? 0 : utf8SequenceLength (bytes + i, size - i);
+
+        if (length == 0)
+        {
+            repaired += '?';
+            ++i;
+            continue;
+        }
+
+        repaired.append (data + i, (size_t) length);
+        i += (size_t) length;
+    }
+
+    return juce::String::fromUTF8 (repaired.data(), (int) repaired.size());
+}
+} // namespace
+
 std::unique_ptr<juce::XmlElement> parseBoundedXml (const juce::String& text, const XmlLimits& limits)
 {
-    if (! isXmlWithinLimits (text, limits))
+    const auto wellFormed = wellFormedUtf8Text (text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+    if (! isXmlWithinLimits (wellFormed, limits))
         return {};
 
-    return juce::parseXML (text);
+    return juce::parseXML (wellFormed);
 }
 
 std::unique_ptr<juce::XmlElement> parseBoundedXmlFile (const juce::File& file, const XmlLimits& limits)
@@ -326,7 +399,21 @@ std::unique_ptr<juce::XmlElement> parseBoundedXmlFile (const juce::File& file, c
     if (! file.existsAsFile() || file.getSize() > limits.maxBytes)
         return {};
 
-    return parseBoundedXml (file.loadFileAsString(), limits);
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes))
+        return {};
+
+    const auto* data = static_cast<const unsigned char*> (bytes.getData());
+    const auto size = bytes.getSize();
+
+    // UTF-16 with its byte-order mark is converted by the framework; anything else is read as
+    // UTF-8 (after its own mark, if any).
+    if (size >= 2 && ((data[0] == 0xff && data[1] == 0xfe) || (data[0] == 0xfe && data[1] == 0xff)))
+        return parseBoundedXml (juce::String::createStringFromData (data, (int) size), limits);
+
+    const size_t skip = (size >= 3 && data[0] == 0xef && data[1] == 0xbb && data[2] == 0xbf) ? 3 : 0;
+    return parseBoundedXml (wellFormedUtf8Text (reinterpret_cast<const char*> (data) + skip, size - skip), limits);
 }
 
 std::unique_ptr<juce::XmlElement> boundedXmlFromBinary (const void* data, int sizeInBytes, const XmlLimits& limits)
@@ -344,5 +431,5 @@ std::unique_ptr<juce::XmlElement> boundedXmlFromBinary (const void* data, int si
     if (length <= 0 || length > limits.maxBytes)
         return {};
 
-    return parseBoundedXml (juce::String::fromUTF8 (static_cast<const char*> (data) + headerSize, (int) length), limits);
+    return parseBoundedXml (wellFormedUtf8Text (static_cast<const char*> (data) + headerSize, (size_t) length), limits);
 }

@@ -101,3 +101,19 @@ TEST (BoundedXml, BinaryChunkInTheFrameworksLayout)
     EXPECT_EQ (boundedXmlFromBinary ("not a chunk at all", 18), nullptr);
     EXPECT_EQ (boundedXmlFromBinary (chunk.getData(), (int) chunk.getSize(), { 16, 10 }), nullptr);
 }
+
+// The framework's parser read past the end of such a text (an entity after malformed bytes);
+// the sanitizer build replays the fuzzer's inputs, this shows what the user gets.
+TEST (BoundedXml, MalformedUtf8BecomesQuestionMarksBeforeTheParserSeesIt)
+{
+    const char text[] = "<PARAMETERS a=\"x\xff\xa2&amp;y\" b=\"\xe2\x82\xac\"/>";
+    juce::MemoryOutputStream chunk;
+    chunk.writeInt (0x21324356);
+    chunk.writeInt ((int) sizeof (text) - 1);
+    chunk.write (text, sizeof (text) - 1);
+
+    const auto xml = boundedXmlFromBinary (chunk.getData(), (int) chunk.getDataSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("a"), "x??&y");
+    EXPECT_EQ (xml->getStringAttribute ("b"), juce::String (juce::CharPointer_UTF8 ("\xe2\x82\xac"))) << "well-formed text is kept";
+}
