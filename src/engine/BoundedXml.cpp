@@ -1,5 +1,7 @@
 #include "engine/BoundedXml.h"
 
+#include "engine/TextDecoding.h"
+
 #include <cstring>
 #include <string>
 
@@ -410,7 +412,7 @@ std::unique_ptr<juce::XmlElement> parseBoundedXmlFile (const juce::File& file, c
     // UTF-16 with its byte-order mark is converted by the framework; anything else is read as
     // UTF-8 (after its own mark, if any).
     if (size >= 2 && ((data[0] == 0xff && data[1] == 0xfe) || (data[0] == 0xfe && data[1] == 0xff)))
-        return parseBoundedXml (juce::String::createStringFromData (data, (int) size), limits);
+        return parseBoundedXml (decodeTextBytes (data, size), limits);
 
     const size_t skip = (size >= 3 && data[0] == 0xef && data[1] == 0xbb && data[2] == 0xbf) ? 3 : 0;
     return parseBoundedXml (wellFormedUtf8Text (reinterpret_cast<const char*> (data) + skip, size - skip), limits);

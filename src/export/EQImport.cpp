@@ -1,5 +1,6 @@
 #include "export/EQImport.h"
 
+#include "engine/TextDecoding.h"
 #include "export/ApoConfigParser.h"
 #include "export/ExportType.h"
 #include "storage/CurveFileName.h"
@@ -77,7 +78,7 @@ EQImport::Result EQImport::importFile (const juce::File& file, float correctionL
         return refused;
     }
 
-    auto result = importText (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()), correctionLimitDb);
+    auto result = importText (decodeTextBytes (bytes.getData(), bytes.getSize()), correctionLimitDb);
 
     if (! result.ok)
         result.problem = "No equaliser settings could be read from:\n" + fileTextForProblem (file) + "\n\n" + result.problem;

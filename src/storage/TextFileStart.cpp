@@ -1,5 +1,7 @@
 #include "storage/TextFileStart.h"
 
+#include "engine/TextDecoding.h"
+
 juce::String readTextFileStart (const juce::File& file, int maxBytes)
 {
     if (! file.existsAsFile())
@@ -12,5 +14,5 @@ juce::String readTextFileStart (const juce::File& file, int maxBytes)
 
     juce::MemoryBlock start;
     in.readIntoMemoryBlock (start, (ssize_t) maxBytes);
-    return juce::String::createStringFromData (start.getData(), (int) start.getSize());
+    return decodeTextBytes (start.getData(), start.getSize());
 }

@@ -306,6 +306,7 @@ TEST (EQImport, FilesThatAreNotConfigurationsAreRefusedWithAReason)
         const char* problem;
     } refused[] = {
         { file ("empty.txt", ""), "No equaliser settings could be read from:" },
+        { file ("mark-only.txt", "\xef\xbb\xbf"), "No equaliser settings could be read from:" },
         { file ("notes.txt", "just some notes\nChannel: L\nPreamp: -3 dB\n"), "No equaliser settings could be read from:" },
         { file ("big.txt", big), "The file is larger than 1 MB" },
         { file ("random.bin", binary), "The file is not a text file:" },

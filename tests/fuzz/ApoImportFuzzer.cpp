@@ -1,6 +1,7 @@
 // The equaliser configuration import: any file the user picks, read as Equalizer APO text.
 #include "FuzzSupport.h"
 
+#include "engine/TextDecoding.h"
 #include "export/ApoConfigParser.h"
 #include "export/EQImport.h"
 
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     workspace.reset();
 
     // Whatever was read is finite and inside the parser's ranges.
-    const auto config = ApoConfigParser::parse (juce::String::createStringFromData (data, (int) size));
+    const auto config = ApoConfigParser::parse (decodeTextBytes (data, size));
     SONVEL_FUZZ_CHECK (config.filterLines >= 0 && config.skippedLines >= 0);
 
     for (const auto& filter : config.filters)

@@ -1,6 +1,7 @@
 // The saved-export listing the main menu shows: whatever files lie in the Exports folder.
 #include "FuzzSupport.h"
 
+#include "engine/TextDecoding.h"
 #include "export/ExportFiles.h"
 #include "storage/CurveFileName.h"
 
@@ -11,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     // The first line names the file (as the file system would allow it), the rest is its
     // content; a second file holds the whole input under the writer's own naming.
-    const auto text = juce::String::createStringFromData (data, (int) size);
+    const auto text = decodeTextBytes (data, size);
     auto fileName = text.upToFirstOccurrenceOf ("\n", false, false).substring (0, 60).replaceCharacter ('/', '_').replaceCharacter ('\\', '_');
 
     if (fileName.isEmpty() || fileName == "." || fileName == "..")
