@@ -32,20 +32,11 @@ if [ "${SONVEL_SKIP_SANITIZERS:-0}" = 1 ]; then
     exit 0
 fi
 
-# The sanitizer build: every target (JUCE included) instrumented, at -O1 with line tables so
-# reports point at source lines. Warnings stay warnings here: clang's set differs from g++'s,
-# which the normal build holds to -Werror.
+# The sanitizer build: every target (JUCE included) instrumented.
 stage_start=$SECONDS
 sanitize_dir="${SONVEL_SANITIZE_BUILD_DIR:-build/sanitize}"
-cmake -S . -B "$sanitize_dir" \
-    -DCMAKE_C_COMPILER=clang \
-    -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-    -DSONVEL_BUILD_TESTS=ON \
-    -DSONVEL_LOG_ASSERTIONS=ON \
-    -DSONVEL_WARNINGS_AS_ERRORS=OFF \
+source scripts/clang-configure.sh
+configure_clang_build "$sanitize_dir" \
     -DSONVEL_SANITIZE=address,undefined \
     -DSONVEL_BUILD_FUZZERS=ON \
     -DSONVEL_FUZZ_SECONDS="${SONVEL_FUZZ_SECONDS:-60}"

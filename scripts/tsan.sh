@@ -9,16 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tsan_dir="${SONVEL_TSAN_BUILD_DIR:-build/tsan}"
-cmake -S . -B "$tsan_dir" \
-    -DCMAKE_C_COMPILER=clang \
-    -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-    -DSONVEL_BUILD_TESTS=ON \
-    -DSONVEL_LOG_ASSERTIONS=ON \
-    -DSONVEL_WARNINGS_AS_ERRORS=OFF \
-    -DSONVEL_SANITIZE=thread
+source scripts/clang-configure.sh
+configure_clang_build "$tsan_dir" -DSONVEL_SANITIZE=thread
 
 flock /tmp/sonvel-build.lock cmake --build "$tsan_dir" -j"$(nproc)" --target engine_tests curve_truth_tests
 
