@@ -384,16 +384,19 @@ juce::String wellFormedUtf8Text (const char* data, size_t size)
 
     return juce::String::fromUTF8 (repaired.data(), (int) repaired.size());
 }
-} // namespace
 
-std::unique_ptr<juce::XmlElement> parseBoundedXml (const juce::String& text, const XmlLimits& limits)
+std::unique_ptr<juce::XmlElement> parseWellFormedXml (const juce::String& wellFormed, const XmlLimits& limits)
 {
-    const auto wellFormed = wellFormedUtf8Text (text.toRawUTF8(), text.getNumBytesAsUTF8());
-
     if (! isXmlWithinLimits (wellFormed, limits))
         return {};
 
     return juce::parseXML (wellFormed);
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> parseBoundedXml (const juce::String& text, const XmlLimits& limits)
+{
+    return parseWellFormedXml (wellFormedUtf8Text (text.toRawUTF8(), text.getNumBytesAsUTF8()), limits);
 }
 
 std::unique_ptr<juce::XmlElement> parseBoundedXmlFile (const juce::File& file, const XmlLimits& limits)
@@ -415,7 +418,7 @@ std::unique_ptr<juce::XmlElement> parseBoundedXmlFile (const juce::File& file, c
         return parseBoundedXml (decodeTextBytes (data, size), limits);
 
     const size_t skip = (size >= 3 && data[0] == 0xef && data[1] == 0xbb && data[2] == 0xbf) ? 3 : 0;
-    return parseBoundedXml (wellFormedUtf8Text (reinterpret_cast<const char*> (data) + skip, size - skip), limits);
+    return parseWellFormedXml (wellFormedUtf8Text (reinterpret_cast<const char*> (data) + skip, size - skip), limits);
 }
 
 std::unique_ptr<juce::XmlElement> boundedXmlFromBinary (const void* data, int sizeInBytes, const XmlLimits& limits)
@@ -433,5 +436,5 @@ std::unique_ptr<juce::XmlElement> boundedXmlFromBinary (const void* data, int si
     if (length <= 0 || length > limits.maxBytes)
         return {};
 
-    return parseBoundedXml (wellFormedUtf8Text (static_cast<const char*> (data) + headerSize, (size_t) length), limits);
+    return parseWellFormedXml (wellFormedUtf8Text (static_cast<const char*> (data) + headerSize, (size_t) length), limits);
 }
