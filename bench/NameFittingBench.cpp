@@ -1,13 +1,12 @@
 // Fitting a curve name into the curve picker, for names of growing length: the cost should
 // stay flat once the name no longer fits (it grew with the square of the length when the
-// cut removed one character at a time).
+// cut removed one character at a time). The program's main initialises the framework.
 #include "editor/CurvePickerButton.h"
 
 #include <benchmark/benchmark.h>
 
 static void curvePickerNameFitting (benchmark::State& state)
 {
-    static const juce::ScopedJuceInitialiser_GUI framework;
     const auto name = juce::String::repeatedString ("Studio Monitor ", (int) state.range (0) / 15 + 1).substring (0, (int) state.range (0));
 
     for (auto _ : state)
