@@ -2,27 +2,59 @@
 
 #include "engine/TextDecoding.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
-/** A forward-only reader over the UTF-8 bytes of the text. Every character the shape rules
-    look at is ASCII, and no byte of a multi-byte UTF-8 sequence is ASCII, so working on bytes
-    sees the same structure the parser sees. */
-class XmlShapeScanner
+/** Reads the plug-in's own kind of XML from outside text and builds the elements itself,
+    forward only, in one pass, with an explicit stack instead of recursion. The framework's
+    parser is never given outside text: it recurses once per nesting level, expands DTD
+    entities (and would read other files for them), and loops forever on a processing
+    instruction inside an element followed by text (it skips the instruction to look ahead,
+    sees text, rolls back to the instruction and stops there again).
+
+    Accepted: an optional declaration and comments before the root, then one root element with
+    quoted attributes, nested elements, text with the five predefined entities and character
+    references, comments and CDATA. Refused: a DOCTYPE or any other "<!", a processing
+    instruction inside the root, an unknown entity, a duplicate attribute, a closing tag that
+    does not match, anything unterminated. Whatever follows the root is never read.
+
+    Every character the structure depends on is ASCII and no byte of a multi-byte UTF-8
+    sequence is ASCII, so reading bytes sees the same structure a character reader sees; the
+    text has been repaired to well-formed UTF-8 before it arrives here. */
+class BoundedXmlReader
 {
 public:
-    XmlShapeScanner (const char* text, size_t length, int maxDepthToUse)
+    BoundedXmlReader (const char* text, size_t length, const XmlLimits& limitsToUse)
         : data (text)
         , size (length)
-        , maxDepth (maxDepthToUse)
+        , limits (limitsToUse)
     {
     }
 
-    /** Mirrors the parser's own reading: a declaration and comments before the root, then
-        the root element. Whatever follows the root is never read by the parser either. */
-    bool accepts()
+    std::unique_ptr<juce::XmlElement> read()
+    {
+        if ((juce::int64) size > limits.maxBytes || ! skipProlog())
+            return {};
+
+        if (! (startsWith ("<") && isNameStart (peek (1))))
+            return {};
+
+        return readRootElement();
+    }
+
+private:
+    /** The plug-in's own documents hold a few dozen attributes on the root at most; the cap
+        keeps the per-attribute duplicate search (and the framework's own linear attribute
+        lookups afterwards) from growing quadratically with the input. */
+    static constexpr int maxAttributesPerElement = 256;
+
+    /** Whitespace, the declaration (or other processing instructions) and comments before
+        the root. */
+    bool skipProlog()
     {
         for (;;)
         {
@@ -40,23 +72,18 @@ public:
             }
             else
             {
-                break;
+                return true;
             }
         }
-
-        if (! startsWith ("<") || startsWith ("</") || startsWith ("<!"))
-            return false;
-
-        return readElement();
     }
 
-private:
-    /** The root element and everything inside it, without recursion: `depth` is the number
-        of elements open at the current position, which is how deep the parser's recursion
-        will be there. */
-    bool readElement()
+    /** The root and everything inside it. `open` holds the elements not yet closed, so its
+        size is the current depth. */
+    std::unique_ptr<juce::XmlElement> readRootElement()
     {
-        int depth = 0;
+        std::unique_ptr<juce::XmlElement> root;
+        std::vector<juce::XmlElement*> open;
+        std::string text;
 
         for (;;)
         {
@@ -64,72 +91,95 @@ private:
             {
                 pos += 2;
 
-                if (! readName())
-                    return false;
+                if (open.empty())
+                    return {};
+
+                flushText (*open.back(), text);
+                const auto name = readName();
+
+                if (name.isEmpty() || name != open.back()->getTagName())
+                    return {};
 
                 skipWhiteSpace();
 
                 if (! consume ('>'))
-                    return false;
+                    return {};
 
-                if (--depth == 0)
-                    return true;
+                open.pop_back();
+
+                if (open.empty())
+                    return root;
             }
             else if (startsWith ("<!--"))
             {
+                // A comment inside text leaves the text one piece, as the framework reads it.
                 if (! skipPast ("-->"))
-                    return false;
+                    return {};
             }
             else if (startsWith ("<![CDATA["))
             {
-                if (! skipPast ("]]>"))
-                    return false;
-            }
-            else if (startsWith ("<?"))
-            {
-                if (! skipPast ("?>"))
-                    return false;
-            }
-            else if (startsWith ("<!"))
-            {
-                // A DOCTYPE or other declaration: never written by the plug-in, and the
-                // parser's entity expansion would otherwise apply.
-                return false;
+                pos += 9;
+                const auto start = pos;
+
+                if (open.empty() || ! skipPast ("]]>"))
+                    return {};
+
+                flushText (*open.back(), text);
+                open.back()->addChildElement (juce::XmlElement::createTextElement (fromUtf8 (data + start, pos - 3 - start)));
             }
             else if (startsWith ("<"))
             {
                 ++pos;
 
-                if (++depth > maxDepth)
-                    return false;
+                if ((int) open.size() >= limits.maxDepth || ! isNameStart (peek (0)))
+                    return {};
 
+                const auto name = readName();
+                auto element = std::make_unique<juce::XmlElement> (name);
                 bool selfClosing = false;
 
-                if (! readTag (selfClosing))
-                    return false;
+                if (! readAttributes (*element, selfClosing))
+                    return {};
 
-                if (selfClosing && --depth == 0)
-                    return true;
+                auto* added = element.get();
+
+                if (open.empty())
+                {
+                    root = std::move (element);
+                }
+                else
+                {
+                    flushText (*open.back(), text);
+                    open.back()->addChildElement (element.release());
+                }
+
+                if (! selfClosing)
+                    open.push_back (added);
+                else if (open.empty())
+                    return root;
             }
             else if (pos >= size)
             {
-                return false;
+                return {};
             }
-            else if (! readText())
+            else if (data[pos] == '&')
             {
-                return false;
+                if (! readReference (text))
+                    return {};
+            }
+            else
+            {
+                text += data[pos++];
             }
         }
     }
 
-    /** After "<": the name, then name="value" pairs, then "/>" or ">". */
-    bool readTag (bool& selfClosing)
+    /** After the tag's name: name="value" pairs, then "/>" or ">". */
+    bool readAttributes (juce::XmlElement& element, bool& selfClosing)
     {
-        if (! readName())
-            return false;
-
-        for (;;)
+        for (int count = 0;; ++count)
         {
+            const auto afterName = pos;
             skipWhiteSpace();
 
             if (startsWith ("/>"))
@@ -142,75 +192,76 @@ private:
             if (consume ('>'))
                 return true;
 
-            if (! readName())
+            // Attributes are separated from the name and from each other by white space.
+            if (pos == afterName || count >= maxAttributesPerElement || ! isNameStart (peek (0)))
                 return false;
 
+            const auto name = readName();
             skipWhiteSpace();
 
             if (! consume ('='))
                 return false;
 
             skipWhiteSpace();
+            juce::String value;
 
-            if (! readQuoted())
+            if (! readQuoted (value) || element.hasAttribute (name))
                 return false;
+
+            element.setAttribute (juce::Identifier (name), value);
         }
     }
 
-    bool readQuoted()
+    bool readQuoted (juce::String& value)
     {
         if (pos >= size || (data[pos] != '"' && data[pos] != '\''))
             return false;
 
         const auto quote = data[pos++];
+        std::string bytes;
 
         while (pos < size && data[pos] != quote)
         {
+            if (data[pos] == '<')
+                return false;
+
             if (data[pos] == '&')
             {
-                if (! readEntity())
+                if (! readReference (bytes))
                     return false;
             }
             else
             {
-                ++pos;
+                bytes += data[pos++];
             }
         }
 
-        return consume (quote);
-    }
+        if (! consume (quote))
+            return false;
 
-    /** Character data up to the next "<". */
-    bool readText()
-    {
-        while (pos < size && data[pos] != '<')
-        {
-            if (data[pos] == '&')
-            {
-                if (! readEntity())
-                    return false;
-            }
-            else
-            {
-                ++pos;
-            }
-        }
-
+        value = fromUtf8 (bytes.data(), bytes.size());
         return true;
     }
 
-    /** Only the five predefined entities and character references of up to 8 digits: for
-        anything else the parser searches for the next ";" wherever it is,
-        which would read the structure differently from this scanner. */
-    bool readEntity()
+    /** One of the five predefined entities or a character reference of up to 8 digits,
+        appended to `out` as UTF-8. A reference to something that is no character (the
+        framework writes such references back from bad text) becomes '?'. */
+    bool readReference (std::string& out)
     {
         ++pos; // '&'
 
-        for (auto* name : { "amp;", "lt;", "gt;", "quot;", "apos;" })
+        static constexpr struct
         {
-            if (startsWith (name))
+            const char* name;
+            char character;
+        } predefined[] = { { "amp;", '&' }, { "lt;", '<' }, { "gt;", '>' }, { "quot;", '"' }, { "apos;", '\'' } };
+
+        for (const auto& entity : predefined)
+        {
+            if (startsWith (entity.name))
             {
-                pos += std::strlen (name);
+                pos += std::strlen (entity.name);
+                out += entity.character;
                 return true;
             }
         }
@@ -234,35 +285,56 @@ private:
             ++pos;
         }
 
-        // Any value: the framework writes what it read, even a reference to no character, and
-        // only where the reference ends matters to the structure.
-        juce::ignoreUnused (code);
-        return digits > 0 && consume (';');
+        if (digits == 0 || ! consume (';'))
+            return false;
+
+        const bool isCharacter = code > 0 && code <= 0x10ffff && ! (code >= 0xd800 && code <= 0xdfff);
+        const auto character = isCharacter ? (juce::juce_wchar) code : (juce::juce_wchar) '?';
+        char encoded[8] = {};
+        juce::CharPointer_UTF8 (encoded).write (character);
+        out.append (encoded, juce::CharPointer_UTF8::getBytesRequiredFor (character));
+        return true;
     }
 
-    /** The parser's identifier characters, limited to ASCII. */
-    bool readName()
+    /** Text gathered since the last tag becomes a text element of `parent` unless it is only
+        white space, as the framework's parser does by default. */
+    static void flushText (juce::XmlElement& parent, std::string& text)
+    {
+        const bool meaningful = std::any_of (text.begin(), text.end(), [] (char c) { return ! isWhiteSpace (c); });
+
+        if (meaningful)
+            parent.addChildElement (juce::XmlElement::createTextElement (fromUtf8 (text.data(), text.size())));
+
+        text.clear();
+    }
+
+    /** A name as the framework accepts for elements and attributes, limited to ASCII. */
+    juce::String readName()
     {
         const auto start = pos;
 
-        while (pos < size)
-        {
-            const auto c = data[pos];
-            const bool identifier = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-                                    || c == '_' || c == '-' || c == ':' || c == '.';
-
-            if (! identifier)
-                break;
-
+        while (pos < size && isNameCharacter (data[pos]))
             ++pos;
-        }
 
-        return pos > start;
+        return juce::String (data + start, pos - start);
     }
+
+    static bool isNameStart (char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':'; }
+
+    static bool isNameCharacter (char c) noexcept
+    {
+        return isNameStart (c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    }
+
+    static bool isWhiteSpace (char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+    static juce::String fromUtf8 (const char* bytes, size_t length) { return juce::String::fromUTF8 (bytes, (int) length); }
+
+    char peek (size_t offset) const noexcept { return pos + offset < size ? data[pos + offset] : '\0'; }
 
     void skipWhiteSpace()
     {
-        while (pos < size && (data[pos] == ' ' || data[pos] == '\t' || data[pos] == '\n' || data[pos] == '\r'))
+        while (pos < size && isWhiteSpace (data[pos]))
             ++pos;
     }
 
@@ -296,24 +368,20 @@ private:
             }
         }
 
+        pos = size;
         return false;
     }
 
     const char* data;
     size_t size;
     size_t pos = 0;
-    int maxDepth;
+    XmlLimits limits;
 };
 } // namespace
 
 bool isXmlWithinLimits (const juce::String& text, const XmlLimits& limits)
 {
-    const auto bytes = text.getNumBytesAsUTF8();
-
-    if ((juce::int64) bytes > limits.maxBytes)
-        return false;
-
-    return XmlShapeScanner (text.toRawUTF8(), bytes, limits.maxDepth).accepts();
+    return parseBoundedXml (text, limits) != nullptr;
 }
 
 namespace
@@ -387,10 +455,7 @@ juce::String wellFormedUtf8Text (const char* data, size_t size)
 
 std::unique_ptr<juce::XmlElement> parseWellFormedXml (const juce::String& wellFormed, const XmlLimits& limits)
 {
-    if (! isXmlWithinLimits (wellFormed, limits))
-        return {};
-
-    return juce::parseXML (wellFormed);
+    return BoundedXmlReader (wellFormed.toRawUTF8(), wellFormed.getNumBytesAsUTF8(), limits).read();
 }
 } // namespace
 

@@ -4,15 +4,16 @@
 
 #include <memory>
 
-/** Reading XML that comes from outside the plug-in (a host's project, settings.xml): the
-    framework's parser recurses once per nesting level, so a document nested tens of
-    thousands of levels deep overflows the stack of whichever thread reads it, and its DTD
-    support would expand entities and even read other files. Every such document therefore
-    passes a size bound and a strict shape check before the parser sees it.
+/** Reading XML that comes from outside the plug-in (a host's project, settings.xml). The
+    framework's parser is never handed such text: it recurses once per nesting level (a
+    document nested tens of thousands of levels deep overflows the stack), its DTD support
+    expands entities and would read other files, and some malformed input (a processing
+    instruction inside an element, followed by text) makes it loop forever. These functions
+    read the documents with a reader of their own instead: one forward pass, no recursion,
+    time linear in the size of the text, within a size and depth bound.
 
-    The check accepts what the framework itself writes (a declaration, elements with quoted
-    attributes, text, comments, CDATA) and refuses anything else, in particular a DOCTYPE,
-    so its count of the nesting depth is the depth the parser will reach. */
+    The reader accepts what the framework itself writes (a declaration, elements with quoted
+    attributes, text, comments, CDATA) and refuses anything else, in particular a DOCTYPE. */
 struct XmlLimits
 {
     /** The plug-in's own documents are two or three levels deep. */
@@ -23,7 +24,7 @@ struct XmlLimits
 };
 
 /** Whether `text` is XML of the accepted shape, no deeper than `limits.maxDepth` and no
-    longer than `limits.maxBytes`. Linear in the length of the text, no recursion. */
+    longer than `limits.maxBytes`. */
 bool isXmlWithinLimits (const juce::String& text, const XmlLimits& limits = {});
 
 /** The parsed document, or nothing when the text is refused or does not parse. */

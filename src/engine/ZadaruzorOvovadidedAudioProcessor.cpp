@@ -332,12 +332,27 @@ void ZadaruzorOvovadidedAudioProcessor::getStateInformation (juce::MemoryBlock& 
         copyXmlToBinary (*xml, destData);
 }
 
+namespace
+{
+/** A value tree has no text, and the framework asserts on text handed to it; a state of ours
+    never holds any. The depth is bounded by the reader. */
+void removeTextElements (juce::XmlElement& xml)
+{
+    xml.deleteAllTextElements();
+
+    for (auto* child : xml.getChildIterator())
+        removeTextElements (*child);
+}
+} // namespace
+
 void ZadaruzorOvovadidedAudioProcessor::sanitiseStateXml (juce::XmlElement& xml, const juce::AudioProcessorValueTreeState& tree)
 {
     // A stored value that is not a finite number would reach the parameters as NaN or as a
     // range limit; such a value counts as the parameter's default. Every child is checked,
     // not only "PARAM" ones: the framework finds a parameter's child by its "id" whatever the
     // child's tag, so <X id="band3" value="nan"/> would otherwise set the band to NaN.
+    removeTextElements (xml);
+
     for (auto* child : xml.getChildIterator())
     {
         if (! child->hasAttribute ("value"))
@@ -363,8 +378,8 @@ void ZadaruzorOvovadidedAudioProcessor::setStateInformation (const void* data, i
 {
     if (data != nullptr && sizeInBytes > 0)
     {
-        // A project can come from anywhere: its XML is bounded before the recursive
-        // framework parser sees it.
+        // A project can come from anywhere: its XML is read by the bounded reader, never by
+        // the framework's parser.
         if (auto xml = boundedXmlFromBinary (data, sizeInBytes))
         {
             sanitiseStateXml (*xml, parameters);

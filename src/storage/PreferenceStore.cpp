@@ -97,7 +97,7 @@ void PreferenceStore::importSettingsFile()
     if (! file.existsAsFile())
         return;
 
-    // Any program can write this file; bounded before the recursive framework parser sees it.
+    // Any program can write this file: read by the bounded reader, never the framework's parser.
     const auto xml = parseBoundedXmlFile (file);
 
     if (xml == nullptr)

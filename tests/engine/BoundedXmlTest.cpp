@@ -65,6 +65,13 @@ TEST (BoundedXml, RefusesWhatCouldDriveTheParserTooDeepOrElsewhere)
         { "no root", "   ", false },
         { "an unclosed root", "<a><b></b>", false },
         { "garbage after the root is never read", "<a/><<<!DOCTYPE", true },
+        { "an instruction inside an element, then text (the framework's parser loops forever)", "<a><b/><?x?>=\"text\"</a>", false },
+        { "an instruction inside an element, then an element", "<a><?x?><b/></a>", false },
+        { "a stray instruction end in text", "<a>x ?> y</a>", true },
+        { "a closing tag that does not match", "<a><b></a></b>", false },
+        { "a duplicate attribute", "<a x=\"1\" x=\"2\"/>", false },
+        { "attributes without white space between them", "<a x=\"1\"y=\"2\"/>", false },
+        { "a name starting with a digit", "<a><1b/></a>", false },
     };
 
     for (const auto& c : cases)
@@ -116,4 +123,27 @@ TEST (BoundedXml, MalformedUtf8BecomesQuestionMarksBeforeTheParserSeesIt)
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute ("a"), "x??&y");
     EXPECT_EQ (xml->getStringAttribute ("b"), juce::String (juce::CharPointer_UTF8 ("\xe2\x82\xac"))) << "well-formed text is kept";
+}
+
+TEST (BoundedXml, ReadsTextCdataAndReferencesAsTheFrameworkWrites)
+{
+    const auto xml = parseBoundedXml ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a x=\"&#233;&#x20AC;&#0;\">  <!-- c -->"
+                                      "one &amp; <!-- c --> two<b/>  <![CDATA[<raw>]]></a>");
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("x"), juce::String (juce::CharPointer_UTF8 ("\xc3\xa9\xe2\x82\xac?"))) << "a reference to no character reads '?'";
+    ASSERT_EQ (xml->getNumChildElements(), 3);
+    EXPECT_EQ (xml->getChildElement (0)->getText(), "  one &  two");
+    EXPECT_EQ (xml->getChildElement (1)->getTagName(), "b");
+    EXPECT_EQ (xml->getChildElement (2)->getText(), "<raw>") << "white space alone between elements is dropped";
+}
+
+TEST (BoundedXml, AttributesPerElementAreBounded)
+{
+    juce::String tag ("<a");
+
+    for (int i = 0; i < 256; ++i)
+        tag << " x" << i << "=\"1\"";
+
+    EXPECT_TRUE (isXmlWithinLimits (tag + "/>"));
+    EXPECT_FALSE (isXmlWithinLimits (tag + " y=\"1\"/>"));
 }

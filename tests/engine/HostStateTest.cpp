@@ -1,8 +1,12 @@
 #include "engine/ParameterIds.h"
 #include "support/AudioTestUtils.h"
 #include "support/ProcessorHarness.h"
+#include "support/StateChunkInput.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using testutils::ProcessorHarness;
 
@@ -172,6 +176,42 @@ TEST (HostState, DeeplyNestedOrOversizedChunkIsRefusedWithoutReachingTheParser)
 
         EXPECT_FLOAT_EQ (harness.get ("band2"), -3.0f);
         EXPECT_EQ (harness->getValueTreeState().state.getNumChildren(), 28);
+    }
+}
+
+// Chunks that once hung the host: a byte the UTF-8 repair turns into '?' right after a '<'
+// made a processing instruction inside an element, on which the framework's parser looped
+// forever. Every saved fuzz finding is restored here as a project file would be, with a
+// watchdog, so a reader that loops again fails this test in seconds rather than at the suite's
+// time limit, and a refused chunk still leaves a working processor.
+TEST (HostState, EverySavedFuzzFindingRestoresPromptlyToFiniteParameters)
+{
+    const auto folder = juce::File (SONVEL_FUZZ_REGRESSIONS_DIR).getChildFile ("state_chunk");
+    const auto inputs = folder.findChildFiles (juce::File::findFiles, false);
+    ASSERT_GE (inputs.size(), 8);
+
+    ProcessorHarness harness;
+
+    for (const auto& input : inputs)
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (input.loadFileAsData (bytes));
+
+        const auto chunk = testutils::stateChunkFromFuzzInput (bytes.getData(), bytes.getSize());
+        const auto name = input.getFileName();
+        {
+            const testutils::Watchdog watchdog ("restoring " + name, std::chrono::seconds (10));
+            restore (*harness, chunk);
+        }
+
+        for (auto* parameter : harness->getParameters())
+            EXPECT_TRUE (std::isfinite (parameter->getValue())) << name << ": " << parameter->getName (64);
+
+        juce::AudioBuffer<float> buffer (2, 128);
+        buffer.clear();
+        buffer.setSample (0, 0, 0.5f);
+        harness.process (buffer);
+        EXPECT_TRUE (testutils::allFinite (buffer)) << name;
     }
 }
 

@@ -3,8 +3,7 @@
 
 #include "engine/BoundedXml.h"
 #include "storage/CurveLibrary.h"
-
-#include <cstring>
+#include "support/StateChunkInput.h"
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
@@ -20,23 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     workspace.reset();
     processor.resetToFreshState();
 
-    // Input that starts like a chunk goes in as it is; anything else is taken as the XML text
-    // of one, so that most inputs reach the state rather than stop at the chunk's header.
-    juce::MemoryBlock chunk;
-
-    if (size >= 4 && std::memcmp (data, "VC2!", 4) == 0)
-    {
-        chunk.append (data, size);
-    }
-    else
-    {
-        chunk.append ("VC2!", 4);
-        const auto length = (juce::uint32) size + 1;
-        chunk.append (&length, 4);
-        chunk.append (data, size);
-        chunk.append ("", 1);
-    }
-
+    const auto chunk = testutils::stateChunkFromFuzzInput (data, size);
     processor.get().setStateInformation (chunk.getData(), (int) chunk.getSize());
     processor.checkEverythingInRange (workspace.getRoot());
 

@@ -1,5 +1,7 @@
 #include "HostTestSupport.h"
 #include "support/ResponseMeasurement.h"
+#include "support/StateChunkInput.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -232,6 +234,48 @@ TEST_F (HostedPlugin, StateSavedInOneInstanceRestoresInAnother)
     second->setStateInformation (state.getData(), (int) state.getSize());
     EXPECT_NEAR (hosttest::findParameter (*second, "Band 5")->getValue(), (4.5f + 12.0f) / 24.0f, 1.0e-5f);
     EXPECT_NEAR (hosttest::findParameter (*second, "Master Gain")->getValue(), 0.4f, 1.0e-5f);
+}
+
+// Project chunks that once made the plug-in spin forever inside setStateInformation (and so
+// froze the whole host), handed over as a host restores a project: inside the host's own
+// state, as the component's state. The host must get its answer, every value finite.
+TEST_F (HostedPlugin, ProjectChunksThatOnceHungTheHostRestorePromptly)
+{
+    auto instance = hosttest::instantiate (format);
+    ASSERT_NE (instance, nullptr);
+
+    juce::MemoryBlock hostState;
+    instance->getStateInformation (hostState);
+    const auto hostXml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    ASSERT_NE (hostXml, nullptr);
+    ASSERT_NE (hostXml->getChildByName ("IComponent"), nullptr);
+
+    const auto inputs = juce::File (SONVEL_FUZZ_REGRESSIONS_DIR).getChildFile ("state_chunk").findChildFiles (juce::File::findFiles, false, "hang-*");
+    ASSERT_GE (inputs.size(), 2);
+
+    for (const auto& input : inputs)
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (input.loadFileAsData (bytes));
+        const auto chunk = testutils::stateChunkFromFuzzInput (bytes.getData(), bytes.getSize());
+
+        juce::XmlElement project (*hostXml);
+        auto* component = project.getChildByName ("IComponent");
+        component->deleteAllTextElements();
+        component->addTextElement (chunk.toBase64Encoding());
+
+        juce::MemoryBlock projectState;
+        juce::AudioProcessor::copyXmlToBinary (project, projectState);
+        {
+            const testutils::Watchdog watchdog ("restoring " + input.getFileName() + " through the VST3", std::chrono::seconds (10));
+            instance->setStateInformation (projectState.getData(), (int) projectState.getSize());
+        }
+
+        for (auto* parameter : instance->getParameters())
+            EXPECT_TRUE (std::isfinite (parameter->getValue())) << input.getFileName() << ": " << parameter->getName (64);
+
+        EXPECT_TRUE (std::isfinite (hosttest::processSineRms (*instance, 1000.0, 0.25f))) << input.getFileName();
+    }
 }
 
 TEST_F (HostedPlugin, MonoInStereoOutReplaysNothingAndStaysBounded)
