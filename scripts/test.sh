@@ -2,7 +2,8 @@
 # Sets up the machine, builds the plug-in with every test and benchmark, and runs the whole
 # test suite (GUI and host tests under a virtual X display). Then builds the same suite with
 # AddressSanitizer and UndefinedBehaviorSanitizer (clang, its own build folder) and runs it
-# again, together with a fixed-time run of every fuzz target; last, the threading tests with
+# again, together with a fixed, reproducible run of every fuzz target (same seed, same number
+# of inputs on every run; scripts/fuzz.sh explores further); last, the threading tests with
 # ThreadSanitizer (scripts/tsan.sh).
 #   scripts/test.sh            everything
 #   scripts/test.sh -R curve   only the CTest entries matching a pattern, in both builds
@@ -39,7 +40,7 @@ source scripts/clang-configure.sh
 configure_clang_build "$sanitize_dir" \
     -DSONVEL_SANITIZE=address,undefined \
     -DSONVEL_BUILD_FUZZERS=ON \
-    -DSONVEL_FUZZ_SECONDS="${SONVEL_FUZZ_SECONDS:-60}"
+    -DSONVEL_FUZZ_RUNS_SCALE="${SONVEL_FUZZ_RUNS_SCALE:-100}"
 
 flock /tmp/sonvel-build.lock cmake --build "$sanitize_dir" -j"$(nproc)"
 
