@@ -14,6 +14,8 @@ class FuzzProcessor
 public:
     FuzzProcessor()
     {
+        // The same noise on every run, so a run's coverage, and so its inputs, repeat.
+        processor.getNoiseGeneratorForTesting().setSeed (1);
         processor.prepareToPlay (44100.0, blockSize);
         processor.getStateInformation (freshState);
     }

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <unistd.h>
+
 /** What a fuzz target requires of the code under test. A failed check aborts, which the fuzzer
     reports as a crash with the input that caused it. */
 #define SONVEL_FUZZ_CHECK(condition)                                                                  \
@@ -52,11 +54,15 @@ class Workspace
 {
 public:
     Workspace()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getChildFile ("sonvel-fuzz-" + juce::String (juce::Random::getSystemRandom().nextInt64()).replaceCharacter ('-', 'n')))
+        : folder (workspaceFolder())
         , root (folder.getChildFile (DataRoot::kProductFolderName))
         , userRootExisted (DataRoot::forCurrentUser().getFolder().exists())
     {
+        // Temporary names (a file replaced beside its target) come from the system's random
+        // numbers. The same sequence, and the same workspace path, on every run keep the paths
+        // the code under test compares, and so the fuzzer's choices, the same from run to run.
+        juce::Random::getSystemRandom().setSeed (1);
+        folder.deleteRecursively();
     }
 
     ~Workspace() { folder.deleteRecursively(); }
@@ -82,6 +88,15 @@ public:
     bool holds (const juce::File& file) const { return file.isAChildOf (root.getFolder()); }
 
 private:
+    /** Named after the program and the account, not at random: one folder per target, so the
+        targets the test suite runs side by side never share one. */
+    static juce::File workspaceFolder()
+    {
+        const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFileNameWithoutExtension();
+        return juce::File::getSpecialLocation (juce::File::tempDirectory)
+            .getChildFile ("sonvel-fuzz-" + program + "-" + juce::String ((int) ::getuid()));
+    }
+
     juce::File folder;
     DataRoot root;
     bool userRootExisted;
