@@ -1,7 +1,5 @@
 #include "engine/SingleInstanceClaim.h"
 
-#include <atomic>
-
 namespace
 {
 std::atomic<bool> claimedInThisProcess { false };
@@ -12,28 +10,41 @@ SingleInstanceClaim::SingleInstanceClaim()
 {
 }
 
-SingleInstanceClaim::SingleInstanceClaim (const juce::File& lockFile)
+SingleInstanceClaim::SingleInstanceClaim (const juce::File& lockFileToUse)
+    : lockFile (lockFileToUse)
 {
-    bool expected = false;
-
-    if (! claimedInThisProcess.compare_exchange_strong (expected, true))
-        return;
-
-    lock = std::make_unique<UserLockFile> (lockFile);
-    held = lock->isHeld();
-
-    if (! held)
-    {
-        lock.reset();
-        claimedInThisProcess.store (false);
-    }
+    tryClaim();
 }
 
 SingleInstanceClaim::~SingleInstanceClaim()
 {
-    if (! held)
+    if (! isHeld())
         return;
 
+    held.store (false, std::memory_order_release);
     lock.reset();
     claimedInThisProcess.store (false);
+}
+
+bool SingleInstanceClaim::tryClaim()
+{
+    if (isHeld())
+        return true;
+
+    bool expected = false;
+
+    if (! claimedInThisProcess.compare_exchange_strong (expected, true))
+        return false;
+
+    lock = std::make_unique<UserLockFile> (lockFile);
+
+    if (! lock->isHeld())
+    {
+        lock.reset();
+        claimedInThisProcess.store (false);
+        return false;
+    }
+
+    held.store (true, std::memory_order_release);
+    return true;
 }

@@ -2,9 +2,10 @@
 
 #include "engine/UserLockFile.h"
 
+#include <atomic>
 #include <memory>
 
-/** Decides once, at construction, whether this plug-in instance is the one that may process.
+/** Whether this plug-in instance is the one that may process.
 
     The rule holds per user account: each account has a lock file of its own, so one account's
     instance never silences another's, and an account that cannot open or lock its file does
@@ -13,8 +14,12 @@
     Two layers: an instance first claims a process-wide flag, and only the holder of that flag
     takes the lock file, which then decides between processes. The flag keeps a second instance
     in the same host process out without relying on how a platform's lock treats two openings
-    in one process. An instance that loses either race stays silent for its whole life, even
-    after the holder is gone; one constructed after the holder is gone claims anew. */
+    in one process.
+
+    An instance that loses the race asks again with tryClaim() (the processor does so on the
+    message thread, several times a second), so once the holder is gone, in this process or
+    another, one of the waiting instances takes over. The holder releases both layers only when
+    it is destroyed, after its last block, so two instances never process at the same moment. */
 class SingleInstanceClaim
 {
 public:
@@ -28,11 +33,16 @@ public:
 
     ~SingleInstanceClaim();
 
-    bool isHeld() const noexcept { return held; }
+    /** Tries to take the claim when it is not held; returns whether it is held now. Call from
+        one thread at a time (the message thread); isHeld() may be read from any thread. */
+    bool tryClaim();
+
+    bool isHeld() const noexcept { return held.load (std::memory_order_acquire); }
 
 private:
+    juce::File lockFile;
     std::unique_ptr<UserLockFile> lock;
-    bool held = false;
+    std::atomic<bool> held { false };
 
     JUCE_DECLARE_NON_COPYABLE (SingleInstanceClaim)
 };

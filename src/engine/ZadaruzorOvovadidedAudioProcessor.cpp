@@ -43,9 +43,33 @@ ZadaruzorOvovadidedAudioProcessor::ZadaruzorOvovadidedAudioProcessor()
     equaliser.prepare (44100.0, 512, channels);
     noiseLimiter.prepare (44100.0, 512);
     auditionLimiter.prepare (44100.0, 512);
+
+    processedLastBlock = instanceClaim.isHeld();
+
+    if (! instanceClaim.isHeld())
+        startTimer (kClaimRetryMs);
 }
 
-ZadaruzorOvovadidedAudioProcessor::~ZadaruzorOvovadidedAudioProcessor() = default;
+ZadaruzorOvovadidedAudioProcessor::~ZadaruzorOvovadidedAudioProcessor()
+{
+    // Some hosts (LV2 among them) destroy an instance on a thread of their own while the
+    // retry runs on the message thread, and stopping a timer does not wait for a callback in
+    // progress. Holding the message thread's lock while stopping does: callbacks run between
+    // its messages. An instance that took the claim has stopped retrying already.
+    if (isTimerRunning())
+    {
+        const juce::MessageManagerLock messageThread;
+        stopTimer();
+    }
+}
+
+void ZadaruzorOvovadidedAudioProcessor::timerCallback()
+{
+    // The holder lets go only in its destructor, after its last block, so a claim taken here
+    // never overlaps another instance's processing.
+    if (instanceClaim.tryClaim())
+        stopTimer();
+}
 
 const juce::String ZadaruzorOvovadidedAudioProcessor::getName() const
 {
@@ -239,8 +263,25 @@ void ZadaruzorOvovadidedAudioProcessor::processBlock (juce::AudioBuffer<float>& 
     if (! instanceClaim.isHeld())
     {
         buffer.clear();
+        processedLastBlock = false;
         return;
     }
+
+    processClaimedBlock (buffer);
+
+    if (! processedLastBlock)
+    {
+        for (int channel = 0; channel < numChannels; ++channel)
+            buffer.applyGainRamp (channel, 0, numSamples, 0.0f, 1.0f);
+
+        processedLastBlock = true;
+    }
+}
+
+void ZadaruzorOvovadidedAudioProcessor::processClaimedBlock (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
 
     juce::ScopedNoDenormals noDenormals;
     fillChannelsWithoutInput (buffer);

@@ -16,7 +16,8 @@
 
     The editor drives it through the parameters and the control calls below (message thread;
     each only stores a value that the audio thread picks up at its next block). */
-class ZadaruzorOvovadidedAudioProcessor : public juce::AudioProcessor
+class ZadaruzorOvovadidedAudioProcessor : public juce::AudioProcessor,
+                                          private juce::Timer
 {
 public:
     ZadaruzorOvovadidedAudioProcessor();
@@ -97,6 +98,12 @@ private:
     float readMasterGain() const noexcept;
     float readBandGain (int band) const noexcept;
     int readNoiseColour() const noexcept;
+    /** A silent instance asks for the single-instance claim again this often (message thread),
+        so it takes over well within a second of the holder's going. */
+    static constexpr int kClaimRetryMs = 200;
+
+    void timerCallback() override;
+    void processClaimedBlock (juce::AudioBuffer<float>& buffer) noexcept;
     void handOverNoiseSettings (int effectiveMode) noexcept;
     void fillChannelsWithoutInput (juce::AudioBuffer<float>& buffer) const noexcept;
     static void sanitiseStateXml (juce::XmlElement& xml, const juce::AudioProcessorValueTreeState& tree);
@@ -122,6 +129,10 @@ private:
     std::atomic<float>* fineTuneModeValue = nullptr;
     std::atomic<float>* noiseColourValue = nullptr;
     std::array<std::atomic<float>*, kNumBands> bandValues {};
+
+    // Audio thread: whether the previous block was processed, so that the first block after
+    // taking over the claim fades in instead of starting with a step.
+    bool processedLastBlock = false;
 
     double currentSampleRate = 44100.0;
     int preparedBlockSize = 1;

@@ -1,5 +1,6 @@
 #include "engine/ParameterIds.h"
 #include "support/AudioTestUtils.h"
+#include "support/MessagePump.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -314,12 +315,51 @@ TEST (Processor, OnlyOneInstanceProcesses)
     EXPECT_TRUE (processesSound (*first));
     EXPECT_FALSE (processesSound (*second));
 
-    first.reset();
-    EXPECT_FALSE (processesSound (*second)); // silent for its whole life
+    // A waiting instance never takes over from a holder that is still there...
+    testutils::pumpMessagesFor (3 * 200);
+    EXPECT_FALSE (second->holdsSingleInstance());
+    EXPECT_FALSE (processesSound (*second));
 
+    // ...and takes over well within a second of its going, on the message thread.
+    first.reset();
+    EXPECT_TRUE (testutils::pumpMessagesUntil ([&] { return second->holdsSingleInstance(); }, 1000));
+    EXPECT_TRUE (processesSound (*second));
+
+    // One constructed while the new holder plays waits in turn.
     auto third = std::make_unique<ZadaruzorOvovadidedAudioProcessor>();
-    EXPECT_TRUE (third->holdsSingleInstance());
-    EXPECT_TRUE (processesSound (*third));
+    EXPECT_FALSE (third->holdsSingleInstance());
+    EXPECT_FALSE (processesSound (*third));
+}
+
+TEST (Processor, AnInstanceThatTakesOverFadesIn)
+{
+    auto first = std::make_unique<ZadaruzorOvovadidedAudioProcessor>();
+    ZadaruzorOvovadidedAudioProcessor second;
+    second.prepareToPlay (44100.0, 256);
+    first.reset();
+    ASSERT_TRUE (testutils::pumpMessagesUntil ([&] { return second.holdsSingleInstance(); }, 1000));
+
+    // A constant input: the correction is flat, so a step would show as the first sample.
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 2; ++block)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 0.5f, 256);
+
+        second.processBlock (buffer, midi);
+
+        if (block == 0)
+        {
+            EXPECT_EQ (buffer.getSample (0, 0), 0.0f);
+            EXPECT_NEAR (buffer.getSample (0, 128), 0.25f, 0.01f);
+        }
+        else
+        {
+            EXPECT_NEAR (buffer.getSample (0, 0), 0.5f, 1.0e-4f) << "only the first block fades";
+        }
+    }
 }
 
 TEST (Processor, ChannelsWithoutInputNeverReplayTheirOldContent)

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,4 +71,53 @@ TEST_F (LockFolder, AFileThisAccountCannotOpenOrDoesNotOwnIsNotHeld)
         SingleInstanceClaim next (folder.getChildFile ("lock"));
         EXPECT_TRUE (next.isHeld()) << name;
     }
+}
+
+// Instances come and go on several threads at once (hosts construct and destroy them where they
+// like); the claim must never be held by two at the same moment, and once all have gone, the
+// next one gets it.
+TEST_F (LockFolder, NeverTwoHoldersWhileClaimsComeAndGoOnManyThreads)
+{
+    const auto file = folder.getChildFile ("lock");
+    std::atomic<int> holders { 0 };
+    std::atomic<int> mostHolders { 0 };
+    std::atomic<int> timesHeld { 0 };
+    std::vector<std::thread> threads;
+
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back ([&]
+                              {
+                                  for (int round = 0; round < 300; ++round)
+                                  {
+                                      SingleInstanceClaim claim (file);
+
+                                      for (int attempt = 0; attempt < 3 && ! claim.tryClaim(); ++attempt)
+                                          std::this_thread::yield();
+
+                                      if (claim.isHeld())
+                                      {
+                                          const auto now = ++holders;
+                                          int seen = mostHolders.load();
+
+                                          while (now > seen && ! mostHolders.compare_exchange_weak (seen, now))
+                                          {
+                                          }
+
+                                          ++timesHeld;
+                                          std::this_thread::yield();
+                                          --holders;
+                                      }
+                                  }
+                              });
+    }
+
+    for (auto& thread : threads)
+        thread.join();
+
+    EXPECT_EQ (mostHolders.load(), 1);
+    EXPECT_GT (timesHeld.load(), 0);
+
+    SingleInstanceClaim next (file);
+    EXPECT_TRUE (next.isHeld());
 }

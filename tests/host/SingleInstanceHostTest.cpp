@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iostream>
 
 #include <sys/stat.h>
@@ -14,6 +15,32 @@ constexpr double kTone = 992.38952060058;
 bool producesSound (juce::AudioPluginInstance& instance)
 {
     return hosttest::processSineRms (instance, kTone, 0.2f) > 0.01;
+}
+
+/** Whether the instance starts to play within the time: a waiting instance takes over from
+    the message thread of the plug-in's own, so this host only has to keep asking. */
+bool playsWithin (juce::AudioPluginInstance& instance, int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    for (;;)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (channel, i, 0.2f * (float) std::sin (0.1 * i));
+
+        instance.processBlock (buffer, midi);
+
+        if (buffer.getMagnitude (0, 512) > 0.01f)
+            return true;
+
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
 }
 
 juce::String runChild (juce::ChildProcess& child)
@@ -81,7 +108,7 @@ int runChildMode (const juce::String& mode, const juce::String& argument)
 }
 } // namespace hosttest
 
-TEST (SingleInstance, SecondInstanceInTheSameHostIsSilentForItsWholeLife)
+TEST (SingleInstance, SecondInstanceInTheSameHostWaitsAndTakesOverWhenTheFirstGoes)
 {
     juce::VST3PluginFormat format;
     auto first = hosttest::instantiate (format);
@@ -91,19 +118,21 @@ TEST (SingleInstance, SecondInstanceInTheSameHostIsSilentForItsWholeLife)
 
     EXPECT_TRUE (producesSound (*first));
     EXPECT_FALSE (producesSound (*second));
+    EXPECT_FALSE (playsWithin (*second, 600)) << "never while the first is there";
 
     first.reset();
-    EXPECT_FALSE (producesSound (*second));
+    EXPECT_TRUE (playsWithin (*second, 1000));
 
     auto third = hosttest::instantiate (format);
     ASSERT_NE (third, nullptr);
-    EXPECT_TRUE (producesSound (*third));
+    EXPECT_FALSE (producesSound (*third));
 }
 
 TEST (SingleInstance, OneRuleForBothFormatsInOneHost)
 {
     // A host that loads the VST3 on one track and the LV2 on another: the formats are two
-    // shared objects with a copy of the code each, and still only one instance plays.
+    // shared objects with a copy of the code each, and still only one instance plays, and
+    // the other takes over when it goes, in either order.
     juce::VST3PluginFormat vst3;
     juce::LV2PluginFormat lv2;
 
@@ -114,6 +143,9 @@ TEST (SingleInstance, OneRuleForBothFormatsInOneHost)
         ASSERT_NE (second, nullptr);
         EXPECT_TRUE (producesSound (*first));
         EXPECT_FALSE (producesSound (*second));
+
+        first.reset();
+        EXPECT_TRUE (playsWithin (*second, 1000)) << "LV2 after VST3";
     }
 
     auto first = hosttest::instantiate (lv2);
@@ -122,6 +154,26 @@ TEST (SingleInstance, OneRuleForBothFormatsInOneHost)
     ASSERT_NE (second, nullptr);
     EXPECT_TRUE (producesSound (*first));
     EXPECT_FALSE (producesSound (*second));
+
+    first.reset();
+    EXPECT_TRUE (playsWithin (*second, 1000)) << "VST3 after LV2";
+}
+
+// JUCE's LV2 hosting builds a new plug-in instance before it frees the old one at every
+// prepare; the new one waits for the claim and plays once the old one is gone.
+TEST (SingleInstance, LV2InstanceRebuiltByEveryPreparePlaysAgainWithinASecond)
+{
+    juce::LV2PluginFormat lv2;
+    auto instance = hosttest::instantiate (lv2);
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (producesSound (*instance));
+
+    for (int prepare = 0; prepare < 3; ++prepare)
+    {
+        instance->releaseResources();
+        instance->prepareToPlay (44100.0, 512);
+        EXPECT_TRUE (playsWithin (*instance, 1000)) << "prepare " << prepare;
+    }
 }
 
 TEST (SingleInstance, InstanceInAnotherProcessIsSilencedByTheHolder)
@@ -146,18 +198,13 @@ TEST (SingleInstance, HolderInAnotherProcessSilencesThisOneUntilItExits)
     ASSERT_EQ (readFirstLine (child), "SOUND");
 
     juce::VST3PluginFormat format;
-    {
-        auto local = hosttest::instantiate (format);
-        ASSERT_NE (local, nullptr);
-        EXPECT_FALSE (producesSound (*local));
-    }
+    auto local = hosttest::instantiate (format);
+    ASSERT_NE (local, nullptr);
+    EXPECT_FALSE (producesSound (*local));
 
     ASSERT_TRUE (release.getFile().create().wasOk());
     EXPECT_TRUE (child.waitForProcessToFinish (30000));
-
-    auto afterExit = hosttest::instantiate (format);
-    ASSERT_NE (afterExit, nullptr);
-    EXPECT_TRUE (producesSound (*afterExit));
+    EXPECT_TRUE (playsWithin (*local, 1000)) << "the waiting instance takes over from the other process";
 }
 
 TEST (SingleInstance, EveryAccountKeepsTheRuleWithALockOfItsOwn)
