@@ -1,0 +1,317 @@
+#pragma once
+
+#include "curve/CurveDocument.h"
+#include "curve/EditHistory.h"
+#include "editor/commands/CurveCommands.h"
+#include "editor/dialogs/EditorWindowSlots.h"
+#include "editor/graph/FrequencyGraphComponent.h"
+#include "editor/library/CurveLibraryDialogWindow.h"
+#include "editor/library/CurvePickerButton.h"
+#include "editor/look/AboutHotspotComponent.h"
+#include "editor/look/AboutOverlayComponent.h"
+#include "editor/look/CompactComboBox.h"
+#include "editor/look/SonvelLookAndFeel.h"
+#include "editor/look/SplashComponent.h"
+#include "editor/window/CalibrationProgressComponent.h"
+#include "editor/window/EditorLayout.h"
+#include "editor/window/HeaderMetricsComponent.h"
+#include "editor/window/HostChangeFollower.h"
+#include "editor/window/KeptWindowState.h"
+#include "editor/window/SelectedBandInfoComponent.h"
+#include "editor/window/WindowNotice.h"
+#include "engine/ZadaruzorOvovadidedAudioProcessor.h"
+#include "storage/CurveLibrary.h"
+#include "storage/DataRoot.h"
+#include "storage/PreferenceStore.h"
+#include "storage/RecentCurveList.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+/** The plug-in window: the header with the scores, the progress and the curve picker, the
+    graph, the controls row, the master gain and the selected-band panel.
+
+    It owns the curve document and everything drawn in the window, and drives the processor
+    only through its parameters and its control calls, which just store values for the audio
+    thread. Every control in it is a direct child with a component ID equal to its member
+    name, so tests and tools can find and click the real widgets. */
+class ZadaruzorOvovadidedAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                                private juce::Timer,
+                                                private CurveDocument::Controls
+{
+public:
+    using SonvelLookAndFeel = ::SonvelLookAndFeel;
+
+    /** `dataRoot` is where the library, the list files and settings.xml live; the product
+        uses the current user's, tests a temporary folder. */
+    explicit ZadaruzorOvovadidedAudioProcessorEditor (ZadaruzorOvovadidedAudioProcessor& processor,
+                                                      const DataRoot& dataRoot = DataRoot::forCurrentUser());
+    ~ZadaruzorOvovadidedAudioProcessorEditor() override;
+
+    //==============================================================================
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** The shortcuts: Space / Tab for A/B, Ctrl+Z, Ctrl+Y / Ctrl+Shift+Z, Ctrl+S, Ctrl+Shift+S. */
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    //==============================================================================
+    /** Enables Play, Stop, Commit, Flat and Current for the current mode and noise state. */
+    void updateTransportButtons();
+
+    /** Sets the fine-tune A/B comparison; only ever Flat in fine-tune mode with the A/B
+        preference on. */
+    void setCompareFlat (bool flat);
+
+    /** Runs on every change of the Fine-Tune With Music switch: `byUser` when the user clicked
+        it, false when the host or a reset changed `fineTuneMode`. */
+    void handleFineTuneSwitch (bool byUser);
+
+    /** The reset to factory defaults, once the user has confirmed it. */
+    void applyFactoryDefaults();
+
+    float getCorrectionLimit() const override;
+    float clampToCorrectionLimit (float gainDb) const;
+
+    /** Selects a band: its noise, the info panel and the graph follow. */
+    void selectBand (int band);
+
+    /** Starts auditioning `band` over the music; only in fine-tune mode. */
+    void startAudition (int band);
+
+    /** The calibrated-band count changed. */
+    void repaintCalibrationProgress() { calibrationProgress.repaint(); }
+
+    //==============================================================================
+    // Edit history of the working curve: one entry per gesture.
+    void beginEditGesture();
+    void endEditGesture();
+
+    //==============================================================================
+    // Entry points for the commands and overlays built on top of the window.
+
+    /** Reopens the project's or the last curve, or offers the start-up chooser. */
+    void runStartupLogic();
+
+    /** The main menu behind the "☰" button. */
+    void showFileMenu();
+
+    /** The curve actions behind the curve picker. */
+    void showCurvePicker();
+
+    /** The About overlay over the whole window, from a click on the title. */
+    void toggleAboutOverlay();
+
+    /** Takes the About overlay away; safe to call from the overlay's own mouse handler. */
+    void closeAboutOverlay();
+
+    /** The end of the start-up splash, run by the splash itself: removes it and runs the
+        start-up chooser if it was asked for meanwhile. */
+    void splashFinished();
+
+    bool isSplashShowing() const noexcept { return splashShowing; }
+    bool isStartupChooserPending() const noexcept { return startupChooserPending; }
+    SplashComponent* getSplash() const noexcept { return splash.get(); }
+    AboutOverlayComponent* getAboutOverlay() const noexcept { return aboutOverlay.get(); }
+
+    /** The curve library browser, from "Open Curve..." in the menus and the chooser. */
+    void promptOpenCurve();
+
+    /** The "Curve Library" window while it is open. */
+    CurveLibraryDialogWindow* getCurveLibraryWindow() const noexcept { return curveLibraryWindow.getComponent(); }
+
+    /** The Settings dialog, from the main menu. */
+    void showSettingsDialog();
+
+    /** The export window for the open curve, for any curve given by name and gains (the
+        library browser's rows), or for a saved export file. */
+    void showEQExportDialogForCurrentCurve();
+    void showEQExportDialogForCurveData (const juce::String& curveName, const BandGains& gains);
+    void showEQExportDialogForFile (const juce::File& exportFile);
+
+    /** The export and Settings windows open over this window, if any. */
+    EditorWindowSlots& getWindowSlots() noexcept { return windowSlots; }
+
+    /** Preferences chosen in the Settings window: stored, saved to settings.xml and handed to
+        the processor, then followed here at once (band limits, A/B state, graph, layout). */
+    void applyPreferences (const Preferences& chosen);
+
+    /** The band-noise width the width box shows: 0 Calibration, 1 Octave, 2 1/3 Octave. */
+    int getBandNoiseWidth() const;
+
+    /** Steps back or forward through the edit history. */
+    void undoEdit();
+    void redoEdit();
+
+    /** New, open, save as, close, rename, duplicate, delete and reset, with their dialogs. */
+    CurveCommands& getCurveCommands() noexcept { return curveCommands; }
+
+    //==============================================================================
+    CurveDocument& getDocument() noexcept { return document; }
+    const CurveDocument& getDocument() const noexcept { return document; }
+    ZadaruzorOvovadidedAudioProcessor& getProcessor() noexcept { return audioProcessor; }
+    EditHistory& getEditHistory() noexcept { return editHistory; }
+    Preferences readPreferences() const { return preferences.readPreferences(); }
+    const DataRoot& getDataRoot() const noexcept { return dataRootFolder; }
+    RecentCurveList& getRecentCurves() noexcept { return recentCurves; }
+
+    bool isFineTuneModeOn() const override;
+    bool isReferencePlaying() const noexcept { return referencePlaying; }
+    bool isCompareFlat() const noexcept { return compareFlat; }
+    int getSelectedBand() const noexcept { return selectedBand; }
+
+    /** The smoothness warning after an edit, shown in the window over the top of the graph for
+        a few seconds; it never takes a click, so it cannot eat a double-click on a node. */
+    const WindowNotice& getSmoothnessNotice() const noexcept { return smoothnessNotice; }
+
+    /** Seconds the smoothness notice stays up (counted by the window's 10 Hz timer). */
+    static constexpr int smoothnessNoticeSeconds = 8;
+
+    juce::Slider& getBandSlider (int band) { return bandSliders[(size_t) clampBand (band)]; }
+    juce::Slider& getMasterGainSlider() noexcept { return masterGainSlider; }
+
+    /** The master gain sets only the level of the calibration noise: the corrected music has
+        no output gain stage, and the texts must not suggest one. */
+    static constexpr const char* masterGainLabelTooltip = "Level of the calibration noise; your music is not affected.";
+    static constexpr const char* masterGainSliderTooltip = "Sets the level of the calibration noise only; your music is not affected.";
+
+    /** Shown across the top of the window of an instance that lost the single-instance claim. */
+    static constexpr const char* mutedInstanceText = "Another Sonvel instance is active: this one is muted. Close the other one to use this one.";
+
+    static constexpr int defaultWidth = 980;
+    static constexpr int defaultHeight = 560;
+    static constexpr int minimumWidth = 760;
+    static constexpr int minimumHeight = 520;
+    static constexpr int maximumWidth = 1800;
+    static constexpr int maximumHeight = 1100;
+
+private:
+    //==============================================================================
+    void timerCallback() override;
+
+    // CurveDocument::Controls
+    float getBandValue (int band) const override;
+    void setBandValue (int band, float gainDb, bool notify) override;
+    float getMasterGain() const override;
+    void setMasterGain (float value, bool notify) override;
+    void sendNoiseBandGains (const BandGains& gains) override;
+    void writeBandParameter (int band, float gainDb, bool asGesture) override;
+    void storeOpenCurveInProject (const juce::String& name, const juce::String& fileName) override;
+    bool writeCurve (const juce::File& file, const juce::String& name, const BandGains& gains, float masterGain, const CalibrationStats& stats) override;
+    void catchUpWithHost() override;
+    void touchRecentCurve (const juce::File& curveFile) override;
+    void rememberLastActiveCurve (const juce::File& curveFile) override;
+    void bandValueChanged (int band) override;
+    void commitStatusChanged (const juce::String& commitCaption) override;
+    void documentChanged() override;
+    void offerNewCurveForWorkingValues() override;
+    void curveWriteFailed (const juce::File& file, bool wasPermanentSave) override;
+
+    //==============================================================================
+    void setUpControls();
+    void setUpBandSliders();
+    void createAttachments();
+    void wireCallbacks();
+    void takeNoiseStateFromProcessor();
+
+    void startReference();
+    void stopNoise();
+    void bandWidthChanged();
+    void abButtonClicked (juce::TextButton& button, bool flat);
+    void setParameterWithGesture (const juce::String& parameterId, float value);
+    void showSmoothnessNotice (const juce::String& message);
+    void hideSmoothnessNotice();
+    void placeSmoothnessNotice();
+    void fineTuneToggleClicked();
+    void followHostChanges (bool stateRestored);
+    void followRestoredState();
+    void followFineTuneParameter();
+    void masterGainChanged();
+    BandGains readBandParameters() const;
+
+    /** Takes over what the previous window of this processor kept; returns its selected band. */
+    int takeKeptWindowState();
+    EditSnapshot currentSnapshot() const;
+    void applySnapshot (const EditSnapshot& snapshot);
+
+    //==============================================================================
+    ZadaruzorOvovadidedAudioProcessor& audioProcessor;
+    DataRoot dataRootFolder;
+    PreferenceStore preferences;
+    CurveLibrary library;
+    RecentCurveList recentCurves;
+
+    // Declared before every component so that it outlives them all.
+    SonvelLookAndFeel lookAndFeel;
+
+    CurveDocument document { *this };
+    EditHistory editHistory;
+
+    bool referencePlaying = false;
+    bool compareFlat = false;
+    bool lastSeenFineTune = false;
+    int selectedBand = 0;
+    bool splashShowing = false;
+    bool startupChooserPending = false;
+    juce::Rectangle<int> accentStripBounds;
+
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<SplashComponent> splash;
+    std::unique_ptr<AboutOverlayComponent> aboutOverlay;
+
+    // The framework owns the library window and deletes it when it is dismissed; this only
+    // watches it, so that closing the plug-in window can take it along.
+    juce::Component::SafePointer<CurveLibraryDialogWindow> curveLibraryWindow;
+
+    juce::Label titleLabel;
+    AboutHotspotComponent aboutHotspot;
+    juce::Label subtitleLabel;
+    CurvePickerButton curvePicker { *this };
+    juce::TextButton menuButton;
+    juce::TextButton playReferenceButton { "Play Full-Band Reference" };
+    juce::TextButton stopButton { "Stop" };
+    juce::TextButton commitButton { "Commit" };
+    juce::TextButton flatButton { "Flat" };
+    juce::TextButton currentButton { "Current" };
+    juce::ToggleButton fineTuneToggle { "Fine-Tune With Music" };
+    CompactComboBox noiseBox;
+    CompactComboBox bandWidthBox;
+    FrequencyGraphComponent graph { *this };
+    HeaderMetricsComponent headerMetrics { *this };
+    CalibrationProgressComponent calibrationProgress { *this };
+    SelectedBandInfoComponent selectedBandInfo { *this };
+    std::array<juce::Slider, kNumBands> bandSliders;
+    juce::Label masterGainLabel;
+    juce::Slider masterGainSlider;
+
+    // Neither takes the mouse: both may lie over the graph.
+    WindowNotice mutedBanner;
+    WindowNotice smoothnessNotice;
+    int smoothnessNoticeTicks = 0;
+
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> masterGainAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> noiseColourAttachment;
+
+    // Set while the window itself moves the master slider (opening a curve, a reset), so
+    // only other changes count as an edit step of their own.
+    bool windowSetsMaster = false;
+    float lastMasterGain = 0.0f;
+
+    // A master gain change from outside a gesture (the host, the text box) waits here for
+    // the band changes that come with it, so that together they make one undo step.
+    std::optional<EditSnapshot> externalEditStart;
+
+    // After the controls it reports to, so it stops before any of them goes.
+    HostChangeFollower hostChanges { audioProcessor };
+
+    // Last, so that its dialogs close before anything they use goes.
+    CurveCommands curveCommands { *this };
+
+    // After the commands: the export and Settings windows go first, before anything they use.
+    EditorWindowSlots windowSlots { *this };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZadaruzorOvovadidedAudioProcessorEditor)
+};
