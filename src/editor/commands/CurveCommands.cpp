@@ -1,41 +1,26 @@
 #include "editor/commands/CurveCommands.h"
 
+#include "editor/commands/CommandDialogs.h"
+
+#include "curve/CurveDocument.h"
+#include "curve/EditHistory.h"
 #include "editor/dialogs/SonvelAlertWindow.h"
 #include "editor/library/CurveEntryList.h"
 #include "editor/library/SavedExportsMenu.h"
 #include "editor/look/DisplayTexts.h"
-#include "editor/window/ZadaruzorOvovadidedAudioProcessorEditor.h"
+#include "engine/ZadaruzorOvovadidedAudioProcessor.h"
 #include "export/EQImport.h"
 #include "export/ExportFiles.h"
 #include "storage/CurveFileName.h"
+#include "storage/RecentCurveList.h"
 
 #include <algorithm>
 
-namespace
-{
-const juce::KeyPress returnKey (juce::KeyPress::returnKey);
-const juce::KeyPress escapeKey (juce::KeyPress::escapeKey);
+using namespace CommandDialogs;
 
-juce::Button* findButton (juce::AlertWindow& dialog, const juce::String& text)
-{
-    for (auto* child : dialog.getChildren())
-        if (auto* button = dynamic_cast<juce::Button*> (child))
-            if (button->getButtonText() == text)
-                return button;
-
-    return nullptr;
-}
-
-template <typename Callback>
-juce::ModalComponentManager::Callback* modalCallback (Callback&& callback)
-{
-    return juce::ModalCallbackFunction::create (std::forward<Callback> (callback));
-}
-} // namespace
-
-CurveCommands::CurveCommands (ZadaruzorOvovadidedAudioProcessorEditor& e)
-    : editor (e)
-    , library (e.getDataRoot())
+CurveCommands::CurveCommands (Window& commandsWindow)
+    : window (commandsWindow)
+    , library (commandsWindow.getDataRoot())
     , operations (library)
 {
 }
@@ -47,13 +32,13 @@ std::unique_ptr<juce::AlertWindow> CurveCommands::makeDialog (const juce::String
                                                               const juce::String& message,
                                                               juce::MessageBoxIconType icon)
 {
-    return std::make_unique<SonvelAlertWindow> (title, message, icon, &editor);
+    return std::make_unique<SonvelAlertWindow> (title, message, icon, &component());
 }
 
 void CurveCommands::showWarning (const juce::String& title, const juce::String& message)
 {
     // The box owns itself and its look, so it may outlive the window it is centred on.
-    SonvelAlertWindow::showMessage (&editor, juce::MessageBoxIconType::WarningIcon, title, message);
+    SonvelAlertWindow::showMessage (&component(), juce::MessageBoxIconType::WarningIcon, title, message);
 }
 
 void CurveCommands::reportNewCurveFailure (const juce::String& title, const CurveOperations::NewCurve& result)
@@ -130,7 +115,7 @@ void CurveCommands::askForCurveName (const juce::String& title,
 void CurveCommands::runCurveDialog (std::function<void (int, juce::AlertWindow&)> onAnswer)
 {
     curveDialog->enterModalState (true,
-                                  modalCallback ([this, safe = SafeEditor (&editor), onAnswer = std::move (onAnswer)] (int result) {
+                                  modalCallback ([this, safe = SafeWindow (&component()), onAnswer = std::move (onAnswer)] (int result) {
                                       if (safe == nullptr || curveDialog == nullptr)
                                           return;
 
@@ -161,7 +146,7 @@ void CurveCommands::startCurve (const juce::String& title, const juce::String& t
         return;
     }
 
-    editor.getDocument().startNewCurve ({ result.name, result.file, result.autosaveFile }, gains);
+    window.getDocument().startNewCurve ({ result.name, result.file, result.autosaveFile }, gains);
 }
 
 void CurveCommands::offerNewCurveForWorkingValues()
@@ -191,55 +176,6 @@ bool CurveCommands::checkNameFits (const juce::String& title, const juce::String
 }
 
 //==============================================================================
-void CurveCommands::importEQ()
-{
-    if (curveDialog != nullptr || importChooser != nullptr)
-        return;
-
-    importChooser = std::make_unique<juce::FileChooser> ("Import EQ",
-                                                         juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
-                                                         "*.txt;*.cfg;*.conf");
-
-    importChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                [this, safe = SafeEditor (&editor)] (const juce::FileChooser& chooser) {
-                                    if (safe == nullptr)
-                                        return;
-
-                                    const auto file = chooser.getResult();
-                                    importChooser.reset();
-
-                                    if (file != juce::File())
-                                        importEQFile (file);
-                                });
-}
-
-void CurveCommands::importEQFile (const juce::File& file)
-{
-    if (curveDialog != nullptr)
-        return;
-
-    const auto imported = EQImport::importFile (file, correctionLimitDb (editor.readPreferences()));
-
-    if (! imported.ok)
-    {
-        showWarning ("Import EQ", imported.problem);
-        return;
-    }
-
-    importedGains = imported.gains;
-    askForCurveName ("Import EQ",
-                     EQImport::summary (imported) + "\n\nEnter Curve Name:",
-                     EQImport::suggestedCurveName (file),
-                     "Create",
-                     &CurveCommands::createImportedCurve);
-}
-
-void CurveCommands::createImportedCurve (const juce::String& typedName)
-{
-    startCurve ("Import EQ", typedName, importedGains);
-}
-
-//==============================================================================
 void CurveCommands::openCurveFile (const juce::File& file)
 {
     if (! file.existsAsFile())
@@ -260,7 +196,7 @@ void CurveCommands::openCurveFileNow (const juce::File& file)
     if (! opened.has_value())
         return;
 
-    auto& document = editor.getDocument();
+    auto& document = window.getDocument();
     document.openCurve ({ opened->name, opened->file, opened->autosaveFile },
                         { opened->savedGains, opened->savedMasterGain },
                         { opened->autosavedGains, opened->autosavedMasterGain },
@@ -272,7 +208,7 @@ void CurveCommands::openCurveFileNow (const juce::File& file)
         return;
     }
 
-    if (! editor.readPreferences().prefCheckAutosaveRecovery)
+    if (! window.readPreferences().prefCheckAutosaveRecovery)
     {
         discardAutosave (*opened);
         return;
@@ -289,7 +225,7 @@ void CurveCommands::openCurveFileNow (const juce::File& file)
     recoveryPrompt->setEscapeKeyCancels (false);
 
     recoveryPrompt->enterModalState (true,
-                                     modalCallback ([this, safe = SafeEditor (&editor), curve = *opened] (int result) {
+                                     modalCallback ([this, safe = SafeWindow (&component()), curve = *opened] (int result) {
                                          if (safe == nullptr || recoveryPrompt == nullptr)
                                              return;
 
@@ -301,7 +237,7 @@ void CurveCommands::openCurveFileNow (const juce::File& file)
 
 void CurveCommands::applyRecoveryAnswer (const CurveOperations::OpenedCurve& curve, bool recover)
 {
-    auto& document = editor.getDocument();
+    auto& document = window.getDocument();
 
     if (! document.hasActiveCurve || document.activeCurveFile != curve.file)
         return;
@@ -318,12 +254,12 @@ void CurveCommands::discardAutosave (const CurveOperations::OpenedCurve& curve)
     // offered again at the next opening.
     operations.discardAutosave (curve);
 
-    editor.getDocument().discardAutosave (curve.permanentStats);
+    window.getDocument().discardAutosave (curve.permanentStats);
 }
 
 void CurveCommands::whenChangesAreSettled (std::function<void()> next)
 {
-    auto& document = editor.getDocument();
+    auto& document = window.getDocument();
 
     if (! document.hasActiveCurve)
     {
@@ -351,7 +287,7 @@ void CurveCommands::whenChangesAreSettled (std::function<void()> next)
     curveDialog->addButton ("Cancel", 0);
 
     runCurveDialog ([this, next = std::move (next)] (int result, juce::AlertWindow&) {
-        auto& doc = editor.getDocument();
+        auto& doc = window.getDocument();
 
         if (result == 1)
         {
@@ -373,7 +309,7 @@ void CurveCommands::saveCurveAs()
     if (curveDialog != nullptr)
         return;
 
-    const auto& document = editor.getDocument();
+    const auto& document = window.getDocument();
     const auto initialName = document.activeCurveName.isNotEmpty() ? document.activeCurveName : juce::String ("Curve");
 
     askForCurveName ("Save As...", "Save Curve As:", initialName, "Save", &CurveCommands::saveUnderNewName);
@@ -388,13 +324,13 @@ void CurveCommands::saveWorkingValuesUnderName (const juce::String& typedName, c
 {
     // A name the curve already had (read from a file made elsewhere) is kept as it is, in a
     // file whose name is shortened to fit; only new names are held to the limit.
-    if (typedName.trim() != editor.getDocument().activeCurveName && ! checkNameFits (title, typedName))
+    if (typedName.trim() != window.getDocument().activeCurveName && ! checkNameFits (title, typedName))
         return;
 
-    auto& document = editor.getDocument();
+    auto& document = window.getDocument();
     document.recomputeMetrics();
 
-    const auto masterGain = (float) editor.getMasterGainSlider().getValue();
+    const auto masterGain = window.getMasterGain();
     const auto result = operations.saveCurveAs (typedName, document.workingGains, masterGain, document.statistics);
 
     // The curve stays where it was when the new file could not be written: marking the work
@@ -411,11 +347,11 @@ void CurveCommands::saveWorkingValuesUnderName (const juce::String& typedName, c
 //==============================================================================
 void CurveCommands::closeCurve()
 {
-    auto& document = editor.getDocument();
+    auto& document = window.getDocument();
 
     if (document.closeCurve())
     {
-        editor.repaint();
+        component().repaint();
         return;
     }
 
@@ -437,499 +373,12 @@ void CurveCommands::answerClosePrompt (int result)
     if (result == 1)
     {
         // A failed save leaves the changes unsaved, so closing again asks again.
-        editor.getDocument().saveCurve();
+        window.getDocument().saveCurve();
         closeCurve();
     }
     else if (result == 2)
     {
-        editor.getDocument().detach();
-        editor.repaint();
+        window.getDocument().detach();
+        component().repaint();
     }
-}
-
-//==============================================================================
-void CurveCommands::renameCurve (CurveEntryList& list, int row)
-{
-    auto* entry = list.getEntry (row);
-
-    if (entry == nullptr)
-        return;
-
-    loadCurveEntry (*entry);
-
-    askForRowName (list, row, "Rename Curve", "Enter a new name:", entry->name, "Curve Name:", "Rename", &CurveCommands::finishRename);
-}
-
-void CurveCommands::finishRename (CurveEntryList& list, int row, const juce::String& typedName)
-{
-    auto* entry = list.getEntry (row);
-
-    if (entry == nullptr)
-        return;
-
-    if (typedName.trim().isNotEmpty() && ! checkNameFits ("Rename Curve", typedName))
-        return;
-
-    const auto result = operations.renameCurve (*entry, typedName);
-
-    if (result.outcome != CurveOperations::Outcome::done)
-    {
-        reportRowFailure ("Rename Curve", result.outcome, result.oldFile.existsAsFile() ? result.oldFile : entry->file, "Nothing was renamed.");
-        return;
-    }
-
-    editor.getDocument().curveFilesMoved (result.oldFile, { entry->name, entry->file, entry->autosaveFile });
-    editor.getRecentCurves().replaceCurve (result.oldFile.getFileName(), result.oldName, entry->file.getFileName());
-    list.changed();
-}
-
-void CurveCommands::duplicateCurve (CurveEntryList& list, int row)
-{
-    auto* entry = list.getEntry (row);
-
-    if (entry == nullptr)
-        return;
-
-    loadCurveEntry (*entry);
-
-    askForRowName (list,
-                   row,
-                   "Duplicate Curve",
-                   "Create an exact copy of this curve:",
-                   suggestCopyName (list.entries, entry->name),
-                   "New Curve Name:",
-                   "Create Copy",
-                   &CurveCommands::finishDuplicate);
-}
-
-void CurveCommands::askForRowName (CurveEntryList& list,
-                                   int row,
-                                   const juce::String& title,
-                                   const juce::String& message,
-                                   const juce::String& initialName,
-                                   const juce::String& fieldLabel,
-                                   const juce::String& confirmText,
-                                   RowNameHandler finish)
-{
-    auto dialog = makeDialog (title, message, juce::MessageBoxIconType::NoIcon);
-    dialog->addTextEditor ("name", initialName, fieldLabel);
-    dialog->addButton (confirmText, 1, returnKey);
-    dialog->addButton ("Cancel", 0, escapeKey);
-
-    auto* shown = rowDialogs.emplace_back (std::move (dialog)).get();
-
-    // The row list may be gone by the time the answer comes (the library window closed).
-    shown->enterModalState (true,
-                            modalCallback ([this, safe = SafeEditor (&editor), shown, listRef = juce::WeakReference<CurveEntryList> (&list), row, finish] (int result) {
-                                if (safe == nullptr)
-                                    return;
-
-                                const auto typed = shown->getTextEditorContents ("name");
-                                releaseRowDialog (shown);
-
-                                if (result == 1 && listRef != nullptr)
-                                    (this->*finish) (*listRef, row, typed);
-                            }),
-                            false);
-}
-
-void CurveCommands::finishDuplicate (CurveEntryList& list, int row, const juce::String& typedName)
-{
-    auto* entry = list.getEntry (row);
-
-    if (entry == nullptr)
-        return;
-
-    if (typedName.trim().isNotEmpty() && ! checkNameFits ("Duplicate Curve", typedName))
-        return;
-
-    auto result = operations.duplicateCurve (*entry, typedName);
-
-    if (result.outcome != CurveOperations::Outcome::done)
-    {
-        const auto target = result.outcome == CurveOperations::Outcome::writeFailed ? library.curveFileForName (typedName) : entry->file;
-        reportRowFailure ("Duplicate Curve", result.outcome, target, "No copy was made.");
-        return;
-    }
-
-    list.entries.insert (list.entries.begin(), std::move (result.copy));
-    list.changed();
-}
-
-void CurveCommands::releaseRowDialog (juce::AlertWindow* dialog)
-{
-    rowDialogs.erase (std::remove_if (rowDialogs.begin(), rowDialogs.end(), [dialog] (const auto& d) { return d.get() == dialog; }),
-                      rowDialogs.end());
-}
-
-void CurveCommands::deleteCurve (CurveEntryList& list, int row)
-{
-    auto* entry = list.getEntry (row);
-
-    if (entry == nullptr)
-        return;
-
-    loadCurveEntry (*entry);
-    const auto target = *entry;
-
-    if (! editor.readPreferences().prefConfirmDelete)
-    {
-        finishDelete (&list, target);
-        return;
-    }
-
-    SonvelAlertWindow::showQuestion (&editor,
-                                     juce::MessageBoxIconType::WarningIcon,
-                                     "Delete Curve",
-                                     "Delete curve '" + target.name + "'?\n\nThis cannot be undone.",
-                                     "Delete",
-                                     [this, safe = SafeEditor (&editor), listRef = juce::WeakReference<CurveEntryList> (&list), target] (bool confirmed) {
-                                         if (safe != nullptr && confirmed)
-                                             finishDelete (listRef.get(), target);
-                                     });
-}
-
-void CurveCommands::finishDelete (CurveEntryList* list, const CurveEntry& target)
-{
-    // A curve whose files are still there stays everywhere: in the list, the recent curves
-    // and the window; it would only come back at the next listing.
-    if (! operations.deleteCurveFiles (target))
-    {
-        showWarning ("Delete Curve",
-                     "The curve \"" + target.name + "\" could not be deleted:\n" + target.file.getFullPathName()
-                         + "\n\nCheck that the Curves folder can be written to.");
-        return;
-    }
-
-    auto& document = editor.getDocument();
-
-    if (document.hasActiveCurve && document.activeCurveFile == target.file)
-        closeCurve();
-
-    editor.getRecentCurves().removeCurve (target.file.getFileName(), target.name);
-
-    // The user confirmed the deletion, so the files go even if the list's window has closed.
-    if (list == nullptr)
-        return;
-
-    auto& entries = list->entries;
-    const auto row = std::find_if (entries.begin(), entries.end(), [&target] (const CurveEntry& e) { return e.file == target.file; });
-
-    if (row != entries.end())
-        entries.erase (row);
-
-    list->changed();
-}
-
-//==============================================================================
-void CurveCommands::resetToFactoryDefaults()
-{
-    if (resetDialog != nullptr)
-        return;
-
-    resetDialog = makeDialog ("Reset Plugin",
-                              "Reset all controls to factory defaults?\n\n"
-                              "This will reset all 24 band sliders and settings. Saved curves are not deleted.",
-                              juce::MessageBoxIconType::WarningIcon);
-    resetDialog->addButton ("Reset", 1, returnKey);
-    resetDialog->addButton ("Cancel", 0, escapeKey);
-
-    resetDialog->enterModalState (true,
-                                  modalCallback ([this, safe = SafeEditor (&editor)] (int result) {
-                                      if (safe == nullptr || resetDialog == nullptr)
-                                          return;
-
-                                      resetDialog.reset();
-
-                                      if (result == 1)
-                                          editor.applyFactoryDefaults();
-                                  }),
-                                  false);
-}
-
-//==============================================================================
-juce::PopupMenu CurveCommands::buildFileMenu()
-{
-    const auto& document = editor.getDocument();
-    const auto& history = editor.getEditHistory();
-
-    juce::PopupMenu menu;
-    menu.setLookAndFeel (&editor.getLookAndFeel());
-
-    menu.addSectionHeader ("File");
-    menu.addItem (newCurveItem, "New Curve");
-    menu.addItem (openCurveItem, "Open Curve...");
-    menu.addSeparator();
-    menu.addItem (saveItem, "Save", document.hasActiveCurve && document.hasUnsavedChanges);
-    menu.addItem (saveAsItem, "Save As...");
-    menu.addSeparator();
-    menu.addItem (closeCurveItem, "Close Curve", document.hasActiveCurve);
-    menu.addSeparator();
-    menu.addItem (settingsItem, "Settings...");
-
-    const auto& recent = editor.getRecentCurves().recentCurves();
-
-    if (! recent.isEmpty())
-    {
-        juce::PopupMenu recentMenu;
-
-        for (int i = 0; i < recent.size(); ++i)
-            recentMenu.addItem (firstRecentCurveItem + i, library.recentEntryDisplayName (recent[i]));
-
-        menu.addSubMenu ("Recent Curves", recentMenu);
-    }
-
-    menu.addSeparator();
-    menu.addSectionHeader ("Edit");
-    menu.addItem (undoItem, "Undo", history.canUndo());
-    menu.addItem (redoItem, "Redo", history.canRedo());
-    menu.addSeparator();
-    menu.addItem (resetItem, "Reset to factory defaults...");
-    menu.addSeparator();
-    menu.addSectionHeader ("EQ");
-    menu.addItem (exportEqItem, "Export EQ...", document.hasActiveCurve);
-    menu.addItem (importEqItem, "Import EQ...");
-
-    savedExports = std::make_shared<std::vector<EQExportMenuEntry>> (listSavedExports (editor.getDataRoot()));
-    SavedExportsMenu::addTo (menu, *savedExports);
-    return menu;
-}
-
-void CurveCommands::showFileMenu()
-{
-    auto menu = buildFileMenu();
-
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (editor.findChildWithID ("menuButton")),
-                        [this, safe = SafeEditor (&editor), exports = savedExports] (int result) {
-                            if (safe == nullptr)
-                                return;
-
-                            savedExports = exports;
-                            handleMenuResult (result);
-                        });
-}
-
-void CurveCommands::handleMenuResult (int itemId)
-{
-    auto& document = editor.getDocument();
-
-    switch (itemId)
-    {
-        case newCurveItem:
-            newCurve();
-            return;
-        case openCurveItem:
-            editor.promptOpenCurve();
-            return;
-        case saveItem:
-            document.saveCurve();
-            return;
-        case saveAsItem:
-            saveCurveAs();
-            return;
-        case closeCurveItem:
-            closeCurve();
-            return;
-        case settingsItem:
-            editor.showSettingsDialog();
-            return;
-        case undoItem:
-            editor.undoEdit();
-            return;
-        case redoItem:
-            editor.redoEdit();
-            return;
-        case resetItem:
-            resetToFactoryDefaults();
-            return;
-        case exportEqItem:
-            if (document.hasActiveCurve)
-                editor.showEQExportDialogForCurrentCurve();
-            return;
-        case importEqItem:
-            importEQ();
-            return;
-        default:
-            break;
-    }
-
-    if (itemId >= firstRecentCurveItem && itemId <= lastRecentCurveItem)
-    {
-        openRecentCurve (itemId - firstRecentCurveItem);
-        return;
-    }
-
-    if (savedExports == nullptr)
-        return;
-
-    const auto exportIndex = SavedExportsMenu::entryIndexForResult (itemId, *savedExports);
-
-    if (exportIndex >= 0)
-        editor.showEQExportDialogForFile ((*savedExports)[(size_t) exportIndex].file);
-}
-
-void CurveCommands::openRecentCurve (int index)
-{
-    const auto& recent = editor.getRecentCurves().recentCurves();
-
-    if (! juce::isPositiveAndBelow (index, recent.size()))
-        return;
-
-    if (const auto file = library.findRecentCurve (recent[index]))
-        openCurveFile (*file);
-}
-
-//==============================================================================
-void CurveCommands::showCurvePicker()
-{
-    if (curvePickerDialog != nullptr)
-        return;
-
-    const auto& document = editor.getDocument();
-    juce::String message;
-
-    if (document.hasActiveCurve)
-    {
-        message << "Active curve: " << document.activeCurveName;
-
-        if (document.hasUnsavedChanges)
-            message << "\n(Unsaved changes: permanent save is out of date)";
-
-        message << "\n\nChoose an action:";
-    }
-    else
-    {
-        message << "No curve is currently open.\n\nChoose an action:";
-    }
-
-    curvePickerDialog = makeDialog ("Curve", message, juce::MessageBoxIconType::NoIcon);
-    curvePickerDialog->addButton ("New Curve...", 1);
-    curvePickerDialog->addButton ("Open Curve...", 2);
-    curvePickerDialog->addButton ("Save", 3);
-    curvePickerDialog->addButton ("Save As...", 4);
-    curvePickerDialog->addButton ("Close Curve", 5);
-    curvePickerDialog->addButton ("Cancel", 0, escapeKey);
-
-    for (const auto* text : { "Save", "Save As...", "Close Curve" })
-        if (auto* button = findButton (*curvePickerDialog, text))
-            button->setEnabled (document.hasActiveCurve);
-
-    curvePickerDialog->enterModalState (true,
-                                        modalCallback ([this, safe = SafeEditor (&editor)] (int result) {
-                                            if (safe == nullptr || curvePickerDialog == nullptr)
-                                                return;
-
-                                            curvePickerDialog.reset();
-                                            runCurvePickerAction (result);
-                                        }),
-                                        false);
-}
-
-void CurveCommands::runCurvePickerAction (int result)
-{
-    switch (result)
-    {
-        case 1:
-            newCurve();
-            break;
-        case 2:
-            editor.promptOpenCurve();
-            break;
-        case 3:
-            editor.getDocument().saveCurve();
-            break;
-        case 4:
-            saveCurveAs();
-            break;
-        case 5:
-            closeCurve();
-            break;
-        default:
-            break;
-    }
-}
-
-//==============================================================================
-void CurveCommands::reopenCurveOrOfferChooser()
-{
-    // Both lookups accept only existing files directly inside the Curves folder: a project or
-    // a list file from elsewhere must never point a later save outside the library.
-    if (const auto projectCurve = library.findProjectCurve (editor.getProcessor().getValueTreeState().state))
-    {
-        openCurveFile (*projectCurve);
-        return;
-    }
-
-    if (editor.readPreferences().prefLoadLastCurve)
-    {
-        if (const auto lastCurve = library.findLastActiveCurve())
-        {
-            openCurveFile (*lastCurve);
-            return;
-        }
-    }
-
-    if (curveDialog != nullptr)
-        return;
-
-    curveDialog = makeDialog ("Sonvel", "Choose a curve to begin:", juce::MessageBoxIconType::InfoIcon);
-    curveDialog->addButton ("New Curve", 1, returnKey);
-    curveDialog->addButton ("Open Existing", 2);
-    curveDialog->addButton ("Cancel", 0, escapeKey);
-
-    runCurveDialog ([this] (int result, juce::AlertWindow&) { runChooserAction (result); });
-}
-
-void CurveCommands::runChooserAction (int result)
-{
-    if (result == 1)
-        newCurve();
-    else if (result == 2)
-        editor.promptOpenCurve();
-}
-
-//==============================================================================
-bool CurveCommands::keyPressed (const juce::KeyPress& key)
-{
-    using juce::KeyPress;
-    using juce::ModifierKeys;
-
-    if (! key.getModifiers().isAnyModifierKeyDown()
-        && (key.isKeyCode (KeyPress::spaceKey) || key.isKeyCode (KeyPress::tabKey)))
-    {
-        if (! editor.isFineTuneModeOn() || ! editor.readPreferences().prefEnableFineTuneAB)
-            return false;
-
-        editor.setCompareFlat (! editor.isCompareFlat());
-        return true;
-    }
-
-    const auto ctrl = ModifierKeys::commandModifier;
-    const auto ctrlShift = ModifierKeys::commandModifier | ModifierKeys::shiftModifier;
-
-    if (key == KeyPress ('z', ctrl, 0))
-    {
-        editor.undoEdit();
-        return true;
-    }
-
-    if (key == KeyPress ('y', ctrl, 0) || key == KeyPress ('z', ctrlShift, 0))
-    {
-        editor.redoEdit();
-        return true;
-    }
-
-    if (key == KeyPress ('s', ctrl, 0))
-    {
-        editor.getDocument().saveCurve();
-        return true;
-    }
-
-    if (key == KeyPress ('s', ctrlShift, 0))
-    {
-        saveCurveAs();
-        return true;
-    }
-
-    return false;
 }

@@ -3,6 +3,7 @@
 #include "export/EQExportMenuEntry.h"
 #include "storage/CurveLibrary.h"
 #include "storage/CurveOperations.h"
+#include "storage/Preferences.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,8 +11,11 @@
 #include <memory>
 #include <vector>
 
+class CurveDocument;
 class CurveEntryList;
-class ZadaruzorOvovadidedAudioProcessorEditor;
+class EditHistory;
+class RecentCurveList;
+class ZadaruzorOvovadidedAudioProcessor;
 
 /** What the user does with curves and where they do it from: the main menu, the curve
     picker's actions, the start-up chooser, the keyboard, and the dialogs of new curve, open
@@ -19,12 +23,45 @@ class ZadaruzorOvovadidedAudioProcessorEditor;
 
     The window owns one of these and every dialog it opens. Each dialog is modal but
     asynchronous, and its callback reaches the window through a SafePointer, so answering
-    a dialog after the window has gone does nothing. The dialogs that share a slot open only
+    a dialog after the window has gone does nothing. The commands see the window only
+    through `Window`: the curve document, the lists and settings they read, and the few
+    things only the window can do. The dialogs that share a slot open only
     while it is empty, so a second click or shortcut never stacks a second dialog. */
 class CurveCommands
 {
 public:
-    explicit CurveCommands (ZadaruzorOvovadidedAudioProcessorEditor& editor);
+    /** What the commands work on, implemented by the plug-in window. */
+    class Window
+    {
+    public:
+        virtual ~Window() = default;
+
+        /** The component the dialogs open over and whose existence their answers check. */
+        virtual juce::Component& getWindowComponent() = 0;
+
+        virtual CurveDocument& getDocument() = 0;
+        virtual EditHistory& getEditHistory() = 0;
+        virtual RecentCurveList& getRecentCurves() = 0;
+        virtual const DataRoot& getDataRoot() const = 0;
+        virtual Preferences readPreferences() const = 0;
+        virtual ZadaruzorOvovadidedAudioProcessor& getProcessor() = 0;
+        virtual float getMasterGain() const = 0;
+
+        virtual bool isFineTuneModeOn() const = 0;
+        virtual bool isCompareFlat() const = 0;
+        virtual void setCompareFlat (bool flat) = 0;
+
+        virtual void undoEdit() = 0;
+        virtual void redoEdit() = 0;
+        virtual void applyFactoryDefaults() = 0;
+
+        virtual void promptOpenCurve() = 0;
+        virtual void showSettingsDialog() = 0;
+        virtual void showEQExportDialogForCurrentCurve() = 0;
+        virtual void showEQExportDialogForFile (const juce::File& exportFile) = 0;
+    };
+
+    explicit CurveCommands (Window& window);
     ~CurveCommands();
 
     //==============================================================================
@@ -95,7 +132,9 @@ public:
     };
 
 private:
-    using SafeEditor = juce::Component::SafePointer<ZadaruzorOvovadidedAudioProcessorEditor>;
+    using SafeWindow = juce::Component::SafePointer<juce::Component>;
+
+    juce::Component& component() { return window.getWindowComponent(); }
 
     std::unique_ptr<juce::AlertWindow> makeDialog (const juce::String& title,
                                                    const juce::String& message,
@@ -155,7 +194,7 @@ private:
     void runCurvePickerAction (int result);
     void runChooserAction (int result);
 
-    ZadaruzorOvovadidedAudioProcessorEditor& editor;
+    Window& window;
     CurveLibrary library;
     CurveOperations operations;
 

@@ -1,9 +1,9 @@
 #include "editor/dialogs/EditorWindowSlots.h"
 
-#include "editor/window/ZadaruzorOvovadidedAudioProcessorEditor.h"
+#include "curve/CurveDocument.h"
 
-EditorWindowSlots::EditorWindowSlots (ZadaruzorOvovadidedAudioProcessorEditor& e)
-    : editor (e)
+EditorWindowSlots::EditorWindowSlots (Context slotsContext)
+    : context (std::move (slotsContext))
 {
 }
 
@@ -14,23 +14,23 @@ EQExportDialogComponent::TextSettings EditorWindowSlots::textSettings() const
     // Asked for whenever a text is built, so a change made in the Settings window, or to the
     // band-noise width, shows in the next text; the window outlives nothing of the editor's.
     EQExportDialogComponent::TextSettings settings;
-    settings.exportPreferences = [safe = SafeEditor (&editor)] {
-        return safe != nullptr ? exportPreferencesFrom (safe->readPreferences()) : ExportPreferences();
+    settings.exportPreferences = [safe = SafeWindow (&context.window), read = context.readPreferences] {
+        return safe != nullptr ? exportPreferencesFrom (read()) : ExportPreferences();
     };
-    settings.bandNoiseWidth = [safe = SafeEditor (&editor)] {
-        return safe != nullptr ? safe->getBandNoiseWidth() : 0;
+    settings.bandNoiseWidth = [safe = SafeWindow (&context.window), width = context.bandNoiseWidth] {
+        return safe != nullptr ? width() : 0;
     };
     return settings;
 }
 
 void EditorWindowSlots::showEQExportDialogForCurrentCurve()
 {
-    const auto& document = editor.getDocument();
+    const auto& document = context.document;
 
     if (exportWindow != nullptr || ! document.hasActiveCurve)
         return;
 
-    openExportWindow (new EQExportDialogComponent (editor.getDataRoot(), textSettings(), document.activeCurveName, document.workingGains));
+    openExportWindow (new EQExportDialogComponent (context.dataRoot, textSettings(), document.activeCurveName, document.workingGains));
 }
 
 void EditorWindowSlots::showEQExportDialogForCurveData (const juce::String& curveName, const BandGains& gains)
@@ -38,7 +38,7 @@ void EditorWindowSlots::showEQExportDialogForCurveData (const juce::String& curv
     if (exportWindow != nullptr)
         return;
 
-    openExportWindow (new EQExportDialogComponent (editor.getDataRoot(), textSettings(), curveName, gains));
+    openExportWindow (new EQExportDialogComponent (context.dataRoot, textSettings(), curveName, gains));
 }
 
 void EditorWindowSlots::showEQExportDialogForFile (const juce::File& exportFile)
@@ -51,12 +51,12 @@ void EditorWindowSlots::showEQExportDialogForFile (const juce::File& exportFile)
 
 void EditorWindowSlots::openExportWindow (EQExportDialogComponent* content)
 {
-    exportWindow = std::make_unique<EQExportDialogWindow> (content, &editor);
+    exportWindow = std::make_unique<EQExportDialogWindow> (content, &context.window);
     auto* window = exportWindow.get();
 
     window->enterModalState (true,
-                             juce::ModalCallbackFunction::create ([this, safe = SafeEditor (&editor), window] (int) {
-                                 // This object lives exactly as long as the editor.
+                             juce::ModalCallbackFunction::create ([this, safe = SafeWindow (&context.window), window] (int) {
+                                 // This object lives exactly as long as the plug-in window.
                                  if (safe != nullptr && exportWindow.get() == window)
                                      exportWindow.reset();
                              }),
@@ -68,17 +68,17 @@ void EditorWindowSlots::showSettingsDialog()
     if (settingsWindow != nullptr)
         return;
 
-    auto* content = new SettingsDialogComponent ([safe = SafeEditor (&editor)] { return safe != nullptr ? safe->readPreferences() : Preferences(); },
-                                                 [safe = SafeEditor (&editor)] (const Preferences& chosen) {
+    auto* content = new SettingsDialogComponent ([safe = SafeWindow (&context.window), read = context.readPreferences] { return safe != nullptr ? read() : Preferences(); },
+                                                 [safe = SafeWindow (&context.window), apply = context.applyPreferences] (const Preferences& chosen) {
                                                      if (safe != nullptr)
-                                                         safe->applyPreferences (chosen);
+                                                         apply (chosen);
                                                  });
 
-    settingsWindow = std::make_unique<SettingsDialogWindow> (content, &editor);
+    settingsWindow = std::make_unique<SettingsDialogWindow> (content, &context.window);
     auto* window = settingsWindow.get();
 
     window->enterModalState (true,
-                             juce::ModalCallbackFunction::create ([this, safe = SafeEditor (&editor), window] (int) {
+                             juce::ModalCallbackFunction::create ([this, safe = SafeWindow (&context.window), window] (int) {
                                  if (safe != nullptr && settingsWindow.get() == window)
                                      settingsWindow.reset();
                              }),

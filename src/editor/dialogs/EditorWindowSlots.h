@@ -3,9 +3,10 @@
 #include "editor/dialogs/EQExportDialogWindow.h"
 #include "editor/dialogs/SettingsDialogWindow.h"
 
+#include <functional>
 #include <memory>
 
-class ZadaruzorOvovadidedAudioProcessorEditor;
+class CurveDocument;
 
 /** The export window and the Settings window of one plug-in window, each in a slot that holds
     at most one. A request to open a window whose slot is taken is ignored, so a double click
@@ -17,7 +18,19 @@ class ZadaruzorOvovadidedAudioProcessorEditor;
 class EditorWindowSlots
 {
 public:
-    explicit EditorWindowSlots (ZadaruzorOvovadidedAudioProcessorEditor& editor);
+    /** What the two windows show and change. The functions are called only while `window`
+        exists, so they may reach into it. */
+    struct Context
+    {
+        juce::Component& window; // the plug-in window the two windows open over
+        const CurveDocument& document;
+        DataRoot dataRoot;
+        std::function<Preferences()> readPreferences;
+        std::function<void (const Preferences&)> applyPreferences;
+        std::function<int()> bandNoiseWidth;
+    };
+
+    explicit EditorWindowSlots (Context context);
     ~EditorWindowSlots();
 
     /** The export window for the open curve as it is on the sliders, saved or not; nothing
@@ -36,12 +49,12 @@ public:
     SettingsDialogWindow* getSettingsWindow() const noexcept { return settingsWindow.get(); }
 
 private:
-    using SafeEditor = juce::Component::SafePointer<ZadaruzorOvovadidedAudioProcessorEditor>;
+    using SafeWindow = juce::Component::SafePointer<juce::Component>;
 
     void openExportWindow (EQExportDialogComponent* content);
     EQExportDialogComponent::TextSettings textSettings() const;
 
-    ZadaruzorOvovadidedAudioProcessorEditor& editor;
+    Context context;
     std::unique_ptr<EQExportDialogWindow> exportWindow;
     std::unique_ptr<SettingsDialogWindow> settingsWindow;
 

@@ -1,13 +1,15 @@
 #include "editor/graph/FrequencyGraphComponent.h"
 
+#include "curve/CurveDocument.h"
+
 #include "editor/graph/GraphGeometry.h"
 #include "editor/graph/SmoothCurvePath.h"
 #include "editor/look/DisplayTexts.h"
 #include "editor/look/EditorFonts.h"
 #include "editor/look/Palette.h"
-#include "editor/window/ZadaruzorOvovadidedAudioProcessorEditor.h"
 #include "engine/NoiseMode.h"
 #include "engine/ParameterIds.h"
+#include "engine/ZadaruzorOvovadidedAudioProcessor.h"
 #include "storage/Preferences.h"
 
 #include <vector>
@@ -54,8 +56,10 @@ const char* const FrequencyGraphComponent::defaultTooltip = "Graph editor:\n"
                                                             "- Calibration: click-and-hold a node to preview that band\n"
                                                             "- Fine Tune: Ctrl+Alt+Click (or Alt+Click) a node to audition";
 
-FrequencyGraphComponent::FrequencyGraphComponent (ZadaruzorOvovadidedAudioProcessorEditor& owner)
-    : editor (&owner)
+FrequencyGraphComponent::FrequencyGraphComponent (CurveDocument& curveDocument, BandEditing& bandEditing, ZadaruzorOvovadidedAudioProcessor& audioProcessor)
+    : document (curveDocument)
+    , bands (bandEditing)
+    , processor (audioProcessor)
 {
 }
 
@@ -67,7 +71,7 @@ juce::Rectangle<float> FrequencyGraphComponent::getPlotArea() const
 
 float FrequencyGraphComponent::getGainRange() const
 {
-    return correctionLimitDb (editor->readPreferences());
+    return correctionLimitDb (bands.readPreferences());
 }
 
 BandGains FrequencyGraphComponent::readNodeGains() const
@@ -75,7 +79,7 @@ BandGains FrequencyGraphComponent::readNodeGains() const
     BandGains gains {};
 
     for (int band = 0; band < kNumBands; ++band)
-        gains[(size_t) band] = (float) editor->getBandSlider (band).getValue();
+        gains[(size_t) band] = bands.getBandGain (band);
 
     return gains;
 }
@@ -83,7 +87,7 @@ BandGains FrequencyGraphComponent::readNodeGains() const
 juce::Point<float> FrequencyGraphComponent::getNodePosition (int band) const
 {
     const auto b = clampBand (band);
-    return GraphGeometry::nodePosition (b, (float) editor->getBandSlider (b).getValue(), getGainRange(), getPlotArea());
+    return GraphGeometry::nodePosition (b, bands.getBandGain (b), getGainRange(), getPlotArea());
 }
 
 int FrequencyGraphComponent::bandAt (juce::Point<float> position) const
@@ -93,7 +97,6 @@ int FrequencyGraphComponent::bandAt (juce::Point<float> position) const
 
 bool FrequencyGraphComponent::refreshAppliedResponse()
 {
-    auto& processor = editor->getProcessor();
     auto& tree = processor.getValueTreeState();
     BandGains applied {};
 
@@ -112,7 +115,7 @@ bool FrequencyGraphComponent::refreshAppliedResponse()
 //==============================================================================
 void FrequencyGraphComponent::paint (juce::Graphics& g)
 {
-    const auto prefs = editor->readPreferences();
+    const auto prefs = bands.readPreferences();
     const auto bounds = getLocalBounds().toFloat();
     const auto plot = GraphGeometry::plotArea (bounds);
     const auto range = correctionLimitDb (prefs);
@@ -192,7 +195,7 @@ void FrequencyGraphComponent::paint (juce::Graphics& g)
     g.setColour (Palette::accentAmber);
     g.strokePath (curve, juce::PathStrokeType (1.9f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
-    const auto selected = editor->getSelectedBand();
+    const auto selected = bands.getSelectedBand();
     const auto selectedNode = nodes[(size_t) clampBand (selected)];
 
     if (prefs.prefShowGuideLine && selected >= 0)
@@ -224,7 +227,7 @@ void FrequencyGraphComponent::paint (juce::Graphics& g)
 
         // A hollow node: the music still plays another value for this band until the next
         // commit (calibration mode applies only committed curves).
-        if (editor->getDocument().isBandAwaitingCommit (band))
+        if (document.isBandAwaitingCommit (band))
         {
             g.drawEllipse (node.reduced (0.75f), 1.5f);
             continue;
@@ -263,14 +266,14 @@ void FrequencyGraphComponent::paintAxisLabels (juce::Graphics& g, juce::Rectangl
 //==============================================================================
 juce::String FrequencyGraphComponent::nodeTooltip (int band) const
 {
-    return juce::String (roundedBandFrequency (band)) + " Hz\n" + formatGainText ((float) editor->getBandSlider (band).getValue());
+    return juce::String (roundedBandFrequency (band)) + " Hz\n" + formatGainText (bands.getBandGain (band));
 }
 
 void FrequencyGraphComponent::updateTooltip (juce::Point<float> position)
 {
     // Read at every move, so turning tooltips off in the settings silences the graph from the
     // next movement on, the help text included.
-    if (! editor->readPreferences().prefShowNodeTooltips)
+    if (! bands.readPreferences().prefShowNodeTooltips)
     {
         setTooltip ({});
         return;
@@ -314,32 +317,31 @@ void FrequencyGraphComponent::mouseDown (const juce::MouseEvent& e)
     if (band < 0)
         return;
 
-    const auto fineTune = editor->isFineTuneModeOn();
-    const auto startGain = (float) editor->getBandSlider (band).getValue();
+    const auto fineTune = bands.isFineTuneModeOn();
+    const auto startGain = bands.getBandGain (band);
 
     draggedBand = band;
-    dragStart = editor->getDocument().statistics.beginBandDrag (band, startGain);
+    dragStart = document.statistics.beginBandDrag (band, startGain);
     dragStartY = e.position.y;
 
     if (fineTune && e.mods.isAltDown())
     {
         auditionedBand = band;
-        editor->selectBand (band);
-        editor->startAudition (band);
-        editor->beginEditGesture();
+        bands.selectBand (band);
+        bands.startAudition (band);
+        bands.beginEditGesture();
     }
     else
     {
-        editor->selectBand (band);
-        editor->beginEditGesture();
+        bands.selectBand (band);
+        bands.beginEditGesture();
 
-        if (! fineTune && editor->isReferencePlaying())
+        if (! fineTune && bands.isReferencePlaying())
         {
-            auto& processor = editor->getProcessor();
-            processor.setNoiseBandGains (editor->getDocument().workingGains);
+            processor.setNoiseBandGains (document.workingGains);
             processor.setNoiseBand (band);
             processor.setNoiseMode (noiseBand);
-            editor->updateTransportButtons();
+            bands.noiseModeChanged();
         }
     }
 
@@ -353,7 +355,7 @@ void FrequencyGraphComponent::mouseDrag (const juce::MouseEvent& e)
     if (draggedBand < 0)
         return;
 
-    const auto prefs = editor->readPreferences();
+    const auto prefs = bands.readPreferences();
     const auto gain = GraphGeometry::dragGain (dragStart.dragStartGain,
                                                dragStartY,
                                                e.position.y,
@@ -361,7 +363,7 @@ void FrequencyGraphComponent::mouseDrag (const juce::MouseEvent& e)
                                                getPlotArea().getHeight(),
                                                GraphGeometry::sensitivityScale (prefs.prefCalibrationSensitivity));
 
-    editor->getBandSlider (draggedBand).setValue (editor->clampToCorrectionLimit (gain), juce::sendNotificationSync);
+    bands.setBandGain (draggedBand, bands.clampToCorrectionLimit (gain));
 
     // The tip beside the node must read the value it has now, not the one it was pressed at.
     updateTooltip (e.position);
@@ -379,27 +381,26 @@ void FrequencyGraphComponent::mouseUp (const juce::MouseEvent& e)
 void FrequencyGraphComponent::endGesture()
 {
     const auto band = draggedBand;
-    auto& document = editor->getDocument();
 
-    if (document.statistics.endBandDrag (band, dragStart, (float) editor->getBandSlider (band).getValue(), document.workingGains))
-        editor->repaintCalibrationProgress();
+    if (document.statistics.endBandDrag (band, dragStart, bands.getBandGain (band), document.workingGains))
+        bands.calibrationChanged();
 
     document.recomputeMetrics();
-    editor->repaint();
+    bands.curveDisplaysChanged();
 
-    if (! editor->isFineTuneModeOn() && editor->isReferencePlaying())
+    if (! bands.isFineTuneModeOn() && bands.isReferencePlaying())
     {
-        editor->getProcessor().setNoiseMode (noiseReference);
-        editor->updateTransportButtons();
+        processor.setNoiseMode (noiseReference);
+        bands.noiseModeChanged();
     }
 
     if (auditionedBand >= 0)
     {
-        editor->getProcessor().setAuditionActive (false);
+        processor.setAuditionActive (false);
         auditionedBand = -1;
     }
 
-    editor->endEditGesture();
+    bands.endEditGesture();
 
     draggedBand = -1;
     dragStart = {};
@@ -412,15 +413,15 @@ void FrequencyGraphComponent::mouseDoubleClick (const juce::MouseEvent& e)
     if (band < 0)
         return;
 
-    editor->selectBand (band);
-    editor->beginEditGesture();
-    editor->getBandSlider (band).setValue (editor->clampToCorrectionLimit (0.0f), juce::sendNotificationSync);
+    bands.selectBand (band);
+    bands.beginEditGesture();
+    bands.setBandGain (band, bands.clampToCorrectionLimit (0.0f));
 
     // Resetting is a deliberate judgement about the band even when it was already at 0 dB.
-    if (editor->getDocument().statistics.resetBand (band))
-        editor->repaintCalibrationProgress();
+    if (document.statistics.resetBand (band))
+        bands.calibrationChanged();
 
-    editor->endEditGesture();
+    bands.endEditGesture();
     updateTooltip (e.position);
     repaint();
 }

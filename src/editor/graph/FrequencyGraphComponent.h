@@ -2,11 +2,13 @@
 
 #include "curve/CalibrationStats.h"
 #include "editor/graph/AppliedResponseCurve.h"
+#include "editor/graph/BandEditing.h"
 #include "engine/BandLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class ZadaruzorOvovadidedAudioProcessorEditor;
+class CurveDocument;
+class ZadaruzorOvovadidedAudioProcessor;
 
 /** The graph of the correction curve with one draggable node per band: the centre of the
     calibration workflow.
@@ -15,15 +17,16 @@ class ZadaruzorOvovadidedAudioProcessorEditor;
     that band's noise, dragging matches the band's loudness to the reference, releasing goes
     back to the reference. In fine-tune mode an Alt-press auditions the band over the music.
 
-    The graph keeps no gains of its own: it reads every node from the editor's hidden band
-    slider and edits a band by setting that slider, whose change handler carries the value to
-    the curve document, the band noise and the metrics. Where things are drawn and hit comes
+    The graph keeps no gains of its own: it reads every node through BandEditing (the window's
+    hidden band sliders) and edits a band through it, and the window carries the value to the
+    curve document, the band noise and the metrics. It reads the calibration statistics from
+    the document and the applied band values and sample rate from the processor. Where things are drawn and hit comes
     from GraphGeometry. */
 class FrequencyGraphComponent : public juce::Component,
                                 public juce::SettableTooltipClient
 {
 public:
-    explicit FrequencyGraphComponent (ZadaruzorOvovadidedAudioProcessorEditor& owner);
+    FrequencyGraphComponent (CurveDocument& document, BandEditing& bands, ZadaruzorOvovadidedAudioProcessor& processor);
 
     /** The graph's help, shown as its tooltip while the pointer rests on empty plot area away
         from every node (and node tooltips are on). */
@@ -70,7 +73,9 @@ private:
     void paintAxisLabels (juce::Graphics&, juce::Rectangle<float> plot, float range, juce::Colour labels) const;
     void endGesture();
 
-    ZadaruzorOvovadidedAudioProcessorEditor* editor;
+    CurveDocument& document;
+    BandEditing& bands;
+    ZadaruzorOvovadidedAudioProcessor& processor;
     AppliedResponseCurve appliedResponse;
 
     int hoveredBand = -1;

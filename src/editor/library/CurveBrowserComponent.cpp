@@ -1,7 +1,6 @@
 #include "editor/library/CurveBrowserComponent.h"
 
 #include "editor/library/CurveRowComponent.h"
-#include "editor/window/ZadaruzorOvovadidedAudioProcessorEditor.h"
 #include "storage/CurveLibrary.h"
 
 #include <algorithm>
@@ -14,10 +13,10 @@ constexpr int buttonWidth = 80;
 constexpr int gap = 8;
 } // namespace
 
-CurveBrowserComponent::CurveBrowserComponent (ZadaruzorOvovadidedAudioProcessorEditor& ownerEditor)
-    : owner (ownerEditor)
+CurveBrowserComponent::CurveBrowserComponent (Context browserContext)
+    : context (std::move (browserContext))
 {
-    entries.entries = CurveLibrary (owner.getDataRoot()).listLibraryCurves();
+    entries.entries = CurveLibrary (context.dataRoot).listLibraryCurves();
     entries.onChange = [this] { entriesChanged(); };
 
     listBox.setRowHeight (rowHeight);
@@ -45,13 +44,15 @@ void CurveBrowserComponent::openRow (int row)
         return;
 
     const auto file = entry->file;
-    auto& commands = owner.getCurveCommands();
+    const auto openCurve = context.openCurve;
 
     // The library goes as the open starts: a recovery question the open may ask must not sit
     // in front of a list the user is done with. Closing only ends the window's modal state;
     // it is deleted later, so this object is still whole for the open.
     close();
-    commands.openCurveFile (file);
+
+    if (openCurve != nullptr)
+        openCurve (file);
 }
 
 void CurveBrowserComponent::exportRow (int row)
@@ -62,22 +63,27 @@ void CurveBrowserComponent::exportRow (int row)
         return;
 
     loadCurveEntry (*entry);
-    owner.showEQExportDialogForCurveData (entry->name, entry->gains);
+
+    if (context.exportCurve != nullptr)
+        context.exportCurve (entry->name, entry->gains);
 }
 
 void CurveBrowserComponent::renameRow (int row)
 {
-    owner.getCurveCommands().renameCurve (entries, row);
+    if (context.renameCurve != nullptr)
+        context.renameCurve (entries, row);
 }
 
 void CurveBrowserComponent::duplicateRow (int row)
 {
-    owner.getCurveCommands().duplicateCurve (entries, row);
+    if (context.duplicateCurve != nullptr)
+        context.duplicateCurve (entries, row);
 }
 
 void CurveBrowserComponent::deleteRow (int row)
 {
-    owner.getCurveCommands().deleteCurve (entries, row);
+    if (context.deleteCurve != nullptr)
+        context.deleteCurve (entries, row);
 }
 
 void CurveBrowserComponent::openSelectedRow()

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "editor/library/CurveEntryList.h"
+#include "engine/BandLayout.h"
+#include "storage/DataRoot.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
-
-class ZadaruzorOvovadidedAudioProcessorEditor;
 
 /** The content of the "Curve Library" window: every curve in the library, newest first, one
     52-pixel row each, with "Open" and "Cancel" below.
@@ -19,7 +19,24 @@ class CurveBrowserComponent : public juce::Component,
                               private juce::AsyncUpdater
 {
 public:
-    explicit CurveBrowserComponent (ZadaruzorOvovadidedAudioProcessorEditor& owner);
+    /** Where the library is, and what the rows' actions do outside this window. */
+    struct Context
+    {
+        DataRoot dataRoot;
+
+        /** The same switch as the graph's help: people who have turned the hints off get none. */
+        std::function<bool()> showsTooltips;
+
+        std::function<void (const juce::File& curveFile)> openCurve;
+        std::function<void (const juce::String& curveName, const BandGains& gains)> exportCurve;
+
+        /** The row operations act on the list in place, so they get the list and the row. */
+        std::function<void (CurveEntryList&, int row)> renameCurve;
+        std::function<void (CurveEntryList&, int row)> duplicateCurve;
+        std::function<void (CurveEntryList&, int row)> deleteCurve;
+    };
+
+    explicit CurveBrowserComponent (Context context);
     ~CurveBrowserComponent() override;
 
     /** Set by the window: closes it. */
@@ -38,7 +55,7 @@ public:
     void openSelectedRow();
 
     //==============================================================================
-    ZadaruzorOvovadidedAudioProcessorEditor& getOwner() noexcept { return owner; }
+    bool showsTooltips() const { return context.showsTooltips != nullptr && context.showsTooltips(); }
     CurveEntryList& getEntryList() noexcept { return entries; }
     juce::ListBox& getListBox() noexcept { return listBox; }
     juce::TextButton& getOpenButton() noexcept { return openButton; }
@@ -65,7 +82,7 @@ private:
     void entriesChanged();
     void close();
 
-    ZadaruzorOvovadidedAudioProcessorEditor& owner;
+    Context context;
     CurveEntryList entries;
     juce::ListBox listBox { "curves", this };
     juce::TextButton openButton { "Open" };

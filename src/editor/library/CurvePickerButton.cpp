@@ -1,9 +1,10 @@
 #include "editor/library/CurvePickerButton.h"
 
+#include "curve/CurveDocument.h"
+
 #include "editor/graph/SmoothCurvePath.h"
 #include "editor/look/EditorFonts.h"
 #include "editor/look/Palette.h"
-#include "editor/window/ZadaruzorOvovadidedAudioProcessorEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,17 +107,16 @@ FittedCurveName fitCurvePickerName (const juce::String& name, float availableWid
 }
 
 //==============================================================================
-CurvePickerButton::CurvePickerButton (ZadaruzorOvovadidedAudioProcessorEditor& owner)
+CurvePickerButton::CurvePickerButton (const CurveDocument& curveDocument, std::function<float()> limit)
     : juce::Button ("curveButton")
-    , editor (&owner)
+    , document (curveDocument)
+    , correctionLimit (std::move (limit))
 {
     setClickingTogglesState (false);
 }
 
 juce::String CurvePickerButton::getDisplayedName() const
 {
-    const auto& document = editor->getDocument();
-
     if (! document.hasActiveCurve)
         return "New/Open Curve";
 
@@ -125,7 +125,6 @@ juce::String CurvePickerButton::getDisplayedName() const
 
 bool CurvePickerButton::isSketchShown() const
 {
-    const auto& document = editor->getDocument();
     return document.hasActiveCurve && document.hasUnsavedChanges;
 }
 
@@ -185,8 +184,8 @@ void CurvePickerButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsH
         return;
 
     const auto area = getSketchArea();
-    const auto range = editor->getCorrectionLimit();
-    const auto& gains = editor->getDocument().workingGains;
+    const auto range = correctionLimit();
+    const auto& gains = document.workingGains;
 
     const auto logLow = std::log10 (20.0);
     const auto logSpan = std::log10 (20000.0) - logLow;

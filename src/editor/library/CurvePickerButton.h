@@ -4,7 +4,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class ZadaruzorOvovadidedAudioProcessorEditor;
+#include <functional>
+
+class CurveDocument;
 
 /** The name as the curve picker draws it: the font it fits in and the text, cut with "..."
     when even the smallest font is too wide. */
@@ -29,7 +31,8 @@ float measureTextWidth (const juce::Font& font, const juce::String& text);
 class CurvePickerButton : public juce::Button
 {
 public:
-    explicit CurvePickerButton (ZadaruzorOvovadidedAudioProcessorEditor& owner);
+    /** `correctionLimit` gives the gain range the sketch is drawn over, as the graph's. */
+    CurvePickerButton (const CurveDocument& document, std::function<float()> correctionLimit);
 
     /** What the button shows as the name, including the " *" mark. */
     juce::String getDisplayedName() const;
@@ -47,7 +50,8 @@ public:
 private:
     juce::Rectangle<float> innerArea() const;
 
-    ZadaruzorOvovadidedAudioProcessorEditor* editor;
+    const CurveDocument& document;
+    std::function<float()> correctionLimit;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CurvePickerButton)
 };

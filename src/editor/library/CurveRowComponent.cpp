@@ -5,7 +5,6 @@
 #include "editor/library/CurveRowLayout.h"
 #include "editor/look/EditorFonts.h"
 #include "editor/look/Palette.h"
-#include "editor/window/ZadaruzorOvovadidedAudioProcessorEditor.h"
 
 #include <algorithm>
 
@@ -32,8 +31,7 @@ CurveRowComponent::CurveRowComponent (CurveBrowserComponent& owningBrowser)
     // the time would be cut off in a window of the default width.
     infoLabel.setFont (makeFont (11.0f));
 
-    // The same switch as the graph's help: people who have turned the hints off get none.
-    const auto withTooltips = browser.getOwner().readPreferences().prefShowNodeTooltips;
+    const auto withTooltips = browser.showsTooltips();
 
     const std::pair<IconButton*, const char*> buttons[] = {
         { &exportButton, "Export / view EQ instructions for this curve" },

@@ -4,7 +4,6 @@
 #include "editor/look/LogoAnimation.h"
 #include "editor/look/OverlayGeometry.h"
 #include "editor/look/Palette.h"
-#include "editor/window/ZadaruzorOvovadidedAudioProcessorEditor.h"
 
 namespace
 {
@@ -14,8 +13,8 @@ constexpr int animationHz = 60;
 constexpr float invisibleOpacity = 0.001f;
 } // namespace
 
-SplashComponent::SplashComponent (ZadaruzorOvovadidedAudioProcessorEditor& owner)
-    : editor (owner)
+SplashComponent::SplashComponent (std::function<void()> finished)
+    : onFinished (std::move (finished))
 {
     setInterceptsMouseClicks (true, true);
     setOpaque (true);
@@ -47,9 +46,10 @@ void SplashComponent::timerCallback()
 
     stopTimer();
 
-    // The editor destroys this component here; nothing of it may be touched afterwards.
-    if (editor.isSplashShowing())
-        editor.splashFinished();
+    // The window destroys this component here, the stored callback with it; a copy runs, and
+    // nothing of this component may be touched afterwards.
+    if (const auto finished = onFinished)
+        finished();
 }
 
 void SplashComponent::paint (juce::Graphics& g)

@@ -4,17 +4,19 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class ZadaruzorOvovadidedAudioProcessorEditor;
+#include <functional>
 
 /** The start-up cover: the window's background with the bar logo settling into the glowing
     line and the product name, for 2.45 s. It swallows every click, so nothing under it can
     be used while it shows, and on its first tick at or after the end it hands the window
-    back to the editor, which then runs the start-up chooser if one was asked for. */
+    back to the window, which then runs the start-up chooser if one was asked for. */
 class SplashComponent : public juce::Component,
                         private juce::Timer
 {
 public:
-    explicit SplashComponent (ZadaruzorOvovadidedAudioProcessorEditor& owner);
+    /** `onFinished` runs once, on the first tick at or after the end; it may delete this
+        component. */
+    explicit SplashComponent (std::function<void()> onFinished);
 
     /** Reads time from `clock` from now on and starts the animation again. */
     void setClock (AnimationClock clock);
@@ -26,7 +28,7 @@ public:
 private:
     void timerCallback() override;
 
-    ZadaruzorOvovadidedAudioProcessorEditor& editor;
+    std::function<void()> onFinished;
     AnimationClock clock = systemAnimationClock();
     double startTimeMs = 0.0;
 

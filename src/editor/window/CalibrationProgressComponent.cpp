@@ -1,14 +1,15 @@
 #include "editor/window/CalibrationProgressComponent.h"
 
+#include "curve/CurveDocument.h"
+
 #include "editor/look/DisplayTexts.h"
 #include "editor/look/EditorFonts.h"
 #include "editor/look/Palette.h"
-#include "editor/window/ZadaruzorOvovadidedAudioProcessorEditor.h"
 
 #include <algorithm>
 
-CalibrationProgressComponent::CalibrationProgressComponent (ZadaruzorOvovadidedAudioProcessorEditor& owner)
-    : editor (&owner)
+CalibrationProgressComponent::CalibrationProgressComponent (CurveDocument& curveDocument)
+    : document (curveDocument)
 {
     setOpaque (false);
     setTooltip ("Calibration progress.\nA band counts as calibrated after you modify it.");
@@ -16,7 +17,7 @@ CalibrationProgressComponent::CalibrationProgressComponent (ZadaruzorOvovadidedA
 
 void CalibrationProgressComponent::paint (juce::Graphics& g)
 {
-    const auto count = editor->getDocument().statistics.getNumCalibratedBands();
+    const auto count = document.statistics.getNumCalibratedBands();
 
     auto textArea = getLocalBounds();
     const auto bar = textArea.removeFromBottom (std::min (10, textArea.getHeight())).toFloat();

@@ -1,19 +1,19 @@
 #include "editor/window/HeaderMetricsComponent.h"
 
+#include "curve/CurveDocument.h"
+
 #include "editor/look/DisplayTexts.h"
 #include "editor/look/EditorFonts.h"
 #include "editor/look/Palette.h"
-#include "editor/window/ZadaruzorOvovadidedAudioProcessorEditor.h"
 
-HeaderMetricsComponent::HeaderMetricsComponent (ZadaruzorOvovadidedAudioProcessorEditor& owner)
-    : editor (&owner)
+HeaderMetricsComponent::HeaderMetricsComponent (CurveDocument& curveDocument)
+    : document (curveDocument)
 {
     setOpaque (false);
 }
 
 void HeaderMetricsComponent::paint (juce::Graphics& g)
 {
-    auto& document = editor->getDocument();
     document.recomputeMetrics();
 
     g.setColour (Palette::textDim);

@@ -3,13 +3,11 @@
 #include "editor/look/DisplayTexts.h"
 #include "editor/look/EditorFonts.h"
 #include "editor/look/Palette.h"
-#include "editor/window/ZadaruzorOvovadidedAudioProcessorEditor.h"
 
 #include <algorithm>
 #include <cmath>
 
-SelectedBandInfoComponent::SelectedBandInfoComponent (ZadaruzorOvovadidedAudioProcessorEditor& owner)
-    : editor (&owner)
+SelectedBandInfoComponent::SelectedBandInfoComponent()
 {
     setTooltip ("Selected band information.\nDouble-click a node to reset.\nFine Tune: use Audition to focus on the selected band.");
 
@@ -18,14 +16,14 @@ SelectedBandInfoComponent::SelectedBandInfoComponent (ZadaruzorOvovadidedAudioPr
     auditionButton.setTooltip ("Fine Tune: press and hold to audition the selected band (ducks the mix and overlays the band).");
 
     auditionButton.onClick = [this] {
-        if (auditionButton.isVisible())
-            editor->startAudition (bandIndex);
+        if (auditionButton.isVisible() && onAuditionStart != nullptr)
+            onAuditionStart (bandIndex);
     };
 
     // Releasing the button or sliding off it leaves the "down" state, which ends the audition.
     auditionButton.onStateChange = [this] {
-        if (auditionButton.getState() != juce::Button::buttonDown)
-            editor->getProcessor().setAuditionActive (false);
+        if (auditionButton.getState() != juce::Button::buttonDown && onAuditionEnd != nullptr)
+            onAuditionEnd();
     };
 
     // A button that fires on mouse-down stays "down" while the mouse is dragged off it, so
@@ -37,8 +35,8 @@ SelectedBandInfoComponent::SelectedBandInfoComponent (ZadaruzorOvovadidedAudioPr
 
 void SelectedBandInfoComponent::mouseDrag (const juce::MouseEvent& e)
 {
-    if (e.eventComponent == &auditionButton && ! auditionButton.getLocalBounds().contains (e.getPosition()))
-        editor->getProcessor().setAuditionActive (false);
+    if (e.eventComponent == &auditionButton && ! auditionButton.getLocalBounds().contains (e.getPosition()) && onAuditionEnd != nullptr)
+        onAuditionEnd();
 }
 
 bool SelectedBandInfoComponent::setBandInfo (int band, double frequencyHz, float gainDb)

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class ZadaruzorOvovadidedAudioProcessorEditor;
+#include <functional>
 
 /** The selected band's number, centre frequency and gain, a hint line, and in fine-tune mode
     the press-and-hold Audition button. */
@@ -10,7 +10,11 @@ class SelectedBandInfoComponent : public juce::Component,
                                   public juce::SettableTooltipClient
 {
 public:
-    explicit SelectedBandInfoComponent (ZadaruzorOvovadidedAudioProcessorEditor& owner);
+    SelectedBandInfoComponent();
+
+    /** The Audition button pressed on the shown band, and released or slid off. */
+    std::function<void (int band)> onAuditionStart;
+    std::function<void()> onAuditionEnd;
 
     /** Stores and repaints only when something visible changes (a different band, the
         frequency by 0.01 Hz or the gain by 0.001 dB), since this runs on every band edit.
@@ -28,8 +32,6 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
 
 private:
-    ZadaruzorOvovadidedAudioProcessorEditor* editor;
-
     int bandIndex = 0;
     double bandFrequencyHz = 20.0;
     float bandGainDb = 0.0f;

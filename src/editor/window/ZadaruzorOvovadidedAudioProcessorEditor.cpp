@@ -66,7 +66,10 @@ ZadaruzorOvovadidedAudioProcessorEditor::ZadaruzorOvovadidedAudioProcessorEditor
 
     if (splashShowing)
     {
-        splash = std::make_unique<SplashComponent> (*this);
+        splash = std::make_unique<SplashComponent> ([this] {
+            if (splashShowing)
+                splashFinished();
+        });
         splash->setComponentID ("splash");
         addAndMakeVisible (*splash);
         splash->toFront (false);
@@ -372,6 +375,9 @@ void ZadaruzorOvovadidedAudioProcessorEditor::wireCallbacks()
 
     for (int band = 0; band < kNumBands; ++band)
         bandSliders[(size_t) band].onValueChange = [this, band] { document.handleBandChange (band); };
+
+    selectedBandInfo.onAuditionStart = [this] (int band) { startAudition (band); };
+    selectedBandInfo.onAuditionEnd = [this] { audioProcessor.setAuditionActive (false); };
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::takeNoiseStateFromProcessor()
@@ -815,7 +821,17 @@ void ZadaruzorOvovadidedAudioProcessorEditor::promptOpenCurve()
         return;
     }
 
-    auto* browser = new CurveBrowserComponent (*this);
+    CurveBrowserComponent::Context context {
+        dataRootFolder,
+        [this] { return readPreferences().prefShowNodeTooltips; },
+        [this] (const juce::File& file) { curveCommands.openCurveFile (file); },
+        [this] (const juce::String& name, const BandGains& gains) { showEQExportDialogForCurveData (name, gains); },
+        [this] (CurveEntryList& list, int row) { curveCommands.renameCurve (list, row); },
+        [this] (CurveEntryList& list, int row) { curveCommands.duplicateCurve (list, row); },
+        [this] (CurveEntryList& list, int row) { curveCommands.deleteCurve (list, row); }
+    };
+
+    auto* browser = new CurveBrowserComponent (std::move (context));
     auto* window = new CurveLibraryDialogWindow (browser, this);
 
     // The window owns the browser, so the browser never outlives this pointer.
@@ -995,6 +1011,16 @@ void ZadaruzorOvovadidedAudioProcessorEditor::splashFinished()
 
 //==============================================================================
 // CurveDocument::Controls
+
+float ZadaruzorOvovadidedAudioProcessorEditor::getBandGain (int band) const
+{
+    return (float) bandSliders[(size_t) clampBand (band)].getValue();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::setBandGain (int band, float gainDb)
+{
+    bandSliders[(size_t) clampBand (band)].setValue (gainDb, juce::sendNotificationSync);
+}
 
 float ZadaruzorOvovadidedAudioProcessorEditor::getBandValue (int band) const
 {

@@ -4,6 +4,7 @@
 #include "curve/EditHistory.h"
 #include "editor/commands/CurveCommands.h"
 #include "editor/dialogs/EditorWindowSlots.h"
+#include "editor/graph/BandEditing.h"
 #include "editor/graph/FrequencyGraphComponent.h"
 #include "editor/library/CurveLibraryDialogWindow.h"
 #include "editor/library/CurvePickerButton.h"
@@ -37,8 +38,14 @@
     It owns the curve document and everything drawn in the window, and drives the processor
     only through its parameters and its control calls, which just store values for the audio
     thread. Every control in it is a direct child with a component ID equal to its member
-    name, so tests and tools can find and click the real widgets. */
+    name, so tests and tools can find and click the real widgets.
+
+    The components in it are given what they show and edit, never the window: the graph edits
+    through BandEditing, the curve commands act through CurveCommands::Window, and the other
+    components take the curve document or callbacks. */
 class ZadaruzorOvovadidedAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                                public BandEditing,
+                                                private CurveCommands::Window,
                                                 private juce::Timer,
                                                 private CurveDocument::Controls
 {
@@ -61,34 +68,39 @@ public:
     //==============================================================================
     /** Enables Play, Stop, Commit, Flat and Current for the current mode and noise state. */
     void updateTransportButtons();
+    void noiseModeChanged() override { updateTransportButtons(); }
 
     /** Sets the fine-tune A/B comparison; only ever Flat in fine-tune mode with the A/B
         preference on. */
-    void setCompareFlat (bool flat);
+    void setCompareFlat (bool flat) override;
 
     /** Runs on every change of the Fine-Tune With Music switch: `byUser` when the user clicked
         it, false when the host or a reset changed `fineTuneMode`. */
     void handleFineTuneSwitch (bool byUser);
 
     /** The reset to factory defaults, once the user has confirmed it. */
-    void applyFactoryDefaults();
+    void applyFactoryDefaults() override;
 
     float getCorrectionLimit() const override;
-    float clampToCorrectionLimit (float gainDb) const;
+    float clampToCorrectionLimit (float gainDb) const override;
 
     /** Selects a band: its noise, the info panel and the graph follow. */
-    void selectBand (int band);
+    void selectBand (int band) override;
 
     /** Starts auditioning `band` over the music; only in fine-tune mode. */
-    void startAudition (int band);
+    void startAudition (int band) override;
 
     /** The calibrated-band count changed. */
-    void repaintCalibrationProgress() { calibrationProgress.repaint(); }
+    void calibrationChanged() override { calibrationProgress.repaint(); }
+    void curveDisplaysChanged() override { repaint(); }
+
+    float getBandGain (int band) const override;
+    void setBandGain (int band, float gainDb) override;
 
     //==============================================================================
     // Edit history of the working curve: one entry per gesture.
-    void beginEditGesture();
-    void endEditGesture();
+    void beginEditGesture() override;
+    void endEditGesture() override;
 
     //==============================================================================
     // Entry points for the commands and overlays built on top of the window.
@@ -118,19 +130,19 @@ public:
     AboutOverlayComponent* getAboutOverlay() const noexcept { return aboutOverlay.get(); }
 
     /** The curve library browser, from "Open Curve..." in the menus and the chooser. */
-    void promptOpenCurve();
+    void promptOpenCurve() override;
 
     /** The "Curve Library" window while it is open. */
     CurveLibraryDialogWindow* getCurveLibraryWindow() const noexcept { return curveLibraryWindow.getComponent(); }
 
     /** The Settings dialog, from the main menu. */
-    void showSettingsDialog();
+    void showSettingsDialog() override;
 
     /** The export window for the open curve, for any curve given by name and gains (the
         library browser's rows), or for a saved export file. */
-    void showEQExportDialogForCurrentCurve();
+    void showEQExportDialogForCurrentCurve() override;
     void showEQExportDialogForCurveData (const juce::String& curveName, const BandGains& gains);
-    void showEQExportDialogForFile (const juce::File& exportFile);
+    void showEQExportDialogForFile (const juce::File& exportFile) override;
 
     /** The export and Settings windows open over this window, if any. */
     EditorWindowSlots& getWindowSlots() noexcept { return windowSlots; }
@@ -143,25 +155,25 @@ public:
     int getBandNoiseWidth() const;
 
     /** Steps back or forward through the edit history. */
-    void undoEdit();
-    void redoEdit();
+    void undoEdit() override;
+    void redoEdit() override;
 
     /** New, open, save as, close, rename, duplicate, delete and reset, with their dialogs. */
     CurveCommands& getCurveCommands() noexcept { return curveCommands; }
 
     //==============================================================================
-    CurveDocument& getDocument() noexcept { return document; }
+    CurveDocument& getDocument() noexcept override { return document; }
     const CurveDocument& getDocument() const noexcept { return document; }
-    ZadaruzorOvovadidedAudioProcessor& getProcessor() noexcept { return audioProcessor; }
-    EditHistory& getEditHistory() noexcept { return editHistory; }
-    Preferences readPreferences() const { return preferences.readPreferences(); }
-    const DataRoot& getDataRoot() const noexcept { return dataRootFolder; }
-    RecentCurveList& getRecentCurves() noexcept { return recentCurves; }
+    ZadaruzorOvovadidedAudioProcessor& getProcessor() noexcept override { return audioProcessor; }
+    EditHistory& getEditHistory() noexcept override { return editHistory; }
+    Preferences readPreferences() const override { return preferences.readPreferences(); }
+    const DataRoot& getDataRoot() const noexcept override { return dataRootFolder; }
+    RecentCurveList& getRecentCurves() noexcept override { return recentCurves; }
 
     bool isFineTuneModeOn() const override;
-    bool isReferencePlaying() const noexcept { return referencePlaying; }
-    bool isCompareFlat() const noexcept { return compareFlat; }
-    int getSelectedBand() const noexcept { return selectedBand; }
+    bool isReferencePlaying() const noexcept override { return referencePlaying; }
+    bool isCompareFlat() const noexcept override { return compareFlat; }
+    int getSelectedBand() const noexcept override { return selectedBand; }
 
     /** The smoothness warning after an edit, shown in the window over the top of the graph for
         a few seconds; it never takes a click, so it cannot eat a double-click on a node. */
@@ -191,6 +203,9 @@ public:
 private:
     //==============================================================================
     void timerCallback() override;
+
+    // CurveCommands::Window
+    juce::Component& getWindowComponent() override { return *this; }
 
     // CurveDocument::Controls
     float getBandValue (int band) const override;
@@ -269,7 +284,7 @@ private:
     juce::Label titleLabel;
     AboutHotspotComponent aboutHotspot;
     juce::Label subtitleLabel;
-    CurvePickerButton curvePicker { *this };
+    CurvePickerButton curvePicker { document, [this] { return getCorrectionLimit(); } };
     juce::TextButton menuButton;
     juce::TextButton playReferenceButton { "Play Full-Band Reference" };
     juce::TextButton stopButton { "Stop" };
@@ -279,10 +294,10 @@ private:
     juce::ToggleButton fineTuneToggle { "Fine-Tune With Music" };
     CompactComboBox noiseBox;
     CompactComboBox bandWidthBox;
-    FrequencyGraphComponent graph { *this };
-    HeaderMetricsComponent headerMetrics { *this };
-    CalibrationProgressComponent calibrationProgress { *this };
-    SelectedBandInfoComponent selectedBandInfo { *this };
+    FrequencyGraphComponent graph { document, *this, audioProcessor };
+    HeaderMetricsComponent headerMetrics { document };
+    CalibrationProgressComponent calibrationProgress { document };
+    SelectedBandInfoComponent selectedBandInfo;
     std::array<juce::Slider, kNumBands> bandSliders;
     juce::Label masterGainLabel;
     juce::Slider masterGainSlider;
@@ -311,7 +326,12 @@ private:
     CurveCommands curveCommands { *this };
 
     // After the commands: the export and Settings windows go first, before anything they use.
-    EditorWindowSlots windowSlots { *this };
+    EditorWindowSlots windowSlots { { *this,
+                                      document,
+                                      dataRootFolder,
+                                      [this] { return readPreferences(); },
+                                      [this] (const Preferences& chosen) { applyPreferences (chosen); },
+                                      [this] { return getBandNoiseWidth(); } } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZadaruzorOvovadidedAudioProcessorEditor)
 };
