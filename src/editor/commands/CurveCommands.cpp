@@ -56,6 +56,20 @@ void CurveCommands::reportNewCurveFailure (const juce::String& title, const Curv
                      + "\n\nNothing was saved. Check that the folder exists and can be written to, then try again.");
 }
 
+void CurveCommands::reportCurveWriteFailure (const juce::File& file, bool wasPermanentSave)
+{
+    const auto where = fileTextForMessage (file);
+
+    if (wasPermanentSave)
+        showWarning ("Curve Not Saved",
+                     "The curve could not be written to:\n" + where
+                         + "\n\nThe saved curve is unchanged. Check that the folder exists and can be written to, then save again.");
+    else
+        showWarning ("Autosave Failed",
+                     "The working copy could not be autosaved to:\n" + where
+                         + "\n\nYour changes are still in the window but not in the autosave file.");
+}
+
 void CurveCommands::reportRowFailure (const juce::String& title, CurveOperations::Outcome outcome, const juce::File& file, const juce::String& nothingDone)
 {
     switch (outcome)

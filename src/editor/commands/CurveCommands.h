@@ -84,6 +84,9 @@ public:
 
     void resetToFactoryDefaults();
 
+    /** A save or an autosave the document could not write: a warning naming the file. */
+    void reportCurveWriteFailure (const juce::File& file, bool wasPermanentSave);
+
     /** "Import EQ...": asks for an equaliser configuration file, then importEQFile. */
     void importEQ();
 

@@ -18,25 +18,6 @@ namespace
 {
 constexpr int tooltipDelayMs = 700;
 constexpr int timerHz = 10;
-
-/** Band width box item IDs, in the order of the processor's width indices. */
-int widthIndexForItem (int itemId)
-{
-    return itemId == 3 ? 2 : (itemId == 2 ? 1 : 0);
-}
-
-void styleTextButton (juce::TextButton& button)
-{
-    button.setColour (juce::TextButton::buttonColourId, Palette::panel);
-    button.setColour (juce::TextButton::textColourOffId, Palette::text);
-}
-
-void styleComboBox (juce::ComboBox& box)
-{
-    box.setColour (juce::ComboBox::textColourId, Palette::text);
-    box.setColour (juce::ComboBox::backgroundColourId, Palette::panel);
-    box.setColour (juce::ComboBox::outlineColourId, Palette::outline);
-}
 } // namespace
 
 //==============================================================================
@@ -62,18 +43,8 @@ ZadaruzorOvovadidedAudioProcessorEditor::ZadaruzorOvovadidedAudioProcessorEditor
 
     preferences.importSettingsFile();
 
-    splashShowing = preferences.readPreferences().prefShowStartupAnim;
-
-    if (splashShowing)
-    {
-        splash = std::make_unique<SplashComponent> ([this] {
-            if (splashShowing)
-                splashFinished();
-        });
-        splash->setComponentID ("splash");
-        addAndMakeVisible (*splash);
-        splash->toFront (false);
-    }
+    if (preferences.readPreferences().prefShowStartupAnim)
+        overlays.showSplash();
 
     setUpControls();
     setUpBandSliders();
@@ -97,7 +68,7 @@ ZadaruzorOvovadidedAudioProcessorEditor::ZadaruzorOvovadidedAudioProcessorEditor
 
     wireCallbacks();
     const auto keptBand = takeKeptWindowState();
-    takeNoiseStateFromProcessor();
+    transport.takeNoiseStateFromProcessor();
 
     selectBand (keptBand);
     setCompareFlat (false);
@@ -123,11 +94,7 @@ ZadaruzorOvovadidedAudioProcessorEditor::ZadaruzorOvovadidedAudioProcessorEditor
 
     setSize (defaultWidth, defaultHeight);
 
-    if (splash != nullptr)
-    {
-        splash->setBounds (getLocalBounds());
-        splash->toFront (false);
-    }
+    overlays.raise (true);
 
     startTimerHz (timerHz);
 
@@ -191,59 +158,9 @@ void ZadaruzorOvovadidedAudioProcessorEditor::setUpControls()
     menuButton.setButtonText (juce::String::fromUTF8 ("\xe2\x98\xb0"));
     menuButton.setTooltip ("Open saved curves menu");
 
-    playReferenceButton.setComponentID ("playReferenceButton");
-    playReferenceButton.setTooltip ("Plays full-band noise (pink or white) at a fixed RMS level.");
-
-    stopButton.setComponentID ("stopButton");
-    stopButton.setTooltip ("Stops the test noise.");
-
-    commitButton.setComponentID ("commitButton");
-    commitButton.setTooltip ("Commit = Autosave your working copy (safe; does not overwrite the permanent saved curve).");
-
-    flatButton.setComponentID ("flatButton");
-    flatButton.setClickingTogglesState (true);
-    flatButton.setTooltip ("Fine Tune: bypass corrections (all bands treated as 0 dB).");
-
-    currentButton.setComponentID ("currentButton");
-    currentButton.setClickingTogglesState (true);
-    currentButton.setToggleState (true, juce::dontSendNotification);
-    currentButton.setTooltip ("Fine Tune: use the current correction curve.");
-
-    for (auto* button : { &menuButton, &playReferenceButton, &stopButton, &commitButton, &flatButton, &currentButton })
-    {
-        styleTextButton (*button);
-        addAndMakeVisible (button);
-    }
-
-    // The one of the pair that is playing must be told apart at a glance: a filled accent
-    // against the plain panel of the other.
-    for (auto* button : { &flatButton, &currentButton })
-    {
-        button->setColour (juce::TextButton::buttonOnColourId, Palette::accentAmber);
-        button->setColour (juce::TextButton::textColourOnId, Palette::background);
-    }
-
-    fineTuneToggle.setComponentID ("fineTuneToggle");
-    fineTuneToggle.setColour (juce::ToggleButton::textColourId, Palette::text);
-    fineTuneToggle.setTooltip ("Fine Tune mode: disables test noise so you can adjust while listening to your own music.");
-    addAndMakeVisible (fineTuneToggle);
-
-    noiseBox.setComponentID ("noiseBox");
-    noiseBox.addItemWithCaption ("Pink", 1, "Pink");
-    noiseBox.addItemWithCaption ("White", 2, "White");
-    noiseBox.setSelectedId (1, juce::dontSendNotification);
-    noiseBox.setTooltip ("Noise type for reference/band preview.");
-    styleComboBox (noiseBox);
-    addAndMakeVisible (noiseBox);
-
-    bandWidthBox.setComponentID ("bandWidthBox");
-    bandWidthBox.addItemWithCaption ("Calibration (Q=1.2)", 1, "Q 1.2");
-    bandWidthBox.addItemWithCaption ("Octave", 2, "1 oct");
-    bandWidthBox.addItemWithCaption ("1/3 Octave", 3, "1/3 oct");
-    bandWidthBox.setSelectedId (1, juce::dontSendNotification);
-    bandWidthBox.setTooltip ("Band noise width (band-pass filter bandwidth).");
-    styleComboBox (bandWidthBox);
-    addAndMakeVisible (bandWidthBox);
+    TransportControls::styleTextButton (menuButton);
+    addAndMakeVisible (menuButton);
+    transport.addTo (*this);
 
     graph.setComponentID ("graph");
     graph.setMouseCursor (juce::MouseCursor::CrosshairCursor);
@@ -276,17 +193,14 @@ void ZadaruzorOvovadidedAudioProcessorEditor::setUpControls()
 
 void ZadaruzorOvovadidedAudioProcessorEditor::setUpBandSliders()
 {
-    auto& tree = audioProcessor.getValueTreeState();
+    const auto stored = ProcessorParameters::readStoredBands (audioProcessor);
 
     for (int band = 0; band < kNumBands; ++band)
     {
         auto& slider = bandSliders[(size_t) band];
         slider.setSliderStyle (juce::Slider::LinearVertical);
         slider.setRange (-ParameterIds::kBandGainLimitDb, ParameterIds::kBandGainLimitDb, 0.1);
-        slider.setValue (0.0, juce::dontSendNotification);
-
-        if (auto* value = tree.getRawParameterValue (ParameterIds::band (band)))
-            slider.setValue (value->load(), juce::dontSendNotification);
+        slider.setValue (stored[(size_t) band], juce::dontSendNotification);
     }
 
     // The band parameters keep what the project stored: the equaliser goes on playing the
@@ -302,25 +216,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::setUpBandSliders()
             slider.setValue (clamped, juce::dontSendNotification);
     }
 
-    BandGains parameterValues {};
-
-    for (int band = 0; band < kNumBands; ++band)
-        if (auto* value = tree.getRawParameterValue (ParameterIds::band (band)))
-            parameterValues[(size_t) band] = value->load();
-
-    document.takeWorkingGainsFromControls (parameterValues);
-}
-
-BandGains ZadaruzorOvovadidedAudioProcessorEditor::readBandParameters() const
-{
-    BandGains values = document.appliedGains;
-    auto& tree = audioProcessor.getValueTreeState();
-
-    for (int band = 0; band < kNumBands; ++band)
-        if (auto* value = tree.getRawParameterValue (ParameterIds::band (band)))
-            values[(size_t) band] = juce::jlimit (-ParameterIds::kBandGainLimitDb, ParameterIds::kBandGainLimitDb, SampleChecks::finiteOr (value->load(), 0.0f));
-
-    return values;
+    document.takeWorkingGainsFromControls (stored);
 }
 
 int ZadaruzorOvovadidedAudioProcessorEditor::takeKeptWindowState()
@@ -347,13 +243,13 @@ void ZadaruzorOvovadidedAudioProcessorEditor::createAttachments()
     // The switch is followed by hand rather than through an attachment: a fine-tune pass
     // counts only the user's own clicks, and an attachment reports the host's changes as
     // clicks too.
-    if (auto* value = tree.getRawParameterValue (ParameterIds::fineTuneMode))
-        fineTuneToggle.setToggleState (value->load() > 0.5f, juce::dontSendNotification);
+    if (const auto on = ProcessorParameters::readFineTuneMode (audioProcessor))
+        transport.fineTuneToggle.setToggleState (*on, juce::dontSendNotification);
 
     lastMasterGain = (float) masterGainSlider.getValue();
 
     if (tree.getParameter (ParameterIds::noiseColor) != nullptr)
-        noiseColourAttachment = std::make_unique<Tree::ComboBoxAttachment> (tree, ParameterIds::noiseColor, noiseBox);
+        noiseColourAttachment = std::make_unique<Tree::ComboBoxAttachment> (tree, ParameterIds::noiseColor, transport.noiseBox);
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::wireCallbacks()
@@ -361,13 +257,8 @@ void ZadaruzorOvovadidedAudioProcessorEditor::wireCallbacks()
     aboutHotspot.onClick = [this] { toggleAboutOverlay(); };
     curvePicker.onClick = [this] { showCurvePicker(); };
     menuButton.onClick = [this] { showFileMenu(); };
-    playReferenceButton.onClick = [this] { startReference(); };
-    stopButton.onClick = [this] { stopNoise(); };
-    commitButton.onClick = [this] { document.commitCurve(); };
-    flatButton.onClick = [this] { abButtonClicked (flatButton, true); };
-    currentButton.onClick = [this] { abButtonClicked (currentButton, false); };
-    fineTuneToggle.onClick = [this] { fineTuneToggleClicked(); };
-    bandWidthBox.onChange = [this] { bandWidthChanged(); };
+    transport.commitButton.onClick = [this] { document.commitCurve(); };
+    transport.fineTuneToggle.onClick = [this] { fineTuneToggleClicked(); };
 
     masterGainSlider.onDragStart = [this] { beginEditGesture(); };
     masterGainSlider.onValueChange = [this] { masterGainChanged(); };
@@ -378,33 +269,6 @@ void ZadaruzorOvovadidedAudioProcessorEditor::wireCallbacks()
 
     selectedBandInfo.onAuditionStart = [this] (int band) { startAudition (band); };
     selectedBandInfo.onAuditionEnd = [this] { audioProcessor.setAuditionActive (false); };
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::takeNoiseStateFromProcessor()
-{
-    // A window closed while the noise played leaves it playing; the new window must offer
-    // Stop for it and show the width that is actually in use.
-    const auto& control = audioProcessor.getControlBlock();
-    const auto requestedMode = control.requestedNoiseMode.load (std::memory_order_relaxed);
-
-    if (requestedMode != noiseOff)
-    {
-        if (isFineTuneModeOn())
-        {
-            audioProcessor.setNoiseMode (noiseOff);
-        }
-        else
-        {
-            referencePlaying = true;
-
-            // No node can be held in a window that has just opened.
-            if (requestedMode != noiseReference)
-                audioProcessor.setNoiseMode (noiseReference);
-        }
-    }
-
-    const auto width = clampWidthIndex (control.bandNoiseWidth.load (std::memory_order_relaxed));
-    bandWidthBox.setSelectedId (width + 1, juce::dontSendNotification);
 }
 
 //==============================================================================
@@ -426,7 +290,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::paint (juce::Graphics& g)
     g.setColour (Palette::outline);
     g.drawRoundedRectangle (outline, 8.0f, 1.0f);
 
-    if (! splashShowing && ! accentStripBounds.isEmpty())
+    if (! overlays.isSplashShowing() && ! accentStripBounds.isEmpty())
         drawAccentLine (g, accentStripBounds.toFloat(), 1.0f);
 }
 
@@ -449,26 +313,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::resized()
 
     graph.setBounds (layout.graph);
 
-    const auto abEnabled = fineTune && preferences.readPreferences().prefEnableFineTuneAB;
-
-    for (auto* button : { &flatButton, &currentButton })
-    {
-        button->setVisible (true);
-        button->setEnabled (abEnabled);
-    }
-
-    commitButton.setBounds (layout.commitButton);
-    flatButton.setBounds (layout.flatButton);
-    currentButton.setBounds (layout.currentButton);
-    fineTuneToggle.setBounds (layout.fineTuneToggle);
-
-    playReferenceButton.setBounds (layout.playReferenceButton);
-    stopButton.setBounds (layout.stopButton);
-    noiseBox.setBounds (layout.noiseBox);
-    bandWidthBox.setBounds (layout.bandWidthBox);
-
-    for (auto* component : std::initializer_list<juce::Component*> { &playReferenceButton, &stopButton, &noiseBox, &bandWidthBox })
-        component->setVisible (! fineTune);
+    transport.layOut (layout);
 
     masterGainLabel.setBounds (layout.masterGainLabel);
     masterGainSlider.setBounds (layout.masterGainSlider);
@@ -480,14 +325,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::resized()
 
     // The layout above raises the title hotspot and the band panel; the overlays must stay
     // above them, or a resize would leave the panel drawn over the dimmed About card.
-    for (auto* overlay : std::initializer_list<juce::Component*> { aboutOverlay.get(), splash.get() })
-    {
-        if (overlay != nullptr)
-        {
-            overlay->setBounds (getLocalBounds());
-            overlay->toFront (false);
-        }
-    }
+    overlays.raise (true);
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::timerCallback()
@@ -507,11 +345,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::timerCallback()
         return;
 
     if (fineTune)
-    {
-        referencePlaying = false;
-        audioProcessor.setNoiseMode (noiseOff);
-        updateTransportButtons();
-    }
+        transport.fineTuneModeEntered();
 
     lastSeenFineTune = fineTune;
     updateTransportButtons();
@@ -522,7 +356,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::timerCallback()
 //==============================================================================
 bool ZadaruzorOvovadidedAudioProcessorEditor::isFineTuneModeOn() const
 {
-    return fineTuneToggle.getToggleState();
+    return transport.isFineTuneModeOn();
 }
 
 float ZadaruzorOvovadidedAudioProcessorEditor::getCorrectionLimit() const
@@ -535,47 +369,20 @@ float ZadaruzorOvovadidedAudioProcessorEditor::clampToCorrectionLimit (float gai
     return ::clampToCorrectionLimit (gainDb, preferences.readPreferences());
 }
 
-void ZadaruzorOvovadidedAudioProcessorEditor::updateTransportButtons()
-{
-    const auto fineTune = isFineTuneModeOn();
-    const auto abEnabled = fineTune && preferences.readPreferences().prefEnableFineTuneAB;
-
-    playReferenceButton.setEnabled (! fineTune && ! referencePlaying);
-    stopButton.setEnabled (referencePlaying);
-    commitButton.setEnabled (! referencePlaying);
-    flatButton.setEnabled (abEnabled);
-    currentButton.setEnabled (abEnabled);
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::setCompareFlat (bool flat)
-{
-    const auto effective = flat && isFineTuneModeOn() && preferences.readPreferences().prefEnableFineTuneAB;
-
-    compareFlat = effective;
-    flatButton.setToggleState (effective, juce::dontSendNotification);
-    currentButton.setToggleState (! effective, juce::dontSendNotification);
-    audioProcessor.setBypassCorrections (effective);
-}
-
 void ZadaruzorOvovadidedAudioProcessorEditor::fineTuneToggleClicked()
 {
-    setParameterWithGesture (ParameterIds::fineTuneMode, fineTuneToggle.getToggleState() ? 1.0f : 0.0f);
+    ProcessorParameters::setWithGesture (audioProcessor, ParameterIds::fineTuneMode, transport.fineTuneToggle.getToggleState() ? 1.0f : 0.0f);
     handleFineTuneSwitch (true);
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::followFineTuneParameter()
 {
-    const auto* value = audioProcessor.getValueTreeState().getRawParameterValue (ParameterIds::fineTuneMode);
+    const auto on = ProcessorParameters::readFineTuneMode (audioProcessor);
 
-    if (value == nullptr)
+    if (! on.has_value() || *on == transport.fineTuneToggle.getToggleState())
         return;
 
-    const bool on = value->load() > 0.5f;
-
-    if (on == fineTuneToggle.getToggleState())
-        return;
-
-    fineTuneToggle.setToggleState (on, juce::dontSendNotification);
+    transport.fineTuneToggle.setToggleState (*on, juce::dontSendNotification);
     handleFineTuneSwitch (false);
 }
 
@@ -584,7 +391,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::handleFineTuneSwitch (bool byUser)
     const auto fineTune = isFineTuneModeOn();
 
     if (fineTune)
-        stopNoise();
+        transport.stopNoise();
 
     document.fineTuneSwitched (fineTune, byUser);
     setCompareFlat (false);
@@ -602,25 +409,21 @@ void ZadaruzorOvovadidedAudioProcessorEditor::handleFineTuneSwitch (bool byUser)
 
 void ZadaruzorOvovadidedAudioProcessorEditor::applyFactoryDefaults()
 {
-    stopNoise();
+    transport.stopNoise();
 
     {
         const juce::ScopedValueSetter<bool> resetting (windowSetsMaster, true);
-        setParameterWithGesture (ParameterIds::masterGain, ParameterIds::kMasterGainDefault);
+        ProcessorParameters::setWithGesture (audioProcessor, ParameterIds::masterGain, ParameterIds::kMasterGainDefault);
     }
 
-    setParameterWithGesture (ParameterIds::fineTuneMode, 0.0f);
-    setParameterWithGesture (ParameterIds::instructionsVisible, 1.0f);
-    setParameterWithGesture (ParameterIds::noiseColor, 0.0f);
+    ProcessorParameters::setWithGesture (audioProcessor, ParameterIds::fineTuneMode, 0.0f);
+    ProcessorParameters::setWithGesture (audioProcessor, ParameterIds::instructionsVisible, 1.0f);
+    ProcessorParameters::setWithGesture (audioProcessor, ParameterIds::noiseColor, 0.0f);
 
     // The reset is not the user's fine-tune click, so it neither ends nor starts a pass.
     followFineTuneParameter();
 
-    bandWidthBox.setSelectedId (1, juce::dontSendNotification);
-    noiseBox.setSelectedId (1, juce::dontSendNotification);
-
-    // The box now reads "Calibration (Q=1.2)"; the next Play must use that width too.
-    audioProcessor.setBandNoiseWidth (0);
+    transport.resetNoiseControls();
 
     editHistory.clear();
     externalEditStart.reset();
@@ -649,58 +452,6 @@ void ZadaruzorOvovadidedAudioProcessorEditor::startAudition (int band)
 
     audioProcessor.setAuditionBand (clampBand (band));
     audioProcessor.setAuditionActive (true);
-}
-
-//==============================================================================
-void ZadaruzorOvovadidedAudioProcessorEditor::startReference()
-{
-    if (isFineTuneModeOn())
-        return;
-
-    referencePlaying = true;
-    audioProcessor.setNoiseMode (noiseReference);
-    updateTransportButtons();
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::stopNoise()
-{
-    referencePlaying = false;
-    audioProcessor.setNoiseMode (noiseOff);
-    updateTransportButtons();
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::bandWidthChanged()
-{
-    if (referencePlaying)
-        stopNoise();
-
-    audioProcessor.setBandNoiseWidth (widthIndexForItem (bandWidthBox.getSelectedId()));
-    updateTransportButtons();
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::abButtonClicked (juce::TextButton& button, bool flat)
-{
-    if (! isFineTuneModeOn())
-    {
-        setCompareFlat (compareFlat);
-        return;
-    }
-
-    // The pair acts as radio buttons that cannot both be off: clicking the lit one keeps it lit.
-    if (! button.getToggleState())
-        button.setToggleState (true, juce::dontSendNotification);
-
-    setCompareFlat (flat);
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::setParameterWithGesture (const juce::String& parameterId, float value)
-{
-    if (auto* parameter = audioProcessor.getValueTreeState().getParameter (parameterId))
-    {
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        parameter->endChangeGesture();
-    }
 }
 
 //==============================================================================
@@ -778,15 +529,13 @@ void ZadaruzorOvovadidedAudioProcessorEditor::placeSmoothnessNotice()
     smoothnessNotice.setBounds (plot.getX() + (plot.getWidth() - width) / 2, plot.getY(), width, height);
     smoothnessNotice.toFront (false);
 
-    for (auto* overlay : std::initializer_list<juce::Component*> { aboutOverlay.get(), splash.get() })
-        if (overlay != nullptr)
-            overlay->toFront (false);
+    overlays.raise (false);
 }
 
 //==============================================================================
 void ZadaruzorOvovadidedAudioProcessorEditor::runStartupLogic()
 {
-    if (splashShowing)
+    if (overlays.isSplashShowing())
     {
         startupChooserPending = true;
         return;
@@ -861,11 +610,6 @@ void ZadaruzorOvovadidedAudioProcessorEditor::showEQExportDialogForFile (const j
     windowSlots.showEQExportDialogForFile (exportFile);
 }
 
-int ZadaruzorOvovadidedAudioProcessorEditor::getBandNoiseWidth() const
-{
-    return widthIndexForItem (bandWidthBox.getSelectedId());
-}
-
 void ZadaruzorOvovadidedAudioProcessorEditor::applyPreferences (const Preferences& chosen)
 {
     // The tree, settings.xml, the processor's A/B bypass and its audition settings.
@@ -877,7 +621,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applyPreferences (const Preference
     document.correctionLimitChanged();
     selectedBandInfo.setBandInfo (selectedBand, bandCentreFrequency (selectedBand), document.workingGains[(size_t) selectedBand]);
 
-    setCompareFlat (compareFlat);
+    setCompareFlat (transport.isCompareFlat());
     graph.setTooltip (readPreferences().prefShowNodeTooltips ? FrequencyGraphComponent::defaultTooltip : "");
 
     updateTransportButtons();
@@ -934,7 +678,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::followRestoredState()
 
     preferences.handAuditionPreferencesToProcessor();
     document.correctionLimitChanged();
-    setCompareFlat (compareFlat);
+    setCompareFlat (transport.isCompareFlat());
     graph.setTooltip (readPreferences().prefShowNodeTooltips ? FrequencyGraphComponent::defaultTooltip : "");
     updateTransportButtons();
     resized();
@@ -953,55 +697,8 @@ void ZadaruzorOvovadidedAudioProcessorEditor::redoEdit()
         applySnapshot (*snapshot);
 }
 
-void ZadaruzorOvovadidedAudioProcessorEditor::toggleAboutOverlay()
+void ZadaruzorOvovadidedAudioProcessorEditor::splashEnded()
 {
-    if (aboutOverlay != nullptr && aboutOverlay->isVisible())
-    {
-        closeAboutOverlay();
-        return;
-    }
-
-    const auto close = [safeThis = juce::Component::SafePointer<ZadaruzorOvovadidedAudioProcessorEditor> (this)] {
-        if (safeThis != nullptr)
-            safeThis->closeAboutOverlay();
-    };
-
-    if (aboutOverlay != nullptr)
-        removeChildComponent (aboutOverlay.get());
-
-    aboutOverlay = std::make_unique<AboutOverlayComponent> (displayVersion (JucePlugin_VersionString), close);
-    aboutOverlay->setComponentID ("aboutOverlay");
-    addAndMakeVisible (*aboutOverlay);
-    aboutOverlay->setBounds (getLocalBounds());
-    aboutOverlay->toFront (true);
-
-    // The start-up cover, while it shows, stays above everything.
-    if (splash != nullptr)
-        splash->toFront (false);
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::closeAboutOverlay()
-{
-    if (aboutOverlay == nullptr)
-        return;
-
-    removeChildComponent (aboutOverlay.get());
-    aboutOverlay.reset();
-    repaint();
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::splashFinished()
-{
-    splashShowing = false;
-
-    if (splash != nullptr)
-    {
-        removeChildComponent (splash.get());
-        splash.reset();
-    }
-
-    repaint();
-
     if (startupChooserPending)
     {
         startupChooserPending = false;
@@ -1043,45 +740,6 @@ void ZadaruzorOvovadidedAudioProcessorEditor::setMasterGain (float value, bool n
     masterGainSlider.setValue (value, notify ? juce::sendNotificationSync : juce::dontSendNotification);
 }
 
-void ZadaruzorOvovadidedAudioProcessorEditor::sendNoiseBandGains (const BandGains& gains)
-{
-    audioProcessor.setNoiseBandGains (gains);
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::writeBandParameter (int band, float gainDb, bool asGesture)
-{
-    auto* parameter = audioProcessor.getValueTreeState().getParameter (ParameterIds::band (band));
-
-    if (parameter == nullptr)
-        return;
-
-    if (asGesture)
-        parameter->beginChangeGesture();
-
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (gainDb));
-
-    if (asGesture)
-        parameter->endChangeGesture();
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::storeOpenCurveInProject (const juce::String& name, const juce::String& fileName)
-{
-    if (name.isEmpty())
-    {
-        audioProcessor.removeStateProperty (CurveLibrary::kActiveCurveNameProperty);
-        audioProcessor.removeStateProperty (CurveLibrary::kActiveCurveFileProperty);
-        return;
-    }
-
-    audioProcessor.setStateProperty (CurveLibrary::kActiveCurveNameProperty, name);
-    audioProcessor.setStateProperty (CurveLibrary::kActiveCurveFileProperty, fileName);
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::catchUpWithHost()
-{
-    hostChanges.deliverPendingChange();
-}
-
 bool ZadaruzorOvovadidedAudioProcessorEditor::writeCurve (const juce::File& file,
                                                           const juce::String& name,
                                                           const BandGains& gains,
@@ -1099,11 +757,6 @@ void ZadaruzorOvovadidedAudioProcessorEditor::touchRecentCurve (const juce::File
     recentCurves.touchCurveFile (curveFile.getFileName(), legacyName);
 }
 
-void ZadaruzorOvovadidedAudioProcessorEditor::rememberLastActiveCurve (const juce::File& curveFile)
-{
-    library.writeLastActiveCurve (curveFile);
-}
-
 void ZadaruzorOvovadidedAudioProcessorEditor::bandValueChanged (int band)
 {
     if (band == selectedBand)
@@ -1116,37 +769,5 @@ void ZadaruzorOvovadidedAudioProcessorEditor::bandValueChanged (int band)
 void ZadaruzorOvovadidedAudioProcessorEditor::commitStatusChanged (const juce::String& commitCaption)
 {
     curvePicker.repaint();
-    commitButton.setButtonText (commitCaption);
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::documentChanged()
-{
-    repaint();
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::offerNewCurveForWorkingValues()
-{
-    curveCommands.offerNewCurveForWorkingValues();
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::curveWriteFailed (const juce::File& file, bool wasPermanentSave)
-{
-    const auto where = fileTextForMessage (file);
-
-    if (wasPermanentSave)
-    {
-        SonvelAlertWindow::showMessage (this,
-                                        juce::MessageBoxIconType::WarningIcon,
-                                        "Curve Not Saved",
-                                        "The curve could not be written to:\n" + where
-                                            + "\n\nThe saved curve is unchanged. Check that the folder exists and can be written to, then save again.");
-    }
-    else
-    {
-        SonvelAlertWindow::showMessage (this,
-                                        juce::MessageBoxIconType::WarningIcon,
-                                        "Autosave Failed",
-                                        "The working copy could not be autosaved to:\n" + where
-                                            + "\n\nYour changes are still in the window but not in the autosave file.");
-    }
+    transport.commitButton.setButtonText (commitCaption);
 }

@@ -18,8 +18,11 @@
 #include "editor/window/HeaderMetricsComponent.h"
 #include "editor/window/HostChangeFollower.h"
 #include "editor/window/KeptWindowState.h"
+#include "editor/window/ProcessorParameters.h"
 #include "editor/window/SelectedBandInfoComponent.h"
+#include "editor/window/TransportControls.h"
 #include "editor/window/WindowNotice.h"
+#include "editor/window/WindowOverlays.h"
 #include "engine/ZadaruzorOvovadidedAudioProcessor.h"
 #include "storage/CurveLibrary.h"
 #include "storage/DataRoot.h"
@@ -67,12 +70,12 @@ public:
 
     //==============================================================================
     /** Enables Play, Stop, Commit, Flat and Current for the current mode and noise state. */
-    void updateTransportButtons();
+    void updateTransportButtons() { transport.updateButtons(); }
     void noiseModeChanged() override { updateTransportButtons(); }
 
     /** Sets the fine-tune A/B comparison; only ever Flat in fine-tune mode with the A/B
         preference on. */
-    void setCompareFlat (bool flat) override;
+    void setCompareFlat (bool flat) override { transport.setCompareFlat (flat); }
 
     /** Runs on every change of the Fine-Tune With Music switch: `byUser` when the user clicked
         it, false when the host or a reset changed `fineTuneMode`. */
@@ -115,19 +118,15 @@ public:
     void showCurvePicker();
 
     /** The About overlay over the whole window, from a click on the title. */
-    void toggleAboutOverlay();
+    void toggleAboutOverlay() { overlays.toggleAbout(); }
 
     /** Takes the About overlay away; safe to call from the overlay's own mouse handler. */
-    void closeAboutOverlay();
+    void closeAboutOverlay() { overlays.closeAbout(); }
 
-    /** The end of the start-up splash, run by the splash itself: removes it and runs the
-        start-up chooser if it was asked for meanwhile. */
-    void splashFinished();
-
-    bool isSplashShowing() const noexcept { return splashShowing; }
+    bool isSplashShowing() const noexcept { return overlays.isSplashShowing(); }
     bool isStartupChooserPending() const noexcept { return startupChooserPending; }
-    SplashComponent* getSplash() const noexcept { return splash.get(); }
-    AboutOverlayComponent* getAboutOverlay() const noexcept { return aboutOverlay.get(); }
+    SplashComponent* getSplash() const noexcept { return overlays.getSplash(); }
+    AboutOverlayComponent* getAboutOverlay() const noexcept { return overlays.getAboutOverlay(); }
 
     /** The curve library browser, from "Open Curve..." in the menus and the chooser. */
     void promptOpenCurve() override;
@@ -152,7 +151,7 @@ public:
     void applyPreferences (const Preferences& chosen);
 
     /** The band-noise width the width box shows: 0 Calibration, 1 Octave, 2 1/3 Octave. */
-    int getBandNoiseWidth() const;
+    int getBandNoiseWidth() const { return transport.getBandNoiseWidth(); }
 
     /** Steps back or forward through the edit history. */
     void undoEdit() override;
@@ -171,8 +170,8 @@ public:
     RecentCurveList& getRecentCurves() noexcept override { return recentCurves; }
 
     bool isFineTuneModeOn() const override;
-    bool isReferencePlaying() const noexcept override { return referencePlaying; }
-    bool isCompareFlat() const noexcept override { return compareFlat; }
+    bool isReferencePlaying() const noexcept override { return transport.isReferencePlaying(); }
+    bool isCompareFlat() const noexcept override { return transport.isCompareFlat(); }
     int getSelectedBand() const noexcept override { return selectedBand; }
 
     /** The smoothness warning after an edit, shown in the window over the top of the graph for
@@ -204,6 +203,9 @@ private:
     //==============================================================================
     void timerCallback() override;
 
+    /** Runs the start-up chooser if it was asked for while the splash showed. */
+    void splashEnded();
+
     // CurveCommands::Window
     juce::Component& getWindowComponent() override { return *this; }
 
@@ -212,31 +214,25 @@ private:
     void setBandValue (int band, float gainDb, bool notify) override;
     float getMasterGain() const override;
     void setMasterGain (float value, bool notify) override;
-    void sendNoiseBandGains (const BandGains& gains) override;
-    void writeBandParameter (int band, float gainDb, bool asGesture) override;
-    void storeOpenCurveInProject (const juce::String& name, const juce::String& fileName) override;
+    void sendNoiseBandGains (const BandGains& gains) override { audioProcessor.setNoiseBandGains (gains); }
+    void writeBandParameter (int band, float gainDb, bool asGesture) override { ProcessorParameters::writeBand (audioProcessor, band, gainDb, asGesture); }
+    void storeOpenCurveInProject (const juce::String& name, const juce::String& fileName) override { ProcessorParameters::storeOpenCurve (audioProcessor, name, fileName); }
     bool writeCurve (const juce::File& file, const juce::String& name, const BandGains& gains, float masterGain, const CalibrationStats& stats) override;
-    void catchUpWithHost() override;
+    void catchUpWithHost() override { hostChanges.deliverPendingChange(); }
     void touchRecentCurve (const juce::File& curveFile) override;
-    void rememberLastActiveCurve (const juce::File& curveFile) override;
+    void rememberLastActiveCurve (const juce::File& curveFile) override { library.writeLastActiveCurve (curveFile); }
     void bandValueChanged (int band) override;
     void commitStatusChanged (const juce::String& commitCaption) override;
-    void documentChanged() override;
-    void offerNewCurveForWorkingValues() override;
-    void curveWriteFailed (const juce::File& file, bool wasPermanentSave) override;
+    void documentChanged() override { repaint(); }
+    void offerNewCurveForWorkingValues() override { curveCommands.offerNewCurveForWorkingValues(); }
+    void curveWriteFailed (const juce::File& file, bool wasPermanentSave) override { curveCommands.reportCurveWriteFailure (file, wasPermanentSave); }
 
     //==============================================================================
     void setUpControls();
     void setUpBandSliders();
     void createAttachments();
     void wireCallbacks();
-    void takeNoiseStateFromProcessor();
 
-    void startReference();
-    void stopNoise();
-    void bandWidthChanged();
-    void abButtonClicked (juce::TextButton& button, bool flat);
-    void setParameterWithGesture (const juce::String& parameterId, float value);
     void showSmoothnessNotice (const juce::String& message);
     void hideSmoothnessNotice();
     void placeSmoothnessNotice();
@@ -245,7 +241,7 @@ private:
     void followRestoredState();
     void followFineTuneParameter();
     void masterGainChanged();
-    BandGains readBandParameters() const;
+    BandGains readBandParameters() const { return ProcessorParameters::readBands (audioProcessor, document.appliedGains); }
 
     /** Takes over what the previous window of this processor kept; returns its selected band. */
     int takeKeptWindowState();
@@ -265,17 +261,13 @@ private:
     CurveDocument document { *this };
     EditHistory editHistory;
 
-    bool referencePlaying = false;
-    bool compareFlat = false;
     bool lastSeenFineTune = false;
     int selectedBand = 0;
-    bool splashShowing = false;
     bool startupChooserPending = false;
     juce::Rectangle<int> accentStripBounds;
 
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
-    std::unique_ptr<SplashComponent> splash;
-    std::unique_ptr<AboutOverlayComponent> aboutOverlay;
+    WindowOverlays overlays { *this, [this] { splashEnded(); } };
 
     // The framework owns the library window and deletes it when it is dismissed; this only
     // watches it, so that closing the plug-in window can take it along.
@@ -286,14 +278,7 @@ private:
     juce::Label subtitleLabel;
     CurvePickerButton curvePicker { document, [this] { return getCorrectionLimit(); } };
     juce::TextButton menuButton;
-    juce::TextButton playReferenceButton { "Play Full-Band Reference" };
-    juce::TextButton stopButton { "Stop" };
-    juce::TextButton commitButton { "Commit" };
-    juce::TextButton flatButton { "Flat" };
-    juce::TextButton currentButton { "Current" };
-    juce::ToggleButton fineTuneToggle { "Fine-Tune With Music" };
-    CompactComboBox noiseBox;
-    CompactComboBox bandWidthBox;
+    TransportControls transport { audioProcessor, [this] { return readPreferences(); } };
     FrequencyGraphComponent graph { document, *this, audioProcessor };
     HeaderMetricsComponent headerMetrics { document };
     CalibrationProgressComponent calibrationProgress { document };
