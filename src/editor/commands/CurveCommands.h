@@ -23,10 +23,14 @@ class ZadaruzorOvovadidedAudioProcessor;
 
     The window owns one of these and every dialog it opens. Each dialog is modal but
     asynchronous, and its callback reaches the window through a SafePointer, so answering
-    a dialog after the window has gone does nothing. The commands see the window only
-    through `Window`: the curve document, the lists and settings they read, and the few
-    things only the window can do. The dialogs that share a slot open only
-    while it is empty, so a second click or shortcut never stacks a second dialog. */
+    a dialog after the window has gone does nothing. The dialogs that share a slot open only
+    while it is empty, so a second click or shortcut never stacks a second dialog.
+
+    The commands see the window only through `Window`: the curve document, the lists and
+    settings they read, and the few things only the window can do. The definitions are
+    split by concern: new, open, save as and close (CurveCommands.cpp), the library rows
+    (CurveRowCommands.cpp), import (CurveImportCommands.cpp), the menus, the picker, reset
+    and the keys (CurveMenuCommands.cpp), and the start-up (StartupCommands.cpp). */
 class CurveCommands
 {
 public:

@@ -36,3 +36,15 @@ void CurveLibraryDialogWindow::visibilityChanged()
     if (isVisible() && icon.isValid())
         setIcon (icon);
 }
+
+CurveLibraryDialogWindow* CurveLibraryDialogWindow::open (CurveBrowserComponent::Context context, juce::Component* centreAround)
+{
+    auto* browser = new CurveBrowserComponent (std::move (context));
+    auto* window = new CurveLibraryDialogWindow (browser, centreAround);
+
+    // The window owns the browser, so the browser never outlives this pointer.
+    browser->onClose = [window] { window->exitModalState (0); };
+
+    window->enterModalState (true, nullptr, true);
+    return window;
+}

@@ -14,6 +14,10 @@ public:
 
     CurveBrowserComponent& getBrowser();
 
+    /** Opens a library window with a browser over `context`, modal over `centreAround`. The
+        framework owns the window and deletes it when it is dismissed. */
+    static CurveLibraryDialogWindow* open (CurveBrowserComponent::Context context, juce::Component* centreAround);
+
     /** Some window managers drop a window's icon when it is hidden; it is set again each time
         the window shows. */
     void visibilityChanged() override;

@@ -50,21 +50,7 @@ ZadaruzorOvovadidedAudioProcessorEditor::ZadaruzorOvovadidedAudioProcessorEditor
     setUpBandSliders();
     createAttachments();
 
-    masterGainLabel.setText ("Master Gain", juce::dontSendNotification);
-    masterGainLabel.setColour (juce::Label::textColourId, Palette::text);
-    masterGainLabel.setJustificationType (juce::Justification::centredLeft);
-    masterGainLabel.setTooltip (masterGainLabelTooltip);
-    addAndMakeVisible (masterGainLabel);
-
-    masterGainSlider.setSliderStyle (juce::Slider::LinearHorizontal);
-    masterGainSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 70, 18);
-    masterGainSlider.setColour (juce::Slider::trackColourId, Palette::accentAmber);
-    masterGainSlider.setColour (juce::Slider::thumbColourId, Palette::text);
-    masterGainSlider.setColour (juce::Slider::textBoxTextColourId, Palette::text);
-    masterGainSlider.setColour (juce::Slider::textBoxBackgroundColourId, Palette::panel);
-    masterGainSlider.setColour (juce::Slider::textBoxOutlineColourId, Palette::outline);
-    masterGainSlider.setTooltip (masterGainSliderTooltip);
-    addAndMakeVisible (masterGainSlider);
+    masterGain.addTo (*this);
 
     wireCallbacks();
     const auto keptBand = takeKeptWindowState();
@@ -129,37 +115,7 @@ ZadaruzorOvovadidedAudioProcessorEditor::~ZadaruzorOvovadidedAudioProcessorEdito
 //==============================================================================
 void ZadaruzorOvovadidedAudioProcessorEditor::setUpControls()
 {
-    titleLabel.setComponentID ("titleLabel");
-    titleLabel.setText ("SONVEL", juce::dontSendNotification);
-    titleLabel.setColour (juce::Label::textColourId, Palette::text);
-    titleLabel.setFont (makeFont (18.0f, true));
-    titleLabel.setJustificationType (juce::Justification::centredLeft);
-    titleLabel.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    titleLabel.setInterceptsMouseClicks (false, false);
-    titleLabel.setTooltip ("Sonvel");
-    addAndMakeVisible (titleLabel);
-
-    aboutHotspot.setComponentID ("aboutHotspot");
-    addAndMakeVisible (aboutHotspot);
-
-    subtitleLabel.setComponentID ("subtitleLabel");
-    subtitleLabel.setText ("Personal Headphone Calibration", juce::dontSendNotification);
-    subtitleLabel.setColour (juce::Label::textColourId, Palette::textDim);
-    subtitleLabel.setFont (makeFont (12.0f));
-    subtitleLabel.setJustificationType (juce::Justification::centredLeft);
-    subtitleLabel.setTooltip ("Personal headphone calibration by ear (no measurement hardware required).");
-    addAndMakeVisible (subtitleLabel);
-
-    curvePicker.setComponentID ("curvePicker");
-    curvePicker.setTooltip ("Curve actions: New / Open / Save / Save As / Close.");
-    addAndMakeVisible (curvePicker);
-
-    menuButton.setComponentID ("menuButton");
-    menuButton.setButtonText (juce::String::fromUTF8 ("\xe2\x98\xb0"));
-    menuButton.setTooltip ("Open saved curves menu");
-
-    TransportControls::styleTextButton (menuButton);
-    addAndMakeVisible (menuButton);
+    header.addControlsTo (*this);
     transport.addTo (*this);
 
     graph.setComponentID ("graph");
@@ -168,11 +124,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::setUpControls()
     graph.setTooltip (preferences.readPreferences().prefShowNodeTooltips ? FrequencyGraphComponent::defaultTooltip : "");
     addAndMakeVisible (graph);
 
-    headerMetrics.setComponentID ("headerMetrics");
-    addAndMakeVisible (headerMetrics);
-
-    calibrationProgress.setComponentID ("calibrationProgress");
-    addAndMakeVisible (calibrationProgress);
+    header.addDisplaysTo (*this);
 
     selectedBandInfo.setComponentID ("selectedBandInfo");
     addAndMakeVisible (selectedBandInfo);
@@ -185,37 +137,12 @@ void ZadaruzorOvovadidedAudioProcessorEditor::setUpControls()
 
     smoothnessNotice.setComponentID ("smoothnessNotice");
     addChildComponent (smoothnessNotice);
-
-    masterGainLabel.setComponentID ("masterGainLabel");
-    masterGainSlider.setComponentID ("masterGainSlider");
-    masterGainSlider.setRange (0.0, 1.0, 0.001);
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::setUpBandSliders()
 {
     const auto stored = ProcessorParameters::readStoredBands (audioProcessor);
-
-    for (int band = 0; band < kNumBands; ++band)
-    {
-        auto& slider = bandSliders[(size_t) band];
-        slider.setSliderStyle (juce::Slider::LinearVertical);
-        slider.setRange (-ParameterIds::kBandGainLimitDb, ParameterIds::kBandGainLimitDb, 0.1);
-        slider.setValue (stored[(size_t) band], juce::dontSendNotification);
-    }
-
-    // The band parameters keep what the project stored: the equaliser goes on playing the
-    // committed curve until the user edits or loads one, even under a tighter limit.
-    const auto limit = getCorrectionLimit();
-
-    for (auto& slider : bandSliders)
-    {
-        const auto value = slider.getValue();
-        const auto clamped = juce::jlimit ((double) -limit, (double) limit, value);
-
-        if (std::abs (value - clamped) > 1.0e-4)
-            slider.setValue (clamped, juce::dontSendNotification);
-    }
-
+    bandSliders.setUp (stored, getCorrectionLimit());
     document.takeWorkingGainsFromControls (stored);
 }
 
@@ -237,8 +164,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::createAttachments()
     using Tree = juce::AudioProcessorValueTreeState;
     auto& tree = audioProcessor.getValueTreeState();
 
-    if (tree.getParameter (ParameterIds::masterGain) != nullptr)
-        masterGainAttachment = std::make_unique<Tree::SliderAttachment> (tree, ParameterIds::masterGain, masterGainSlider);
+    masterGain.attach (tree);
 
     // The switch is followed by hand rather than through an attachment: a fine-tune pass
     // counts only the user's own clicks, and an attachment reports the host's changes as
@@ -246,26 +172,23 @@ void ZadaruzorOvovadidedAudioProcessorEditor::createAttachments()
     if (const auto on = ProcessorParameters::readFineTuneMode (audioProcessor))
         transport.fineTuneToggle.setToggleState (*on, juce::dontSendNotification);
 
-    lastMasterGain = (float) masterGainSlider.getValue();
-
     if (tree.getParameter (ParameterIds::noiseColor) != nullptr)
         noiseColourAttachment = std::make_unique<Tree::ComboBoxAttachment> (tree, ParameterIds::noiseColor, transport.noiseBox);
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::wireCallbacks()
 {
-    aboutHotspot.onClick = [this] { toggleAboutOverlay(); };
-    curvePicker.onClick = [this] { showCurvePicker(); };
-    menuButton.onClick = [this] { showFileMenu(); };
+    header.aboutHotspot.onClick = [this] { toggleAboutOverlay(); };
+    header.curvePicker.onClick = [this] { showCurvePicker(); };
+    header.menuButton.onClick = [this] { showFileMenu(); };
     transport.commitButton.onClick = [this] { document.commitCurve(); };
     transport.fineTuneToggle.onClick = [this] { fineTuneToggleClicked(); };
 
-    masterGainSlider.onDragStart = [this] { beginEditGesture(); };
-    masterGainSlider.onValueChange = [this] { masterGainChanged(); };
-    masterGainSlider.onDragEnd = [this] { endEditGesture(); };
+    masterGain.masterGainSlider.onDragStart = [this] { beginEditGesture(); };
+    masterGain.masterGainSlider.onValueChange = [this] { masterGainChanged(); };
+    masterGain.masterGainSlider.onDragEnd = [this] { endEditGesture(); };
 
-    for (int band = 0; band < kNumBands; ++band)
-        bandSliders[(size_t) band].onValueChange = [this, band] { document.handleBandChange (band); };
+    bandSliders.onBandChange = [this] (int band) { document.handleBandChange (band); };
 
     selectedBandInfo.onAuditionStart = [this] (int band) { startAudition (band); };
     selectedBandInfo.onAuditionEnd = [this] { audioProcessor.setAuditionActive (false); };
@@ -276,22 +199,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::paint (juce::Graphics& g)
 {
     g.fillAll (Palette::background);
 
-    const auto width = (float) getWidth();
-    const auto height = (float) getHeight();
-    const juce::Rectangle<float> header (12.0f, 12.0f, std::max (0.0f, width - 24.0f), std::min (std::max (0.0f, height - 24.0f), 56.0f));
-
-    g.setColour (Palette::panel);
-    g.fillRoundedRectangle (header, 8.0f);
-
-    const juce::Rectangle<float> outline (header.getX() + 0.5f,
-                                          header.getY() + 0.5f,
-                                          std::max (0.0f, header.getWidth() - 1.0f),
-                                          std::max (0.0f, header.getHeight() - 1.0f));
-    g.setColour (Palette::outline);
-    g.drawRoundedRectangle (outline, 8.0f, 1.0f);
-
-    if (! overlays.isSplashShowing() && ! accentStripBounds.isEmpty())
-        drawAccentLine (g, accentStripBounds.toFloat(), 1.0f);
+    header.paintPanel (g, getLocalBounds(), ! overlays.isSplashShowing());
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::resized()
@@ -299,24 +207,13 @@ void ZadaruzorOvovadidedAudioProcessorEditor::resized()
     const auto fineTune = isFineTuneModeOn();
     const auto layout = EditorLayout::compute (getLocalBounds(), fineTune, mutedBanner.isVisible());
 
-    headerMetrics.setBounds (layout.headerMetrics);
-    calibrationProgress.setBounds (layout.calibrationProgress);
-
-    accentStripBounds = layout.accentStrip;
-    subtitleLabel.setBounds (layout.subtitleLabel);
-    titleLabel.setBounds (layout.titleLabel);
-    aboutHotspot.setBounds (layout.aboutHotspot);
-    aboutHotspot.toFront (false);
-
-    menuButton.setBounds (layout.menuButton);
-    curvePicker.setBounds (layout.curvePicker);
+    header.layOut (layout);
 
     graph.setBounds (layout.graph);
 
     transport.layOut (layout);
 
-    masterGainLabel.setBounds (layout.masterGainLabel);
-    masterGainSlider.setBounds (layout.masterGainSlider);
+    masterGain.layOut (layout);
     selectedBandInfo.setBounds (layout.selectedBandInfo);
     selectedBandInfo.toFront (false);
 
@@ -334,8 +231,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::timerCallback()
 
     document.timerTick();
 
-    if (smoothnessNoticeTicks > 0 && --smoothnessNoticeTicks == 0)
-        hideSmoothnessNotice();
+    smoothnessNotice.tick();
 
     // The host, a commit or a restore may have changed what the equaliser applies.
     if (graph.refreshAppliedResponse())
@@ -354,21 +250,6 @@ void ZadaruzorOvovadidedAudioProcessorEditor::timerCallback()
 }
 
 //==============================================================================
-bool ZadaruzorOvovadidedAudioProcessorEditor::isFineTuneModeOn() const
-{
-    return transport.isFineTuneModeOn();
-}
-
-float ZadaruzorOvovadidedAudioProcessorEditor::getCorrectionLimit() const
-{
-    return correctionLimitDb (preferences.readPreferences());
-}
-
-float ZadaruzorOvovadidedAudioProcessorEditor::clampToCorrectionLimit (float gainDb) const
-{
-    return ::clampToCorrectionLimit (gainDb, preferences.readPreferences());
-}
-
 void ZadaruzorOvovadidedAudioProcessorEditor::fineTuneToggleClicked()
 {
     ProcessorParameters::setWithGesture (audioProcessor, ParameterIds::fineTuneMode, transport.fineTuneToggle.getToggleState() ? 1.0f : 0.0f);
@@ -403,7 +284,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::handleFineTuneSwitch (bool byUser)
 
     updateTransportButtons();
     document.recomputeMetrics();
-    calibrationProgress.repaint();
+    header.calibrationProgress.repaint();
     repaint();
 }
 
@@ -411,10 +292,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applyFactoryDefaults()
 {
     transport.stopNoise();
 
-    {
-        const juce::ScopedValueSetter<bool> resetting (windowSetsMaster, true);
-        ProcessorParameters::setWithGesture (audioProcessor, ParameterIds::masterGain, ParameterIds::kMasterGainDefault);
-    }
+    masterGain.changeFromWindow ([this] { ProcessorParameters::setWithGesture (audioProcessor, ParameterIds::masterGain, ParameterIds::kMasterGainDefault); });
 
     ProcessorParameters::setWithGesture (audioProcessor, ParameterIds::fineTuneMode, 0.0f);
     ProcessorParameters::setWithGesture (audioProcessor, ParameterIds::instructionsVisible, 1.0f);
@@ -433,7 +311,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applyFactoryDefaults()
     updateTransportButtons();
     resized();
     repaint();
-    calibrationProgress.repaint();
+    header.calibrationProgress.repaint();
     graph.repaint();
 }
 
@@ -457,7 +335,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::startAudition (int band)
 //==============================================================================
 EditSnapshot ZadaruzorOvovadidedAudioProcessorEditor::currentSnapshot() const
 {
-    return { document.workingGains, (float) masterGainSlider.getValue(), selectedBand };
+    return { document.workingGains, masterGain.getValue(), selectedBand };
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::applySnapshot (const EditSnapshot& snapshot)
@@ -468,14 +346,14 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applySnapshot (const EditSnapshot&
     document.applyingSnapshot = true;
 
     for (int band = 0; band < kNumBands; ++band)
-        bandSliders[(size_t) band].setValue (snapshot.gains[(size_t) band], juce::sendNotificationSync);
+        bandSliders.setGain (band, snapshot.gains[(size_t) band], juce::sendNotificationSync);
 
-    masterGainSlider.setValue (snapshot.masterGain, juce::sendNotificationSync);
+    masterGain.masterGainSlider.setValue (snapshot.masterGain, juce::sendNotificationSync);
 
     selectBand (snapshot.selectedBand);
     document.takeWorkingGainsFromControls();
     graph.repaint();
-    calibrationProgress.repaint();
+    header.calibrationProgress.repaint();
 
     document.applyingSnapshot = false;
     document.refreshChangeFlags();
@@ -499,36 +377,19 @@ void ZadaruzorOvovadidedAudioProcessorEditor::endEditGesture()
         return;
 
     if (const auto warning = checkCurveSmoothness (document.workingGains, preferences.readPreferences().prefCurveSmoothnessWarn))
-        showSmoothnessNotice (*warning);
+    {
+        smoothnessNotice.show (*warning, smoothnessNoticeSeconds * timerHz, graph.getBounds());
+        overlays.raise (false);
+    }
     else
-        hideSmoothnessNotice();
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::showSmoothnessNotice (const juce::String& message)
-{
-    smoothnessNotice.setNotice (kSmoothnessWarningTitle, message.replace ("\n\n", "\n"));
-    smoothnessNotice.setVisible (true);
-    smoothnessNoticeTicks = smoothnessNoticeSeconds * timerHz;
-    placeSmoothnessNotice();
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::hideSmoothnessNotice()
-{
-    smoothnessNoticeTicks = 0;
-    smoothnessNotice.setVisible (false);
+    {
+        smoothnessNotice.hide();
+    }
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::placeSmoothnessNotice()
 {
-    // Over the top of the plot, clear of the gain labels on the left, where a jagged curve's
-    // nodes are least likely to be; it never takes a click, so anything beneath stays usable.
-    const auto plot = graph.getBounds().reduced (56, 20);
-    const auto width = juce::jmin (440, plot.getWidth());
-    const auto height = juce::jmin (smoothnessNotice.getPreferredHeight (width), plot.getHeight());
-
-    smoothnessNotice.setBounds (plot.getX() + (plot.getWidth() - width) / 2, plot.getY(), width, height);
-    smoothnessNotice.toFront (false);
-
+    smoothnessNotice.placeOver (graph.getBounds());
     overlays.raise (false);
 }
 
@@ -547,21 +408,6 @@ void ZadaruzorOvovadidedAudioProcessorEditor::runStartupLogic()
     curveCommands.reopenCurveOrOfferChooser();
 }
 
-void ZadaruzorOvovadidedAudioProcessorEditor::showFileMenu()
-{
-    curveCommands.showFileMenu();
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::showCurvePicker()
-{
-    curveCommands.showCurvePicker();
-}
-
-bool ZadaruzorOvovadidedAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
-{
-    return curveCommands.keyPressed (key);
-}
-
 void ZadaruzorOvovadidedAudioProcessorEditor::promptOpenCurve()
 {
     if (curveLibraryWindow != nullptr)
@@ -570,44 +416,14 @@ void ZadaruzorOvovadidedAudioProcessorEditor::promptOpenCurve()
         return;
     }
 
-    CurveBrowserComponent::Context context {
-        dataRootFolder,
-        [this] { return readPreferences().prefShowNodeTooltips; },
-        [this] (const juce::File& file) { curveCommands.openCurveFile (file); },
-        [this] (const juce::String& name, const BandGains& gains) { showEQExportDialogForCurveData (name, gains); },
-        [this] (CurveEntryList& list, int row) { curveCommands.renameCurve (list, row); },
-        [this] (CurveEntryList& list, int row) { curveCommands.duplicateCurve (list, row); },
-        [this] (CurveEntryList& list, int row) { curveCommands.deleteCurve (list, row); }
-    };
-
-    auto* browser = new CurveBrowserComponent (std::move (context));
-    auto* window = new CurveLibraryDialogWindow (browser, this);
-
-    // The window owns the browser, so the browser never outlives this pointer.
-    browser->onClose = [window] { window->exitModalState (0); };
-
-    curveLibraryWindow = window;
-    window->enterModalState (true, nullptr, true);
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::showSettingsDialog()
-{
-    windowSlots.showSettingsDialog();
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::showEQExportDialogForCurrentCurve()
-{
-    windowSlots.showEQExportDialogForCurrentCurve();
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::showEQExportDialogForCurveData (const juce::String& curveName, const BandGains& gains)
-{
-    windowSlots.showEQExportDialogForCurveData (curveName, gains);
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::showEQExportDialogForFile (const juce::File& exportFile)
-{
-    windowSlots.showEQExportDialogForFile (exportFile);
+    curveLibraryWindow = CurveLibraryDialogWindow::open ({ dataRootFolder,
+                                                           [this] { return readPreferences().prefShowNodeTooltips; },
+                                                           [this] (const juce::File& file) { curveCommands.openCurveFile (file); },
+                                                           [this] (const juce::String& name, const BandGains& gains) { showEQExportDialogForCurveData (name, gains); },
+                                                           [this] (CurveEntryList& list, int row) { curveCommands.renameCurve (list, row); },
+                                                           [this] (CurveEntryList& list, int row) { curveCommands.duplicateCurve (list, row); },
+                                                           [this] (CurveEntryList& list, int row) { curveCommands.deleteCurve (list, row); } },
+                                                         this);
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::applyPreferences (const Preferences& chosen)
@@ -628,24 +444,23 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applyPreferences (const Preference
     resized();
     repaint();
     graph.repaint();
-    calibrationProgress.repaint();
+    header.calibrationProgress.repaint();
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::masterGainChanged()
 {
-    const auto value = (float) masterGainSlider.getValue();
+    const auto previous = masterGain.takePreviousValue();
 
     // A change outside a gesture and not made by the window itself came from the host or the
     // text box: it is an edit step of its own, joined by the band changes that arrive with it.
-    if (! windowSetsMaster && ! document.applyingSnapshot && ! editHistory.isGesturePending() && ! externalEditStart.has_value())
+    if (! masterGain.isSetByWindow() && ! document.applyingSnapshot && ! editHistory.isGesturePending() && ! externalEditStart.has_value())
     {
         auto before = currentSnapshot();
-        before.masterGain = lastMasterGain;
+        before.masterGain = previous;
         externalEditStart = before;
         hostChanges.changeArrived();
     }
 
-    lastMasterGain = value;
     document.handleMasterChange();
 }
 
@@ -709,45 +524,19 @@ void ZadaruzorOvovadidedAudioProcessorEditor::splashEnded()
 //==============================================================================
 // CurveDocument::Controls
 
-float ZadaruzorOvovadidedAudioProcessorEditor::getBandGain (int band) const
-{
-    return (float) bandSliders[(size_t) clampBand (band)].getValue();
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::setBandGain (int band, float gainDb)
-{
-    bandSliders[(size_t) clampBand (band)].setValue (gainDb, juce::sendNotificationSync);
-}
-
-float ZadaruzorOvovadidedAudioProcessorEditor::getBandValue (int band) const
-{
-    return (float) bandSliders[(size_t) clampBand (band)].getValue();
-}
-
 void ZadaruzorOvovadidedAudioProcessorEditor::setBandValue (int band, float gainDb, bool notify)
 {
-    bandSliders[(size_t) clampBand (band)].setValue (gainDb, notify ? juce::sendNotificationSync : juce::dontSendNotification);
-}
-
-float ZadaruzorOvovadidedAudioProcessorEditor::getMasterGain() const
-{
-    return (float) masterGainSlider.getValue();
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::setMasterGain (float value, bool notify)
-{
-    const juce::ScopedValueSetter<bool> windowWrites (windowSetsMaster, true);
-    masterGainSlider.setValue (value, notify ? juce::sendNotificationSync : juce::dontSendNotification);
+    bandSliders.setGain (band, gainDb, notify ? juce::sendNotificationSync : juce::dontSendNotification);
 }
 
 bool ZadaruzorOvovadidedAudioProcessorEditor::writeCurve (const juce::File& file,
                                                           const juce::String& name,
                                                           const BandGains& gains,
-                                                          float masterGain,
+                                                          float masterGainValue,
                                                           const CalibrationStats& stats)
 {
     const OpenCurveFiles openCurve { document.hasActiveCurve, document.activeCurveFile, document.autosaveFile };
-    return writeCurveWithStats (file, name, gains, masterGain, openCurve, stats);
+    return writeCurveWithStats (file, name, gains, masterGainValue, openCurve, stats);
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::touchRecentCurve (const juce::File& curveFile)
@@ -763,11 +552,11 @@ void ZadaruzorOvovadidedAudioProcessorEditor::bandValueChanged (int band)
         selectedBandInfo.setBandInfo (band, bandCentreFrequency (band), document.workingGains[(size_t) clampBand (band)]);
 
     graph.repaint();
-    calibrationProgress.repaint();
+    header.calibrationProgress.repaint();
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::commitStatusChanged (const juce::String& commitCaption)
 {
-    curvePicker.repaint();
+    header.curvePicker.repaint();
     transport.commitButton.setButtonText (commitCaption);
 }

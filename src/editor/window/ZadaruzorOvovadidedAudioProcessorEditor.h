@@ -13,14 +13,18 @@
 #include "editor/look/CompactComboBox.h"
 #include "editor/look/SonvelLookAndFeel.h"
 #include "editor/look/SplashComponent.h"
+#include "editor/window/BandSliders.h"
 #include "editor/window/CalibrationProgressComponent.h"
 #include "editor/window/EditorLayout.h"
 #include "editor/window/HeaderMetricsComponent.h"
 #include "editor/window/HostChangeFollower.h"
 #include "editor/window/KeptWindowState.h"
+#include "editor/window/MasterGainControl.h"
 #include "editor/window/ProcessorParameters.h"
 #include "editor/window/SelectedBandInfoComponent.h"
+#include "editor/window/SmoothnessNotice.h"
 #include "editor/window/TransportControls.h"
+#include "editor/window/WindowHeader.h"
 #include "editor/window/WindowNotice.h"
 #include "editor/window/WindowOverlays.h"
 #include "engine/ZadaruzorOvovadidedAudioProcessor.h"
@@ -66,7 +70,7 @@ public:
     void resized() override;
 
     /** The shortcuts: Space / Tab for A/B, Ctrl+Z, Ctrl+Y / Ctrl+Shift+Z, Ctrl+S, Ctrl+Shift+S. */
-    bool keyPressed (const juce::KeyPress& key) override;
+    bool keyPressed (const juce::KeyPress& key) override { return curveCommands.keyPressed (key); }
 
     //==============================================================================
     /** Enables Play, Stop, Commit, Flat and Current for the current mode and noise state. */
@@ -84,8 +88,8 @@ public:
     /** The reset to factory defaults, once the user has confirmed it. */
     void applyFactoryDefaults() override;
 
-    float getCorrectionLimit() const override;
-    float clampToCorrectionLimit (float gainDb) const override;
+    float getCorrectionLimit() const override { return correctionLimitDb (preferences.readPreferences()); }
+    float clampToCorrectionLimit (float gainDb) const override { return ::clampToCorrectionLimit (gainDb, preferences.readPreferences()); }
 
     /** Selects a band: its noise, the info panel and the graph follow. */
     void selectBand (int band) override;
@@ -94,11 +98,11 @@ public:
     void startAudition (int band) override;
 
     /** The calibrated-band count changed. */
-    void calibrationChanged() override { calibrationProgress.repaint(); }
+    void calibrationChanged() override { header.calibrationProgress.repaint(); }
     void curveDisplaysChanged() override { repaint(); }
 
-    float getBandGain (int band) const override;
-    void setBandGain (int band, float gainDb) override;
+    float getBandGain (int band) const override { return bandSliders.getGain (band); }
+    void setBandGain (int band, float gainDb) override { bandSliders.setGain (band, gainDb, juce::sendNotificationSync); }
 
     //==============================================================================
     // Edit history of the working curve: one entry per gesture.
@@ -112,10 +116,10 @@ public:
     void runStartupLogic();
 
     /** The main menu behind the "☰" button. */
-    void showFileMenu();
+    void showFileMenu() { curveCommands.showFileMenu(); }
 
     /** The curve actions behind the curve picker. */
-    void showCurvePicker();
+    void showCurvePicker() { curveCommands.showCurvePicker(); }
 
     /** The About overlay over the whole window, from a click on the title. */
     void toggleAboutOverlay() { overlays.toggleAbout(); }
@@ -135,13 +139,13 @@ public:
     CurveLibraryDialogWindow* getCurveLibraryWindow() const noexcept { return curveLibraryWindow.getComponent(); }
 
     /** The Settings dialog, from the main menu. */
-    void showSettingsDialog() override;
+    void showSettingsDialog() override { windowSlots.showSettingsDialog(); }
 
     /** The export window for the open curve, for any curve given by name and gains (the
         library browser's rows), or for a saved export file. */
-    void showEQExportDialogForCurrentCurve() override;
-    void showEQExportDialogForCurveData (const juce::String& curveName, const BandGains& gains);
-    void showEQExportDialogForFile (const juce::File& exportFile) override;
+    void showEQExportDialogForCurrentCurve() override { windowSlots.showEQExportDialogForCurrentCurve(); }
+    void showEQExportDialogForCurveData (const juce::String& curveName, const BandGains& gains) { windowSlots.showEQExportDialogForCurveData (curveName, gains); }
+    void showEQExportDialogForFile (const juce::File& exportFile) override { windowSlots.showEQExportDialogForFile (exportFile); }
 
     /** The export and Settings windows open over this window, if any. */
     EditorWindowSlots& getWindowSlots() noexcept { return windowSlots; }
@@ -169,7 +173,7 @@ public:
     const DataRoot& getDataRoot() const noexcept override { return dataRootFolder; }
     RecentCurveList& getRecentCurves() noexcept override { return recentCurves; }
 
-    bool isFineTuneModeOn() const override;
+    bool isFineTuneModeOn() const override { return transport.isFineTuneModeOn(); }
     bool isReferencePlaying() const noexcept override { return transport.isReferencePlaying(); }
     bool isCompareFlat() const noexcept override { return transport.isCompareFlat(); }
     int getSelectedBand() const noexcept override { return selectedBand; }
@@ -181,13 +185,8 @@ public:
     /** Seconds the smoothness notice stays up (counted by the window's 10 Hz timer). */
     static constexpr int smoothnessNoticeSeconds = 8;
 
-    juce::Slider& getBandSlider (int band) { return bandSliders[(size_t) clampBand (band)]; }
-    juce::Slider& getMasterGainSlider() noexcept { return masterGainSlider; }
-
-    /** The master gain sets only the level of the calibration noise: the corrected music has
-        no output gain stage, and the texts must not suggest one. */
-    static constexpr const char* masterGainLabelTooltip = "Level of the calibration noise; your music is not affected.";
-    static constexpr const char* masterGainSliderTooltip = "Sets the level of the calibration noise only; your music is not affected.";
+    juce::Slider& getBandSlider (int band) { return bandSliders.getSlider (band); }
+    juce::Slider& getMasterGainSlider() noexcept { return masterGain.masterGainSlider; }
 
     /** Shown across the top of the window of an instance that lost the single-instance claim. */
     static constexpr const char* mutedInstanceText = "Another Sonvel instance is active: this one is muted. Close the other one to use this one.";
@@ -210,14 +209,14 @@ private:
     juce::Component& getWindowComponent() override { return *this; }
 
     // CurveDocument::Controls
-    float getBandValue (int band) const override;
+    float getBandValue (int band) const override { return getBandGain (band); }
     void setBandValue (int band, float gainDb, bool notify) override;
-    float getMasterGain() const override;
-    void setMasterGain (float value, bool notify) override;
+    float getMasterGain() const override { return masterGain.getValue(); }
+    void setMasterGain (float value, bool notify) override { masterGain.setValueFromWindow (value, notify); }
     void sendNoiseBandGains (const BandGains& gains) override { audioProcessor.setNoiseBandGains (gains); }
     void writeBandParameter (int band, float gainDb, bool asGesture) override { ProcessorParameters::writeBand (audioProcessor, band, gainDb, asGesture); }
     void storeOpenCurveInProject (const juce::String& name, const juce::String& fileName) override { ProcessorParameters::storeOpenCurve (audioProcessor, name, fileName); }
-    bool writeCurve (const juce::File& file, const juce::String& name, const BandGains& gains, float masterGain, const CalibrationStats& stats) override;
+    bool writeCurve (const juce::File& file, const juce::String& name, const BandGains& gains, float masterGainValue, const CalibrationStats& stats) override;
     void catchUpWithHost() override { hostChanges.deliverPendingChange(); }
     void touchRecentCurve (const juce::File& curveFile) override;
     void rememberLastActiveCurve (const juce::File& curveFile) override { library.writeLastActiveCurve (curveFile); }
@@ -233,8 +232,6 @@ private:
     void createAttachments();
     void wireCallbacks();
 
-    void showSmoothnessNotice (const juce::String& message);
-    void hideSmoothnessNotice();
     void placeSmoothnessNotice();
     void fineTuneToggleClicked();
     void followHostChanges (bool stateRestored);
@@ -264,7 +261,6 @@ private:
     bool lastSeenFineTune = false;
     int selectedBand = 0;
     bool startupChooserPending = false;
-    juce::Rectangle<int> accentStripBounds;
 
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     WindowOverlays overlays { *this, [this] { splashEnded(); } };
@@ -273,32 +269,18 @@ private:
     // watches it, so that closing the plug-in window can take it along.
     juce::Component::SafePointer<CurveLibraryDialogWindow> curveLibraryWindow;
 
-    juce::Label titleLabel;
-    AboutHotspotComponent aboutHotspot;
-    juce::Label subtitleLabel;
-    CurvePickerButton curvePicker { document, [this] { return getCorrectionLimit(); } };
-    juce::TextButton menuButton;
+    WindowHeader header { document, [this] { return getCorrectionLimit(); } };
     TransportControls transport { audioProcessor, [this] { return readPreferences(); } };
     FrequencyGraphComponent graph { document, *this, audioProcessor };
-    HeaderMetricsComponent headerMetrics { document };
-    CalibrationProgressComponent calibrationProgress { document };
     SelectedBandInfoComponent selectedBandInfo;
-    std::array<juce::Slider, kNumBands> bandSliders;
-    juce::Label masterGainLabel;
-    juce::Slider masterGainSlider;
+    BandSliders bandSliders;
+    MasterGainControl masterGain;
 
     // Neither takes the mouse: both may lie over the graph.
     WindowNotice mutedBanner;
-    WindowNotice smoothnessNotice;
-    int smoothnessNoticeTicks = 0;
+    SmoothnessNotice smoothnessNotice;
 
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> masterGainAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> noiseColourAttachment;
-
-    // Set while the window itself moves the master slider (opening a curve, a reset), so
-    // only other changes count as an edit step of their own.
-    bool windowSetsMaster = false;
-    float lastMasterGain = 0.0f;
 
     // A master gain change from outside a gesture (the host, the text box) waits here for
     // the band changes that come with it, so that together they make one undo step.
