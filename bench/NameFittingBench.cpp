@@ -1,7 +1,7 @@
 // Fitting a curve name into the curve picker, for names of growing length: the cost should
 // stay flat once the name no longer fits (it grew with the square of the length when the
 // cut removed one character at a time). The program's main initialises the framework.
-#include "editor/CurvePickerButton.h"
+#include "editor/library/CurvePickerButton.h"
 
 #include <benchmark/benchmark.h>
 

@@ -16,8 +16,6 @@ function (sonvel_add_layer name)
     set (src "${CMAKE_CURRENT_SOURCE_DIR}/src")
 
     file (GLOB_RECURSE sources CONFIGURE_DEPENDS "${src}/${name}/*.cpp" "${src}/${name}/*.h")
-    add_library (sonvel_${name} STATIC ${sources})
-    set_target_properties (sonvel_${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
     set (visible "${CMAKE_BINARY_DIR}/layer-includes/${name}")
     file (REMOVE_RECURSE "${visible}")
@@ -27,15 +25,57 @@ function (sonvel_add_layer name)
         file (CREATE_LINK "${src}/${layer}" "${visible}/${layer}" SYMBOLIC)
     endforeach()
 
-    target_include_directories (sonvel_${name} PRIVATE
-        "${visible}"
-        "$<FILTER:$<TARGET_PROPERTY:Sonvel,INCLUDE_DIRECTORIES>,EXCLUDE,^${src}$>")
-    target_compile_definitions (sonvel_${name} PRIVATE $<TARGET_PROPERTY:Sonvel,COMPILE_DEFINITIONS>)
-    target_compile_options (sonvel_${name} PRIVATE $<TARGET_PROPERTY:Sonvel,COMPILE_OPTIONS>)
+    sonvel_add_walled_library (sonvel_${name} "${visible}" ${sources})
 
     foreach (layer ${ARG_USES})
         target_link_libraries (sonvel_${name} PUBLIC sonvel_${layer})
     endforeach()
+endfunction()
 
-    target_link_libraries (sonvel_${name} INTERFACE $<LINK_ONLY:Sonvel>)
+# sonvel_add_room (<room> [ROOMS <rooms...>])
+# The window's code is the editor layer, and inside it each room of src/editor is a static
+# library of its own under the same rule, one level down: a room sees its own headers, the
+# rooms it declares and every model layer (engine, curve, storage, export), and nothing else
+# of src/editor. The library is sonvel_editor_<room>; the editor layer is the window room with
+# everything it builds on.
+function (sonvel_add_room name)
+    cmake_parse_arguments (ARG "" "" "ROOMS" ${ARGN})
+    set (src "${CMAKE_CURRENT_SOURCE_DIR}/src")
+
+    file (GLOB_RECURSE sources CONFIGURE_DEPENDS "${src}/editor/${name}/*.cpp" "${src}/editor/${name}/*.h")
+
+    set (visible "${CMAKE_BINARY_DIR}/layer-includes/editor-${name}")
+    file (REMOVE_RECURSE "${visible}")
+    file (MAKE_DIRECTORY "${visible}/editor")
+
+    foreach (room ${name} ${ARG_ROOMS})
+        file (CREATE_LINK "${src}/editor/${room}" "${visible}/editor/${room}" SYMBOLIC)
+    endforeach()
+
+    foreach (layer export storage curve engine)
+        file (CREATE_LINK "${src}/${layer}" "${visible}/${layer}" SYMBOLIC)
+    endforeach()
+
+    sonvel_add_walled_library (sonvel_editor_${name} "${visible}" ${sources})
+
+    foreach (room ${ARG_ROOMS})
+        target_link_libraries (sonvel_editor_${name} PUBLIC sonvel_editor_${room})
+    endforeach()
+
+    target_link_libraries (sonvel_editor_${name} PUBLIC sonvel_export sonvel_storage sonvel_curve sonvel_engine)
+endfunction()
+
+# A static library of `sources` that includes our headers only through `visible`, with
+# Sonvel's JUCE configuration and a link back to Sonvel for the JUCE symbols.
+function (sonvel_add_walled_library target visible)
+    set (src "${CMAKE_CURRENT_SOURCE_DIR}/src")
+    add_library (${target} STATIC ${ARGN})
+    set_target_properties (${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+    target_include_directories (${target} PRIVATE
+        "${visible}"
+        "$<FILTER:$<TARGET_PROPERTY:Sonvel,INCLUDE_DIRECTORIES>,EXCLUDE,^${src}$>")
+    target_compile_definitions (${target} PRIVATE $<TARGET_PROPERTY:Sonvel,COMPILE_DEFINITIONS>)
+    target_compile_options (${target} PRIVATE $<TARGET_PROPERTY:Sonvel,COMPILE_OPTIONS>)
+    target_link_libraries (${target} INTERFACE $<LINK_ONLY:Sonvel>)
 endfunction()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/ZadaruzorOvovadidedAudioProcessorEditor.h"
+#include "editor/window/ZadaruzorOvovadidedAudioProcessorEditor.h"
 #include "engine/ParameterIds.h"
 #include "storage/TemporaryFolder.h"
 #include "support/MessagePump.h"

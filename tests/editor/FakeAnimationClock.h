@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/AnimationClock.h"
+#include "editor/look/AnimationClock.h"
 
 namespace testutils
 {

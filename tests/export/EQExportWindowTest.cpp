@@ -1,5 +1,5 @@
-#include "editor/DisplayTexts.h"
-#include "editor/EQExportDialogWindow.h"
+#include "editor/dialogs/EQExportDialogWindow.h"
+#include "editor/look/DisplayTexts.h"
 #include "export/ExportFiles.h"
 #include "export/ExportTextFormats.h"
 

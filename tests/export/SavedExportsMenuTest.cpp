@@ -1,4 +1,4 @@
-#include "editor/SavedExportsMenu.h"
+#include "editor/library/SavedExportsMenu.h"
 #include "export/ExportFiles.h"
 
 #include "storage/JucePrinting.h"

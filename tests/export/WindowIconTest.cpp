@@ -1,5 +1,5 @@
-#include "editor/WindowIcon.h"
-#include "editor/Palette.h"
+#include "editor/look/WindowIcon.h"
+#include "editor/look/Palette.h"
 
 #include <gtest/gtest.h>
 

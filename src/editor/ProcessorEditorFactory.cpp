@@ -1,7 +1,0 @@
-#include "editor/ZadaruzorOvovadidedAudioProcessorEditor.h"
-
-// Defined beside the editor so that the engine never includes an editor header.
-juce::AudioProcessorEditor* ZadaruzorOvovadidedAudioProcessor::createEditor()
-{
-    return new ZadaruzorOvovadidedAudioProcessorEditor (*this);
-}

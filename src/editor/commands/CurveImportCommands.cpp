@@ -1,0 +1,53 @@
+#include "editor/commands/CurveCommands.h"
+
+#include "curve/CurveDocument.h"
+#include "editor/commands/CommandDialogs.h"
+#include "export/EQImport.h"
+
+void CurveCommands::importEQ()
+{
+    if (curveDialog != nullptr || importChooser != nullptr)
+        return;
+
+    importChooser = std::make_unique<juce::FileChooser> ("Import EQ",
+                                                         juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+                                                         "*.txt;*.cfg;*.conf");
+
+    importChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                [this, safe = SafeWindow (&component())] (const juce::FileChooser& chooser) {
+                                    if (safe == nullptr)
+                                        return;
+
+                                    const auto file = chooser.getResult();
+                                    importChooser.reset();
+
+                                    if (file != juce::File())
+                                        importEQFile (file);
+                                });
+}
+
+void CurveCommands::importEQFile (const juce::File& file)
+{
+    if (curveDialog != nullptr)
+        return;
+
+    const auto imported = EQImport::importFile (file, correctionLimitDb (window.readPreferences()));
+
+    if (! imported.ok)
+    {
+        showWarning ("Import EQ", imported.problem);
+        return;
+    }
+
+    importedGains = imported.gains;
+    askForCurveName ("Import EQ",
+                     EQImport::summary (imported) + "\n\nEnter Curve Name:",
+                     EQImport::suggestedCurveName (file),
+                     "Create",
+                     &CurveCommands::createImportedCurve);
+}
+
+void CurveCommands::createImportedCurve (const juce::String& typedName)
+{
+    startCurve ("Import EQ", typedName, importedGains);
+}

@@ -1,0 +1,283 @@
+#include "editor/commands/CurveCommands.h"
+
+#include "curve/CurveDocument.h"
+#include "curve/EditHistory.h"
+#include "editor/commands/CommandDialogs.h"
+#include "editor/library/SavedExportsMenu.h"
+#include "export/ExportFiles.h"
+#include "storage/RecentCurveList.h"
+
+using namespace CommandDialogs;
+
+void CurveCommands::resetToFactoryDefaults()
+{
+    if (resetDialog != nullptr)
+        return;
+
+    resetDialog = makeDialog ("Reset Plugin",
+                              "Reset all controls to factory defaults?\n\n"
+                              "This will reset all 24 band sliders and settings. Saved curves are not deleted.",
+                              juce::MessageBoxIconType::WarningIcon);
+    resetDialog->addButton ("Reset", 1, returnKey);
+    resetDialog->addButton ("Cancel", 0, escapeKey);
+
+    resetDialog->enterModalState (true,
+                                  modalCallback ([this, safe = SafeWindow (&component())] (int result) {
+                                      if (safe == nullptr || resetDialog == nullptr)
+                                          return;
+
+                                      resetDialog.reset();
+
+                                      if (result == 1)
+                                          window.applyFactoryDefaults();
+                                  }),
+                                  false);
+}
+
+//==============================================================================
+juce::PopupMenu CurveCommands::buildFileMenu()
+{
+    const auto& document = window.getDocument();
+    const auto& history = window.getEditHistory();
+
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&component().getLookAndFeel());
+
+    menu.addSectionHeader ("File");
+    menu.addItem (newCurveItem, "New Curve");
+    menu.addItem (openCurveItem, "Open Curve...");
+    menu.addSeparator();
+    menu.addItem (saveItem, "Save", document.hasActiveCurve && document.hasUnsavedChanges);
+    menu.addItem (saveAsItem, "Save As...");
+    menu.addSeparator();
+    menu.addItem (closeCurveItem, "Close Curve", document.hasActiveCurve);
+    menu.addSeparator();
+    menu.addItem (settingsItem, "Settings...");
+
+    const auto& recent = window.getRecentCurves().recentCurves();
+
+    if (! recent.isEmpty())
+    {
+        juce::PopupMenu recentMenu;
+
+        for (int i = 0; i < recent.size(); ++i)
+            recentMenu.addItem (firstRecentCurveItem + i, library.recentEntryDisplayName (recent[i]));
+
+        menu.addSubMenu ("Recent Curves", recentMenu);
+    }
+
+    menu.addSeparator();
+    menu.addSectionHeader ("Edit");
+    menu.addItem (undoItem, "Undo", history.canUndo());
+    menu.addItem (redoItem, "Redo", history.canRedo());
+    menu.addSeparator();
+    menu.addItem (resetItem, "Reset to factory defaults...");
+    menu.addSeparator();
+    menu.addSectionHeader ("EQ");
+    menu.addItem (exportEqItem, "Export EQ...", document.hasActiveCurve);
+    menu.addItem (importEqItem, "Import EQ...");
+
+    savedExports = std::make_shared<std::vector<EQExportMenuEntry>> (listSavedExports (window.getDataRoot()));
+    SavedExportsMenu::addTo (menu, *savedExports);
+    return menu;
+}
+
+void CurveCommands::showFileMenu()
+{
+    auto menu = buildFileMenu();
+
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (component().findChildWithID ("menuButton")),
+                        [this, safe = SafeWindow (&component()), exports = savedExports] (int result) {
+                            if (safe == nullptr)
+                                return;
+
+                            savedExports = exports;
+                            handleMenuResult (result);
+                        });
+}
+
+void CurveCommands::handleMenuResult (int itemId)
+{
+    auto& document = window.getDocument();
+
+    switch (itemId)
+    {
+        case newCurveItem:
+            newCurve();
+            return;
+        case openCurveItem:
+            window.promptOpenCurve();
+            return;
+        case saveItem:
+            document.saveCurve();
+            return;
+        case saveAsItem:
+            saveCurveAs();
+            return;
+        case closeCurveItem:
+            closeCurve();
+            return;
+        case settingsItem:
+            window.showSettingsDialog();
+            return;
+        case undoItem:
+            window.undoEdit();
+            return;
+        case redoItem:
+            window.redoEdit();
+            return;
+        case resetItem:
+            resetToFactoryDefaults();
+            return;
+        case exportEqItem:
+            if (document.hasActiveCurve)
+                window.showEQExportDialogForCurrentCurve();
+            return;
+        case importEqItem:
+            importEQ();
+            return;
+        default:
+            break;
+    }
+
+    if (itemId >= firstRecentCurveItem && itemId <= lastRecentCurveItem)
+    {
+        openRecentCurve (itemId - firstRecentCurveItem);
+        return;
+    }
+
+    if (savedExports == nullptr)
+        return;
+
+    const auto exportIndex = SavedExportsMenu::entryIndexForResult (itemId, *savedExports);
+
+    if (exportIndex >= 0)
+        window.showEQExportDialogForFile ((*savedExports)[(size_t) exportIndex].file);
+}
+
+void CurveCommands::openRecentCurve (int index)
+{
+    const auto& recent = window.getRecentCurves().recentCurves();
+
+    if (! juce::isPositiveAndBelow (index, recent.size()))
+        return;
+
+    if (const auto file = library.findRecentCurve (recent[index]))
+        openCurveFile (*file);
+}
+
+//==============================================================================
+void CurveCommands::showCurvePicker()
+{
+    if (curvePickerDialog != nullptr)
+        return;
+
+    const auto& document = window.getDocument();
+    juce::String message;
+
+    if (document.hasActiveCurve)
+    {
+        message << "Active curve: " << document.activeCurveName;
+
+        if (document.hasUnsavedChanges)
+            message << "\n(Unsaved changes: permanent save is out of date)";
+
+        message << "\n\nChoose an action:";
+    }
+    else
+    {
+        message << "No curve is currently open.\n\nChoose an action:";
+    }
+
+    curvePickerDialog = makeDialog ("Curve", message, juce::MessageBoxIconType::NoIcon);
+    curvePickerDialog->addButton ("New Curve...", 1);
+    curvePickerDialog->addButton ("Open Curve...", 2);
+    curvePickerDialog->addButton ("Save", 3);
+    curvePickerDialog->addButton ("Save As...", 4);
+    curvePickerDialog->addButton ("Close Curve", 5);
+    curvePickerDialog->addButton ("Cancel", 0, escapeKey);
+
+    for (const auto* text : { "Save", "Save As...", "Close Curve" })
+        if (auto* button = findButton (*curvePickerDialog, text))
+            button->setEnabled (document.hasActiveCurve);
+
+    curvePickerDialog->enterModalState (true,
+                                        modalCallback ([this, safe = SafeWindow (&component())] (int result) {
+                                            if (safe == nullptr || curvePickerDialog == nullptr)
+                                                return;
+
+                                            curvePickerDialog.reset();
+                                            runCurvePickerAction (result);
+                                        }),
+                                        false);
+}
+
+void CurveCommands::runCurvePickerAction (int result)
+{
+    switch (result)
+    {
+        case 1:
+            newCurve();
+            break;
+        case 2:
+            window.promptOpenCurve();
+            break;
+        case 3:
+            window.getDocument().saveCurve();
+            break;
+        case 4:
+            saveCurveAs();
+            break;
+        case 5:
+            closeCurve();
+            break;
+        default:
+            break;
+    }
+}
+
+//==============================================================================
+bool CurveCommands::keyPressed (const juce::KeyPress& key)
+{
+    using juce::KeyPress;
+    using juce::ModifierKeys;
+
+    if (! key.getModifiers().isAnyModifierKeyDown()
+        && (key.isKeyCode (KeyPress::spaceKey) || key.isKeyCode (KeyPress::tabKey)))
+    {
+        if (! window.isFineTuneModeOn() || ! window.readPreferences().prefEnableFineTuneAB)
+            return false;
+
+        window.setCompareFlat (! window.isCompareFlat());
+        return true;
+    }
+
+    const auto ctrl = ModifierKeys::commandModifier;
+    const auto ctrlShift = ModifierKeys::commandModifier | ModifierKeys::shiftModifier;
+
+    if (key == KeyPress ('z', ctrl, 0))
+    {
+        window.undoEdit();
+        return true;
+    }
+
+    if (key == KeyPress ('y', ctrl, 0) || key == KeyPress ('z', ctrlShift, 0))
+    {
+        window.redoEdit();
+        return true;
+    }
+
+    if (key == KeyPress ('s', ctrl, 0))
+    {
+        window.getDocument().saveCurve();
+        return true;
+    }
+
+    if (key == KeyPress ('s', ctrlShift, 0))
+    {
+        saveCurveAs();
+        return true;
+    }
+
+    return false;
+}

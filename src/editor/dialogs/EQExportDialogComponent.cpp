@@ -1,0 +1,180 @@
+#include "editor/dialogs/EQExportDialogComponent.h"
+
+#include "editor/dialogs/ExportSaving.h"
+#include "editor/look/EditorFonts.h"
+#include "editor/look/Palette.h"
+#include "export/ExportFiles.h"
+#include "export/ExportTextFormats.h"
+
+namespace
+{
+/** The selector's item IDs are the export types plus one, in type order. */
+int itemIdForType (ExportType type)
+{
+    return (int) type + 1;
+}
+
+ExportType typeForItemId (int itemId)
+{
+    return validExportType (itemId - 1);
+}
+} // namespace
+
+EQExportDialogComponent::EQExportDialogComponent (bool viewerMode, std::optional<DataRoot> dataRoot)
+    : viewer (viewerMode)
+    , root (dataRoot)
+{
+    setUpWidgets();
+}
+
+EQExportDialogComponent::EQExportDialogComponent (const DataRoot& dataRoot,
+                                                  TextSettings textSettings,
+                                                  const juce::String& name,
+                                                  const BandGains& curveGains)
+    : EQExportDialogComponent (false, dataRoot)
+{
+    settings = std::move (textSettings);
+    curveName = name;
+    gains = curveGains;
+    regenerateText();
+}
+
+EQExportDialogComponent::EQExportDialogComponent (const juce::File& exportFile)
+    : EQExportDialogComponent (true, std::nullopt)
+{
+    sourceFile = exportFile;
+
+    // Shown and copied with bare line feeds, like a freshly built export text.
+    const auto content = sourceFile.existsAsFile() ? sourceFile.loadFileAsString() : juce::String();
+    textView.setText (content.replace ("\r\n", "\n"), true);
+}
+
+EQExportDialogComponent::~EQExportDialogComponent() = default;
+
+void EQExportDialogComponent::setUpWidgets()
+{
+    titleLabel.setComponentID ("titleLabel");
+    titleLabel.setText ("EQ Export", juce::dontSendNotification);
+    titleLabel.setFont (makeFont (16.0f, true));
+    titleLabel.setColour (juce::Label::textColourId, Palette::text);
+    addAndMakeVisible (titleLabel);
+
+    typeSelector.setComponentID ("typeSelector");
+
+    for (int value = 0; value < kNumExportTypes; ++value)
+        typeSelector.addItem (exportTypeDisplayName (validExportType (value)), itemIdForType (validExportType (value)));
+
+    typeSelector.setSelectedId (itemIdForType (exportType24Band), juce::dontSendNotification);
+    typeSelector.setColour (juce::ComboBox::textColourId, Palette::text);
+    typeSelector.setColour (juce::ComboBox::backgroundColourId, Palette::panel);
+    typeSelector.setColour (juce::ComboBox::outlineColourId, Palette::outline);
+    typeSelector.onChange = [this] { regenerateText(); };
+    addChildComponent (typeSelector);
+    typeSelector.setVisible (! viewer);
+
+    textView.setComponentID ("textView");
+    textView.setMultiLine (true, true);
+    textView.setReadOnly (true);
+    textView.setCaretVisible (false);
+    textView.setScrollbarsShown (true);
+    textView.setColour (juce::TextEditor::backgroundColourId, Palette::background);
+    textView.setColour (juce::TextEditor::outlineColourId, Palette::outline);
+    textView.setColour (juce::TextEditor::focusedOutlineColourId, Palette::outline);
+    textView.setColour (juce::TextEditor::textColourId, Palette::text);
+    addAndMakeVisible (textView);
+
+    saveButton.setComponentID ("saveButton");
+    copyButton.setComponentID ("copyButton");
+    closeButton.setComponentID ("closeButton");
+
+    saveButton.onClick = [this] { save(); };
+    copyButton.onClick = [this] { copyToClipboard(); };
+    closeButton.onClick = [this] {
+        if (onClose)
+            onClose();
+    };
+
+    for (auto* button : { &saveButton, &copyButton, &closeButton })
+    {
+        button->setColour (juce::TextButton::buttonColourId, Palette::panel);
+        button->setColour (juce::TextButton::textColourOffId, Palette::text);
+        addChildComponent (button);
+    }
+
+    saveButton.setVisible (! viewer);
+    copyButton.setVisible (true);
+    closeButton.setVisible (true);
+
+    // The window gives it its real size; a window cannot fit itself around an empty one.
+    setSize (600, 400);
+}
+
+void EQExportDialogComponent::resized()
+{
+    auto area = getLocalBounds().reduced (margin);
+
+    titleLabel.setBounds (area.removeFromTop (titleHeight));
+    area.removeFromTop (gap);
+
+    if (typeSelector.isVisible())
+    {
+        typeSelector.setBounds (area.removeFromTop (selectorHeight));
+        area.removeFromTop (gap);
+    }
+
+    auto buttonRow = area.removeFromBottom (buttonRowHeight);
+    area.removeFromBottom (gap);
+
+    closeButton.setBounds (buttonRow.removeFromRight (buttonWidth));
+    buttonRow.removeFromRight (gap);
+    copyButton.setBounds (buttonRow.removeFromRight (buttonWidth));
+
+    if (saveButton.isVisible())
+    {
+        buttonRow.removeFromRight (gap);
+        saveButton.setBounds (buttonRow.removeFromRight (buttonWidth));
+    }
+
+    textView.setBounds (area);
+}
+
+ExportType EQExportDialogComponent::getSelectedType() const
+{
+    return typeForItemId (typeSelector.getSelectedId());
+}
+
+juce::String EQExportDialogComponent::getText() const
+{
+    return textView.getText();
+}
+
+juce::String EQExportDialogComponent::buildText (ExportType type) const
+{
+    const auto preferences = settings.exportPreferences ? settings.exportPreferences() : ExportPreferences();
+    const auto width = settings.bandNoiseWidth ? settings.bandNoiseWidth() : 0;
+    return buildExportDocument (curveName, gains, type, preferences, width);
+}
+
+void EQExportDialogComponent::regenerateText()
+{
+    if (viewer)
+        return;
+
+    textView.setText (buildText (getSelectedType()), true);
+}
+
+void EQExportDialogComponent::save()
+{
+    if (viewer || ! root.has_value())
+        return;
+
+    // Built afresh rather than taken from the view, so the file matches the preferences of
+    // this moment even if they changed since the text was last shown.
+    const auto type = getSelectedType();
+    saveExportWithConfirmation (exportFileFor (*root, curveName, type), buildText (type), getTopLevelComponent());
+}
+
+void EQExportDialogComponent::copyToClipboard()
+{
+    juce::SystemClipboard::copyTextToClipboard (textView.getText());
+}

@@ -1,0 +1,52 @@
+#include "editor/dialogs/ExportSaving.h"
+
+#include "editor/dialogs/SonvelAlertWindow.h"
+#include "editor/look/DisplayTexts.h"
+#include "export/ExportFiles.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+void saveExportWithConfirmation (const juce::File& file, const juce::String& text, juce::Component* over)
+{
+    if (! file.exists())
+    {
+        writeExportFileAndConfirm (file, text, over);
+        return;
+    }
+
+    // The question keeps only a weak pointer to the window to centre the confirmation on.
+    SonvelAlertWindow::showQuestion (over,
+                                     juce::MessageBoxIconType::WarningIcon,
+                                     "Overwrite EQ Export?",
+                                     "An EQ export already exists:\n" + file.getFileName() + "\n\nOverwrite it?",
+                                     "Overwrite",
+                                     [file, text, safeOver = juce::Component::SafePointer<juce::Component> (over)] (bool confirmed) {
+                                         if (confirmed)
+                                             writeExportFileAndConfirm (file, text, safeOver.getComponent());
+                                     });
+}
+
+bool writeExportFileAndConfirm (const juce::File& file, const juce::String& text, juce::Component* over)
+{
+    const auto written = writeExportFile (file, text);
+    juce::SystemClipboard::copyTextToClipboard (text);
+
+    if (written)
+    {
+        SonvelAlertWindow::showMessage (over,
+                                        juce::MessageBoxIconType::InfoIcon,
+                                        "EQ Export Saved",
+                                        "Saved export file:\n" + fileTextForMessage (file) + "\n\n(Also copied to clipboard.)");
+    }
+    else
+    {
+        SonvelAlertWindow::showMessage (over,
+                                        juce::MessageBoxIconType::WarningIcon,
+                                        "EQ Export Not Saved",
+                                        "The export file could not be written:\n" + fileTextForMessage (file)
+                                            + "\n\nCheck that the folder exists and can be written to, then save again."
+                                            + "\n\n(The text was copied to the clipboard.)");
+    }
+
+    return written;
+}

@@ -1,0 +1,53 @@
+#include "editor/dialogs/SonvelAlertWindow.h"
+
+#include "editor/look/Palette.h"
+
+namespace
+{
+const juce::KeyPress returnKey (juce::KeyPress::returnKey);
+const juce::KeyPress escapeKey (juce::KeyPress::escapeKey);
+} // namespace
+
+SonvelAlertWindow::SonvelAlertWindow (const juce::String& title, const juce::String& message, juce::MessageBoxIconType icon, juce::Component* over)
+    : juce::AlertWindow (title, message, icon, over)
+{
+    // Text fields typed into in these boxes: dark wells with a visible frame.
+    lookAndFeel.setColour (juce::TextEditor::backgroundColourId, Palette::background);
+    lookAndFeel.setColour (juce::TextEditor::textColourId, Palette::text);
+    lookAndFeel.setColour (juce::TextEditor::outlineColourId, Palette::outline.brighter (0.4f));
+    lookAndFeel.setColour (juce::TextEditor::focusedOutlineColourId, Palette::accentCyan);
+    lookAndFeel.setColour (juce::TextEditor::highlightColourId, Palette::accentCyan.withAlpha (0.35f));
+    lookAndFeel.setColour (juce::TextEditor::highlightedTextColourId, Palette::text);
+    lookAndFeel.setColour (juce::CaretComponent::caretColourId, Palette::text);
+
+    setLookAndFeel (&lookAndFeel);
+}
+
+SonvelAlertWindow::~SonvelAlertWindow()
+{
+    setLookAndFeel (nullptr);
+}
+
+void SonvelAlertWindow::showMessage (juce::Component* over, juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message)
+{
+    auto* box = new SonvelAlertWindow (title, message, icon, over);
+    box->addButton ("OK", 0, returnKey, escapeKey);
+    box->enterModalState (true, nullptr, true);
+}
+
+void SonvelAlertWindow::showQuestion (juce::Component* over,
+                                      juce::MessageBoxIconType icon,
+                                      const juce::String& title,
+                                      const juce::String& message,
+                                      const juce::String& confirmText,
+                                      std::function<void (bool)> onAnswer)
+{
+    auto* box = new SonvelAlertWindow (title, message, icon, over);
+    box->addButton (confirmText, 1, returnKey);
+    box->addButton ("Cancel", 0, escapeKey);
+    box->enterModalState (true,
+                          juce::ModalCallbackFunction::create ([onAnswer = std::move (onAnswer)] (int result) {
+                                                                   if (onAnswer != nullptr)
+                                                                       onAnswer (result == 1); }),
+                          true);
+}

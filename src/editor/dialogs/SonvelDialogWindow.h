@@ -1,0 +1,38 @@
+#pragma once
+
+#include "editor/look/SonvelLookAndFeel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The frame the product's own dialog windows share: a free-floating, always-on-top window in
+    the dark theme with the bar icon in its title bar, a corner resizer, and a close button
+    (and Escape) that end its modal state with result 0, so whoever opened it deletes it in
+    the modal callback.
+
+    The window sits on the desktop rather than inside the plug-in window, so it cannot
+    inherit the editor's look and feel; it carries its own. */
+class SonvelDialogWindow : public juce::DialogWindow
+{
+public:
+    /** Takes ownership of `content` and places the window, `width` x `height` pixels, over
+        the middle of `centreAround` (the middle of the screen when that is null). */
+    SonvelDialogWindow (const juce::String& title,
+                        const juce::Image& icon,
+                        juce::Component* content,
+                        juce::Component* centreAround,
+                        int width,
+                        int height);
+
+    ~SonvelDialogWindow() override;
+
+    void closeButtonPressed() override;
+
+    /** The framework's default only hides the window, which would leave an invisible modal
+        window blocking the plug-in window for good. */
+    bool escapeKeyPressed() override;
+
+private:
+    SonvelLookAndFeel lookAndFeel;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SonvelDialogWindow)
+};

@@ -1,0 +1,427 @@
+#include "editor/graph/FrequencyGraphComponent.h"
+
+#include "curve/CurveDocument.h"
+
+#include "editor/graph/GraphGeometry.h"
+#include "editor/graph/SmoothCurvePath.h"
+#include "editor/look/DisplayTexts.h"
+#include "editor/look/EditorFonts.h"
+#include "editor/look/Palette.h"
+#include "engine/NoiseMode.h"
+#include "engine/ParameterIds.h"
+#include "engine/ZadaruzorOvovadidedAudioProcessor.h"
+#include "storage/Preferences.h"
+
+#include <vector>
+
+namespace
+{
+/** Cuts are filled in red; the palette has no red because nothing else in the window is. */
+const juce::Colour cutFillColour { 0xffff4d4d };
+
+/** The applied-response line: a quiet near-white, so it reads as a measurement under the
+    amber curve the user drags. */
+const juce::Colour appliedResponseColour = Palette::text.withAlpha (0.6f);
+
+constexpr float selectedHaloDiameter = 28.0f;
+constexpr float selectedNodeRadius = 5.0f;
+constexpr float hoveredNodeRadius = 4.0f;
+constexpr float nodeRadius = 3.0f;
+
+/** High contrast lifts the grid and the frame off the panel for dim screens and tired eyes. */
+juce::Colour gridColour (bool highContrast)
+{
+    return highContrast ? Palette::outline.brighter (0.45f) : Palette::outline;
+}
+
+juce::Colour labelColour (bool highContrast)
+{
+    return highContrast ? Palette::text : Palette::textDim;
+}
+
+void fillBetween (juce::Graphics& g, const juce::Path& area, juce::Rectangle<float> clip, juce::Colour colour)
+{
+    juce::Graphics::ScopedSaveState saved (g);
+    juce::Path clipPath;
+    clipPath.addRectangle (clip);
+    g.reduceClipRegion (clipPath);
+    g.setColour (colour);
+    g.fillPath (area);
+}
+} // namespace
+
+const char* const FrequencyGraphComponent::defaultTooltip = "Graph editor:\n"
+                                                            "- Drag nodes up/down to adjust gain\n"
+                                                            "- Double-click a node to reset to 0 dB\n"
+                                                            "- Calibration: click-and-hold a node to preview that band\n"
+                                                            "- Fine Tune: Ctrl+Alt+Click (or Alt+Click) a node to audition";
+
+FrequencyGraphComponent::FrequencyGraphComponent (CurveDocument& curveDocument, BandEditing& bandEditing, ZadaruzorOvovadidedAudioProcessor& audioProcessor)
+    : document (curveDocument)
+    , bands (bandEditing)
+    , processor (audioProcessor)
+{
+}
+
+//==============================================================================
+juce::Rectangle<float> FrequencyGraphComponent::getPlotArea() const
+{
+    return GraphGeometry::plotArea (getLocalBounds().toFloat());
+}
+
+float FrequencyGraphComponent::getGainRange() const
+{
+    return correctionLimitDb (bands.readPreferences());
+}
+
+BandGains FrequencyGraphComponent::readNodeGains() const
+{
+    BandGains gains {};
+
+    for (int band = 0; band < kNumBands; ++band)
+        gains[(size_t) band] = bands.getBandGain (band);
+
+    return gains;
+}
+
+juce::Point<float> FrequencyGraphComponent::getNodePosition (int band) const
+{
+    const auto b = clampBand (band);
+    return GraphGeometry::nodePosition (b, bands.getBandGain (b), getGainRange(), getPlotArea());
+}
+
+int FrequencyGraphComponent::bandAt (juce::Point<float> position) const
+{
+    return GraphGeometry::hitTest (position, readNodeGains(), getGainRange(), getPlotArea());
+}
+
+bool FrequencyGraphComponent::refreshAppliedResponse()
+{
+    auto& tree = processor.getValueTreeState();
+    BandGains applied {};
+
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        if (auto* value = tree.getRawParameterValue (ParameterIds::band (band)))
+        {
+            const float gain = value->load (std::memory_order_relaxed);
+            applied[(size_t) band] = std::isfinite (gain) ? juce::jlimit (-ParameterIds::kBandGainLimitDb, ParameterIds::kBandGainLimitDb, gain) : 0.0f;
+        }
+    }
+
+    return appliedResponse.update (applied, processor.getPreparedSampleRate());
+}
+
+//==============================================================================
+void FrequencyGraphComponent::paint (juce::Graphics& g)
+{
+    const auto prefs = bands.readPreferences();
+    const auto bounds = getLocalBounds().toFloat();
+    const auto plot = GraphGeometry::plotArea (bounds);
+    const auto range = correctionLimitDb (prefs);
+    const auto grid = gridColour (prefs.prefHighContrast);
+    const auto labels = labelColour (prefs.prefHighContrast);
+
+    // Filled with the same rounding as the frame: a square fill would show its corners
+    // outside the rounded frame against the darker window background.
+    g.setColour (Palette::panel);
+    g.fillRoundedRectangle (bounds, 8.0f);
+
+    g.setColour (grid);
+    g.drawRoundedRectangle (bounds.reduced (0.5f), 8.0f, 1.0f);
+
+    // Grid lines sit on whole pixels so they stay one crisp pixel wide at any window size.
+
+    for (const auto gainDb : GraphGeometry::gainGridValues (range))
+    {
+        g.setColour (grid.withAlpha (0.8f));
+        g.drawHorizontalLine (juce::roundToInt (GraphGeometry::gainToY ((float) gainDb, range, plot)), plot.getX(), plot.getRight());
+    }
+
+    for (const auto frequency : GraphGeometry::frequencyGridValues())
+    {
+        g.setColour (grid.withAlpha (0.9f));
+        g.drawVerticalLine (juce::roundToInt (GraphGeometry::frequencyToX (frequency, plot)), plot.getY(), plot.getBottom());
+    }
+
+    if (prefs.prefShowRegionLabels)
+    {
+        g.setFont (makeFont (14.0f, true));
+        g.setColour (Palette::text.withAlpha (0.18f));
+
+        for (const auto& region : bandRegions())
+            g.drawText (region.label, GraphGeometry::regionLabelBox (region, plot), juce::Justification::centred, false);
+    }
+
+    const auto nodes = GraphGeometry::nodePositions (readNodeGains(), range, plot);
+    const auto curve = makeSmoothCurvePath (std::vector<juce::Point<float>> (nodes.begin(), nodes.end()));
+    const auto zeroY = GraphGeometry::zeroLineY (plot);
+
+    if (prefs.prefShowCurveAreaFills)
+    {
+        auto area = curve;
+        area.lineTo (nodes.back().x, zeroY);
+        area.lineTo (nodes.front().x, zeroY);
+        area.closeSubPath();
+
+        // One closed shape clipped at the zero line colours boosts and cuts apart even where
+        // the curve crosses zero between two nodes.
+        fillBetween (g, area, bounds.withBottom (zeroY), Palette::accentGreen.withAlpha (0.1f));
+        fillBetween (g, area, bounds.withTop (zeroY), cutFillColour.withAlpha (0.1f));
+    }
+
+    // What the equaliser applies, under the node curve: with every edit committed it runs
+    // through the nodes; nodes that sit off it carry changes the sound does not have yet.
+    {
+        refreshAppliedResponse();
+        juce::Path applied;
+
+        for (int point = 0; point < AppliedResponseCurve::kNumPoints; ++point)
+        {
+            const auto gainDb = juce::jlimit (-range, range, appliedResponse.responseDbAt (point));
+            const juce::Point<float> p (GraphGeometry::frequencyToX (AppliedResponseCurve::frequencyAt (point), plot),
+                                        GraphGeometry::gainToY (gainDb, range, plot));
+
+            if (point == 0)
+                applied.startNewSubPath (p);
+            else
+                applied.lineTo (p);
+        }
+
+        g.setColour (appliedResponseColour);
+        g.strokePath (applied, juce::PathStrokeType (1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+
+    g.setColour (Palette::accentAmber);
+    g.strokePath (curve, juce::PathStrokeType (1.9f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+
+    const auto selected = bands.getSelectedBand();
+    const auto selectedNode = nodes[(size_t) clampBand (selected)];
+
+    if (prefs.prefShowGuideLine && selected >= 0)
+    {
+        g.setColour (Palette::textDim.withAlpha (0.12f));
+        g.drawLine (selectedNode.x, selectedNode.y, selectedNode.x, plot.getBottom(), 1.0f);
+    }
+
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        const auto centre = nodes[(size_t) band];
+        float radius = nodeRadius;
+
+        if (band == selected)
+        {
+            g.setColour (Palette::accentCyan.withAlpha (0.26f));
+            g.fillEllipse (juce::Rectangle<float> (selectedHaloDiameter, selectedHaloDiameter).withCentre (centre));
+
+            radius = selectedNodeRadius;
+            g.setColour (Palette::accentAmber);
+        }
+        else
+        {
+            radius = band == hoveredBand ? hoveredNodeRadius : nodeRadius;
+            g.setColour (Palette::accentCyan);
+        }
+
+        const auto node = juce::Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (centre);
+
+        // A hollow node: the music still plays another value for this band until the next
+        // commit (calibration mode applies only committed curves).
+        if (document.isBandAwaitingCommit (band))
+        {
+            g.drawEllipse (node.reduced (0.75f), 1.5f);
+            continue;
+        }
+
+        g.fillEllipse (node);
+
+        g.setColour (Palette::background.withAlpha (0.85f));
+        g.drawEllipse (node, 1.0f);
+    }
+
+    // Last, so that the selected node's halo at either end of the plot never hides an axis label.
+    paintAxisLabels (g, plot, range, labels);
+}
+
+void FrequencyGraphComponent::paintAxisLabels (juce::Graphics& g, juce::Rectangle<float> plot, float range, juce::Colour labels) const
+{
+    g.setFont (makeFont (10.0f));
+    g.setColour (labels.withAlpha (0.8f));
+
+    for (const auto gainDb : GraphGeometry::gainGridValues (range))
+    {
+        const auto y = juce::roundToInt (GraphGeometry::gainToY ((float) gainDb, range, plot));
+        g.drawText (juce::String (gainDb) + " dB", GraphGeometry::gainLabelBox ((float) y, plot), juce::Justification::centredRight, false);
+    }
+
+    g.setColour (labels);
+
+    for (const auto frequency : GraphGeometry::frequencyGridValues())
+    {
+        const auto x = juce::roundToInt (GraphGeometry::frequencyToX (frequency, plot));
+        g.drawText (GraphGeometry::frequencyGridLabel (frequency), GraphGeometry::frequencyLabelBox ((float) x, plot), juce::Justification::centred, false);
+    }
+}
+
+//==============================================================================
+juce::String FrequencyGraphComponent::nodeTooltip (int band) const
+{
+    return juce::String (roundedBandFrequency (band)) + " Hz\n" + formatGainText (bands.getBandGain (band));
+}
+
+void FrequencyGraphComponent::updateTooltip (juce::Point<float> position)
+{
+    // Read at every move, so turning tooltips off in the settings silences the graph from the
+    // next movement on, the help text included.
+    if (! bands.readPreferences().prefShowNodeTooltips)
+    {
+        setTooltip ({});
+        return;
+    }
+
+    const auto band = draggedBand >= 0 ? draggedBand : hoveredBand;
+
+    if (band >= 0)
+        setTooltip (nodeTooltip (band));
+    else if (GraphGeometry::isEmptyPlotArea (position, readNodeGains(), getGainRange(), getPlotArea()))
+        setTooltip (defaultTooltip);
+    else
+        setTooltip ({});
+}
+
+void FrequencyGraphComponent::setHoveredBand (int band)
+{
+    if (band == hoveredBand)
+        return;
+
+    hoveredBand = band;
+    repaint();
+}
+
+void FrequencyGraphComponent::mouseMove (const juce::MouseEvent& e)
+{
+    setHoveredBand (bandAt (e.position));
+    updateTooltip (e.position);
+}
+
+void FrequencyGraphComponent::mouseExit (const juce::MouseEvent& e)
+{
+    setHoveredBand (-1);
+    updateTooltip (e.position);
+}
+
+void FrequencyGraphComponent::mouseDown (const juce::MouseEvent& e)
+{
+    const auto band = bandAt (e.position);
+
+    if (band < 0)
+        return;
+
+    const auto fineTune = bands.isFineTuneModeOn();
+    const auto startGain = bands.getBandGain (band);
+
+    draggedBand = band;
+    dragStart = document.statistics.beginBandDrag (band, startGain);
+    dragStartY = e.position.y;
+
+    if (fineTune && e.mods.isAltDown())
+    {
+        auditionedBand = band;
+        bands.selectBand (band);
+        bands.startAudition (band);
+        bands.beginEditGesture();
+    }
+    else
+    {
+        bands.selectBand (band);
+        bands.beginEditGesture();
+
+        if (! fineTune && bands.isReferencePlaying())
+        {
+            processor.setNoiseBandGains (document.workingGains);
+            processor.setNoiseBand (band);
+            processor.setNoiseMode (noiseBand);
+            bands.noiseModeChanged();
+        }
+    }
+
+    // A user holding still to listen must keep the band noise levelled with the node, and the
+    // value must keep following the pointer if the window scrolls or the host drops a move.
+    beginDragAutoRepeat (dragAutoRepeatMs);
+}
+
+void FrequencyGraphComponent::mouseDrag (const juce::MouseEvent& e)
+{
+    if (draggedBand < 0)
+        return;
+
+    const auto prefs = bands.readPreferences();
+    const auto gain = GraphGeometry::dragGain (dragStart.dragStartGain,
+                                               dragStartY,
+                                               e.position.y,
+                                               correctionLimitDb (prefs),
+                                               getPlotArea().getHeight(),
+                                               GraphGeometry::sensitivityScale (prefs.prefCalibrationSensitivity));
+
+    bands.setBandGain (draggedBand, bands.clampToCorrectionLimit (gain));
+
+    // The tip beside the node must read the value it has now, not the one it was pressed at.
+    updateTooltip (e.position);
+    repaint();
+}
+
+void FrequencyGraphComponent::mouseUp (const juce::MouseEvent& e)
+{
+    if (draggedBand >= 0)
+        endGesture();
+
+    updateTooltip (e.position);
+}
+
+void FrequencyGraphComponent::endGesture()
+{
+    const auto band = draggedBand;
+
+    if (document.statistics.endBandDrag (band, dragStart, bands.getBandGain (band), document.workingGains))
+        bands.calibrationChanged();
+
+    document.recomputeMetrics();
+    bands.curveDisplaysChanged();
+
+    if (! bands.isFineTuneModeOn() && bands.isReferencePlaying())
+    {
+        processor.setNoiseMode (noiseReference);
+        bands.noiseModeChanged();
+    }
+
+    if (auditionedBand >= 0)
+    {
+        processor.setAuditionActive (false);
+        auditionedBand = -1;
+    }
+
+    bands.endEditGesture();
+
+    draggedBand = -1;
+    dragStart = {};
+}
+
+void FrequencyGraphComponent::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    const auto band = bandAt (e.position);
+
+    if (band < 0)
+        return;
+
+    bands.selectBand (band);
+    bands.beginEditGesture();
+    bands.setBandGain (band, bands.clampToCorrectionLimit (0.0f));
+
+    // Resetting is a deliberate judgement about the band even when it was already at 0 dB.
+    if (document.statistics.resetBand (band))
+        bands.calibrationChanged();
+
+    bands.endEditGesture();
+    updateTooltip (e.position);
+    repaint();
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "curve/CalibrationStats.h"
+#include "editor/graph/AppliedResponseCurve.h"
+#include "editor/graph/BandEditing.h"
+#include "engine/BandLayout.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class CurveDocument;
+class ZadaruzorOvovadidedAudioProcessor;
+
+/** The graph of the correction curve with one draggable node per band: the centre of the
+    calibration workflow.
+
+    Pressing and holding a node while the reference noise plays switches the processor to
+    that band's noise, dragging matches the band's loudness to the reference, releasing goes
+    back to the reference. In fine-tune mode an Alt-press auditions the band over the music.
+
+    The graph keeps no gains of its own: it reads every node through BandEditing (the window's
+    hidden band sliders) and edits a band through it, and the window carries the value to the
+    curve document, the band noise and the metrics. It reads the calibration statistics from
+    the document and the applied band values and sample rate from the processor. Where things are drawn and hit comes
+    from GraphGeometry. */
+class FrequencyGraphComponent : public juce::Component,
+                                public juce::SettableTooltipClient
+{
+public:
+    FrequencyGraphComponent (CurveDocument& document, BandEditing& bands, ZadaruzorOvovadidedAudioProcessor& processor);
+
+    /** The graph's help, shown as its tooltip while the pointer rests on empty plot area away
+        from every node (and node tooltips are on). */
+    static const char* const defaultTooltip;
+
+    //==============================================================================
+    void paint (juce::Graphics&) override;
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+
+    //==============================================================================
+    /** Where the node of `band` is drawn right now, in the graph's own coordinates. */
+    juce::Point<float> getNodePosition (int band) const;
+
+    /** The plot inside the frame and the label gutters. */
+    juce::Rectangle<float> getPlotArea() const;
+
+    /** Reads the band values the equaliser applies (the band parameters) and the processor's
+        sample rate; recomputes the drawn response when they changed. True when it did, so
+        the caller repaints. */
+    bool refreshAppliedResponse();
+
+    const AppliedResponseCurve& getAppliedResponse() const noexcept { return appliedResponse; }
+
+    int getHoveredBand() const noexcept { return hoveredBand; }
+    int getDraggedBand() const noexcept { return draggedBand; }
+    int getAuditionedBand() const noexcept { return auditionedBand; }
+
+    /** Drag events keep arriving at this interval while the mouse is held still. */
+    static constexpr int dragAutoRepeatMs = 30;
+
+private:
+    float getGainRange() const;
+    BandGains readNodeGains() const;
+    int bandAt (juce::Point<float> position) const;
+    void setHoveredBand (int band);
+    juce::String nodeTooltip (int band) const;
+    void updateTooltip (juce::Point<float> position);
+    void paintAxisLabels (juce::Graphics&, juce::Rectangle<float> plot, float range, juce::Colour labels) const;
+    void endGesture();
+
+    CurveDocument& document;
+    BandEditing& bands;
+    ZadaruzorOvovadidedAudioProcessor& processor;
+    AppliedResponseCurve appliedResponse;
+
+    int hoveredBand = -1;
+    int draggedBand = -1;
+    int auditionedBand = -1;
+    CalibrationStats::DragStart dragStart;
+    float dragStartY = 0.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrequencyGraphComponent)
+};

@@ -1,0 +1,78 @@
+#include "editor/look/DisplayTexts.h"
+
+#include "curve/NumberFormatting.h"
+#include "editor/look/Palette.h"
+#include "engine/BandLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+juce::String formatGainText (float gainDb)
+{
+    // -0.0 would otherwise come out as "+-0.0 dB".
+    if (gainDb == 0.0f)
+        gainDb = 0.0f;
+
+    return (gainDb >= 0.0f ? "+" : "") + formatFixedPoint ((double) gainDb, 1) + " dB";
+}
+
+juce::Colour gainTextColour (float gainDb)
+{
+    return gainDb >= 0.0f ? Palette::accentGreen : Palette::text;
+}
+
+namespace
+{
+juce::String wholePercent (float score)
+{
+    return juce::String (std::lround (score)) + "%";
+}
+} // namespace
+
+juce::String curveQualityText (float curveQuality)
+{
+    return "Curve Quality: " + wholePercent (curveQuality);
+}
+
+juce::String calibrationConfidenceText (float calibrationConfidence)
+{
+    return "Calibration Confidence: " + wholePercent (calibrationConfidence);
+}
+
+juce::String calibrationProgressText (int calibratedBands, bool compact)
+{
+    return juce::String (calibratedBands) + " / " + juce::String (kNumBands) + (compact ? " Calibrated" : " Bands Calibrated");
+}
+
+float calibrationProgressFillWidth (float barWidth, int calibratedBands)
+{
+    const auto fraction = juce::jlimit (0.0f, 1.0f, (float) calibratedBands / (float) kNumBands);
+    return (float) std::max (0, juce::roundToInt (barWidth * fraction));
+}
+
+juce::String displayVersion (const juce::String& version)
+{
+    if (version.endsWith (".0.0") || version.endsWith (".0"))
+        return version.dropLastCharacters (2);
+
+    return version;
+}
+
+juce::String shortenInMiddle (const juce::String& text, int maxChars)
+{
+    const juce::String ellipsis ("...");
+
+    if (text.length() <= maxChars || maxChars <= ellipsis.length() + 1)
+        return text.length() <= maxChars ? text : text.substring (0, juce::jmax (0, maxChars));
+
+    const auto kept = maxChars - ellipsis.length();
+    const auto head = kept / 2;
+    const auto tail = kept - head;
+    return text.substring (0, head) + ellipsis + text.substring (text.length() - tail);
+}
+
+juce::String fileTextForMessage (const juce::File& file)
+{
+    return shortenInMiddle (file.getFileName(), kMessageFileNameChars) + "\nin "
+           + shortenInMiddle (file.getParentDirectory().getFullPathName(), kMessageFolderChars);
+}

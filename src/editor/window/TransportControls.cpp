@@ -1,0 +1,234 @@
+#include "editor/window/TransportControls.h"
+
+#include "editor/look/Palette.h"
+#include "engine/NoiseMode.h"
+#include "engine/ZadaruzorOvovadidedAudioProcessor.h"
+
+namespace
+{
+/** Band width box item IDs, in the order of the processor's width indices. */
+int widthIndexForItem (int itemId)
+{
+    return itemId == 3 ? 2 : (itemId == 2 ? 1 : 0);
+}
+
+void styleComboBox (juce::ComboBox& box)
+{
+    box.setColour (juce::ComboBox::textColourId, Palette::text);
+    box.setColour (juce::ComboBox::backgroundColourId, Palette::panel);
+    box.setColour (juce::ComboBox::outlineColourId, Palette::outline);
+}
+} // namespace
+
+TransportControls::TransportControls (ZadaruzorOvovadidedAudioProcessor& p, std::function<Preferences()> preferencesReader)
+    : processor (p)
+    , readPreferences (std::move (preferencesReader))
+{
+    playReferenceButton.setComponentID ("playReferenceButton");
+    playReferenceButton.setTooltip ("Plays full-band noise (pink or white) at a fixed RMS level.");
+
+    stopButton.setComponentID ("stopButton");
+    stopButton.setTooltip ("Stops the test noise.");
+
+    commitButton.setComponentID ("commitButton");
+    commitButton.setTooltip ("Commit = Autosave your working copy (safe; does not overwrite the permanent saved curve).");
+
+    flatButton.setComponentID ("flatButton");
+    flatButton.setClickingTogglesState (true);
+    flatButton.setTooltip ("Fine Tune: bypass corrections (all bands treated as 0 dB).");
+
+    currentButton.setComponentID ("currentButton");
+    currentButton.setClickingTogglesState (true);
+    currentButton.setToggleState (true, juce::dontSendNotification);
+    currentButton.setTooltip ("Fine Tune: use the current correction curve.");
+
+    // The one of the pair that is playing must be told apart at a glance: a filled accent
+    // against the plain panel of the other.
+    for (auto* button : { &flatButton, &currentButton })
+    {
+        button->setColour (juce::TextButton::buttonOnColourId, Palette::accentAmber);
+        button->setColour (juce::TextButton::textColourOnId, Palette::background);
+    }
+
+    fineTuneToggle.setComponentID ("fineTuneToggle");
+    fineTuneToggle.setColour (juce::ToggleButton::textColourId, Palette::text);
+    fineTuneToggle.setTooltip ("Fine Tune mode: disables test noise so you can adjust while listening to your own music.");
+
+    noiseBox.setComponentID ("noiseBox");
+    noiseBox.addItemWithCaption ("Pink", 1, "Pink");
+    noiseBox.addItemWithCaption ("White", 2, "White");
+    noiseBox.setSelectedId (1, juce::dontSendNotification);
+    noiseBox.setTooltip ("Noise type for reference/band preview.");
+    styleComboBox (noiseBox);
+
+    bandWidthBox.setComponentID ("bandWidthBox");
+    bandWidthBox.addItemWithCaption ("Calibration (Q=1.2)", 1, "Q 1.2");
+    bandWidthBox.addItemWithCaption ("Octave", 2, "1 oct");
+    bandWidthBox.addItemWithCaption ("1/3 Octave", 3, "1/3 oct");
+    bandWidthBox.setSelectedId (1, juce::dontSendNotification);
+    bandWidthBox.setTooltip ("Band noise width (band-pass filter bandwidth).");
+    styleComboBox (bandWidthBox);
+
+    playReferenceButton.onClick = [this] { startReference(); };
+    stopButton.onClick = [this] { stopNoise(); };
+    flatButton.onClick = [this] { abButtonClicked (flatButton, true); };
+    currentButton.onClick = [this] { abButtonClicked (currentButton, false); };
+    bandWidthBox.onChange = [this] { bandWidthChanged(); };
+}
+
+void TransportControls::styleTextButton (juce::TextButton& button)
+{
+    button.setColour (juce::TextButton::buttonColourId, Palette::panel);
+    button.setColour (juce::TextButton::textColourOffId, Palette::text);
+}
+
+void TransportControls::addTo (juce::Component& window)
+{
+    for (auto* button : { &playReferenceButton, &stopButton, &commitButton, &flatButton, &currentButton })
+    {
+        styleTextButton (*button);
+        window.addAndMakeVisible (button);
+    }
+
+    for (auto* control : std::initializer_list<juce::Component*> { &fineTuneToggle, &noiseBox, &bandWidthBox })
+        window.addAndMakeVisible (control);
+}
+
+void TransportControls::layOut (const EditorLayout& layout)
+{
+    const auto fineTune = isFineTuneModeOn();
+    const auto abEnabled = isComparisonEnabled();
+
+    for (auto* button : { &flatButton, &currentButton })
+    {
+        button->setVisible (true);
+        button->setEnabled (abEnabled);
+    }
+
+    commitButton.setBounds (layout.commitButton);
+    flatButton.setBounds (layout.flatButton);
+    currentButton.setBounds (layout.currentButton);
+    fineTuneToggle.setBounds (layout.fineTuneToggle);
+
+    playReferenceButton.setBounds (layout.playReferenceButton);
+    stopButton.setBounds (layout.stopButton);
+    noiseBox.setBounds (layout.noiseBox);
+    bandWidthBox.setBounds (layout.bandWidthBox);
+
+    for (auto* component : std::initializer_list<juce::Component*> { &playReferenceButton, &stopButton, &noiseBox, &bandWidthBox })
+        component->setVisible (! fineTune);
+}
+
+bool TransportControls::isComparisonEnabled() const
+{
+    return isFineTuneModeOn() && readPreferences().prefEnableFineTuneAB;
+}
+
+void TransportControls::updateButtons()
+{
+    const auto fineTune = isFineTuneModeOn();
+    const auto abEnabled = isComparisonEnabled();
+
+    playReferenceButton.setEnabled (! fineTune && ! referencePlaying);
+    stopButton.setEnabled (referencePlaying);
+    commitButton.setEnabled (! referencePlaying);
+    flatButton.setEnabled (abEnabled);
+    currentButton.setEnabled (abEnabled);
+}
+
+void TransportControls::setCompareFlat (bool flat)
+{
+    const auto effective = flat && isComparisonEnabled();
+
+    compareFlat = effective;
+    flatButton.setToggleState (effective, juce::dontSendNotification);
+    currentButton.setToggleState (! effective, juce::dontSendNotification);
+    processor.setBypassCorrections (effective);
+}
+
+void TransportControls::startReference()
+{
+    if (isFineTuneModeOn())
+        return;
+
+    referencePlaying = true;
+    processor.setNoiseMode (noiseReference);
+    updateButtons();
+}
+
+void TransportControls::stopNoise()
+{
+    referencePlaying = false;
+    processor.setNoiseMode (noiseOff);
+    updateButtons();
+}
+
+void TransportControls::fineTuneModeEntered()
+{
+    referencePlaying = false;
+    processor.setNoiseMode (noiseOff);
+    updateButtons();
+}
+
+void TransportControls::takeNoiseStateFromProcessor()
+{
+    const auto& control = processor.getControlBlock();
+    const auto requestedMode = control.requestedNoiseMode.load (std::memory_order_relaxed);
+
+    if (requestedMode != noiseOff)
+    {
+        if (isFineTuneModeOn())
+        {
+            processor.setNoiseMode (noiseOff);
+        }
+        else
+        {
+            referencePlaying = true;
+
+            // No node can be held in a window that has just opened.
+            if (requestedMode != noiseReference)
+                processor.setNoiseMode (noiseReference);
+        }
+    }
+
+    const auto width = clampWidthIndex (control.bandNoiseWidth.load (std::memory_order_relaxed));
+    bandWidthBox.setSelectedId (width + 1, juce::dontSendNotification);
+}
+
+int TransportControls::getBandNoiseWidth() const
+{
+    return widthIndexForItem (bandWidthBox.getSelectedId());
+}
+
+void TransportControls::resetNoiseControls()
+{
+    bandWidthBox.setSelectedId (1, juce::dontSendNotification);
+    noiseBox.setSelectedId (1, juce::dontSendNotification);
+
+    // The box now reads "Calibration (Q=1.2)"; the next Play must use that width too.
+    processor.setBandNoiseWidth (0);
+}
+
+void TransportControls::bandWidthChanged()
+{
+    if (referencePlaying)
+        stopNoise();
+
+    processor.setBandNoiseWidth (widthIndexForItem (bandWidthBox.getSelectedId()));
+    updateButtons();
+}
+
+void TransportControls::abButtonClicked (juce::TextButton& button, bool flat)
+{
+    if (! isFineTuneModeOn())
+    {
+        setCompareFlat (compareFlat);
+        return;
+    }
+
+    // The pair acts as radio buttons that cannot both be off: clicking the lit one keeps it lit.
+    if (! button.getToggleState())
+        button.setToggleState (true, juce::dontSendNotification);
+
+    setCompareFlat (flat);
+}

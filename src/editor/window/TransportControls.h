@@ -1,0 +1,83 @@
+#pragma once
+
+#include "editor/look/CompactComboBox.h"
+#include "editor/window/EditorLayout.h"
+#include "storage/Preferences.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+class ZadaruzorOvovadidedAudioProcessor;
+
+/** The controls row and the state it stands for: Play and Stop of the reference noise, the
+    noise colour and band-noise width, Commit, the fine-tune switch and the Flat / Current
+    comparison.
+
+    It is not a component: `addTo` makes each control a direct child of the window, with its
+    member name as component ID, so tests and tools find the real widgets there. What the
+    switch and Commit do to the curve belongs to the window, which sets their onClick. */
+class TransportControls
+{
+public:
+    TransportControls (ZadaruzorOvovadidedAudioProcessor& processor, std::function<Preferences()> readPreferences);
+
+    /** Styles the controls and adds them to `window`, in the row's order. */
+    void addTo (juce::Component& window);
+
+    /** Places the row and shows what belongs to the mode: the noise controls outside fine-tune
+        mode, the comparison (enabled only with its preference) in it. */
+    void layOut (const EditorLayout& layout);
+
+    bool isFineTuneModeOn() const { return fineTuneToggle.getToggleState(); }
+    bool isReferencePlaying() const noexcept { return referencePlaying; }
+    bool isCompareFlat() const noexcept { return compareFlat; }
+
+    /** Enables Play, Stop, Commit, Flat and Current for the current mode and noise state. */
+    void updateButtons();
+
+    /** Sets the fine-tune A/B comparison; only ever Flat in fine-tune mode with the A/B
+        preference on. */
+    void setCompareFlat (bool flat);
+
+    void startReference();
+    void stopNoise();
+
+    /** The switch turned on under the row (by the host, a restore): the test noise stops. */
+    void fineTuneModeEntered();
+
+    /** A window closed while the noise played leaves it playing; a new window offers Stop for
+        it and shows the width that is actually in use. */
+    void takeNoiseStateFromProcessor();
+
+    /** The band-noise width the width box shows: 0 Calibration, 1 Octave, 2 1/3 Octave. */
+    int getBandNoiseWidth() const;
+
+    /** The factory defaults of the noise colour and width, told to the processor too. */
+    void resetNoiseControls();
+
+    /** The row's button colours, which the window's menu button shares. */
+    static void styleTextButton (juce::TextButton& button);
+
+    juce::TextButton playReferenceButton { "Play Full-Band Reference" };
+    juce::TextButton stopButton { "Stop" };
+    juce::TextButton commitButton { "Commit" };
+    juce::TextButton flatButton { "Flat" };
+    juce::TextButton currentButton { "Current" };
+    juce::ToggleButton fineTuneToggle { "Fine-Tune With Music" };
+    CompactComboBox noiseBox;
+    CompactComboBox bandWidthBox;
+
+private:
+    void bandWidthChanged();
+    void abButtonClicked (juce::TextButton& button, bool flat);
+    bool isComparisonEnabled() const;
+
+    ZadaruzorOvovadidedAudioProcessor& processor;
+    std::function<Preferences()> readPreferences;
+
+    bool referencePlaying = false;
+    bool compareFlat = false;
+
+    JUCE_DECLARE_NON_COPYABLE (TransportControls)
+};

@@ -1,0 +1,562 @@
+#include "editor/window/ZadaruzorOvovadidedAudioProcessorEditor.h"
+
+#include "curve/SmoothnessCheck.h"
+#include "editor/dialogs/SonvelAlertWindow.h"
+#include "editor/look/AccentLine.h"
+#include "editor/look/DisplayTexts.h"
+#include "editor/look/EditorFonts.h"
+#include "editor/look/Palette.h"
+#include "engine/NoiseMode.h"
+#include "engine/ParameterIds.h"
+#include "engine/SampleChecks.h"
+#include "storage/CurveFile.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int tooltipDelayMs = 700;
+constexpr int timerHz = 10;
+} // namespace
+
+//==============================================================================
+ZadaruzorOvovadidedAudioProcessorEditor::ZadaruzorOvovadidedAudioProcessorEditor (ZadaruzorOvovadidedAudioProcessor& p,
+                                                                                  const DataRoot& dataRoot)
+    : juce::AudioProcessorEditor (p)
+    , audioProcessor (p)
+    , dataRootFolder (dataRoot)
+    , preferences (p, dataRoot)
+    , library (dataRoot)
+    , recentCurves (dataRoot)
+{
+    setLookAndFeel (&lookAndFeel);
+
+    setResizable (true, true);
+    setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
+
+    // The shortcuts reach the window when it, or a child that passes keys on, has the focus;
+    // a click on the graph or the background hands it the focus.
+    setWantsKeyboardFocus (true);
+
+    tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
+
+    preferences.importSettingsFile();
+
+    if (preferences.readPreferences().prefShowStartupAnim)
+        overlays.showSplash();
+
+    setUpControls();
+    setUpBandSliders();
+    createAttachments();
+
+    masterGain.addTo (*this);
+
+    wireCallbacks();
+    const auto keptBand = takeKeptWindowState();
+    transport.takeNoiseStateFromProcessor();
+
+    selectBand (keptBand);
+    setCompareFlat (false);
+    preferences.handAuditionPreferencesToProcessor();
+
+    const auto fineTune = isFineTuneModeOn();
+    selectedBandInfo.getAuditionButton().setVisible (fineTune);
+
+    if (! fineTune)
+        audioProcessor.setAuditionActive (false);
+
+    updateTransportButtons();
+    lastSeenFineTune = fineTune;
+
+    // In fine-tune mode the music plays what the window shows, also when it opens over bands
+    // it has just pulled inside the correction limit.
+    if (fineTune)
+        document.applyWorkingCurveToEqualiser();
+
+    hostChanges.onHostChange = [this] (bool stateRestored) { followHostChanges (stateRestored); };
+
+    recentCurves.loadRecentCurves();
+
+    setSize (defaultWidth, defaultHeight);
+
+    overlays.raise (true);
+
+    startTimerHz (timerHz);
+
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<ZadaruzorOvovadidedAudioProcessorEditor> (this)] {
+        if (safeThis != nullptr)
+            safeThis->runStartupLogic();
+    });
+}
+
+ZadaruzorOvovadidedAudioProcessorEditor::~ZadaruzorOvovadidedAudioProcessorEditor()
+{
+    // Whatever was not committed stays with the processor for the next window; destroying a
+    // window must not be a way to lose work.
+    auto kept = std::make_unique<KeptWindowState>();
+    kept->document = document.keep();
+    kept->history = editHistory;
+    kept->history.dropPendingGesture();
+    kept->selectedBand = selectedBand;
+    audioProcessor.keepEditorMemory (std::move (kept));
+
+    // Its rows act on this window; left open on the desktop they would outlive it.
+    delete curveLibraryWindow.getComponent();
+
+    // An audition lasts while a press in this window is held; with the window gone its release
+    // never arrives, and the music would stay ducked under the band.
+    audioProcessor.setAuditionActive (false);
+
+    stopTimer();
+    setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+void ZadaruzorOvovadidedAudioProcessorEditor::setUpControls()
+{
+    header.addControlsTo (*this);
+    transport.addTo (*this);
+
+    graph.setComponentID ("graph");
+    graph.setMouseCursor (juce::MouseCursor::CrosshairCursor);
+    graph.setRepaintsOnMouseActivity (true);
+    graph.setTooltip (preferences.readPreferences().prefShowNodeTooltips ? FrequencyGraphComponent::defaultTooltip : "");
+    addAndMakeVisible (graph);
+
+    header.addDisplaysTo (*this);
+
+    selectedBandInfo.setComponentID ("selectedBandInfo");
+    addAndMakeVisible (selectedBandInfo);
+
+    // The processor decided at its construction; a muted instance stays muted for its life.
+    mutedBanner.setComponentID ("mutedBanner");
+    mutedBanner.setNotice ({}, mutedInstanceText);
+    addChildComponent (mutedBanner);
+    mutedBanner.setVisible (! audioProcessor.holdsSingleInstance());
+
+    smoothnessNotice.setComponentID ("smoothnessNotice");
+    addChildComponent (smoothnessNotice);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::setUpBandSliders()
+{
+    const auto stored = ProcessorParameters::readStoredBands (audioProcessor);
+    bandSliders.setUp (stored, getCorrectionLimit());
+    document.takeWorkingGainsFromControls (stored);
+}
+
+int ZadaruzorOvovadidedAudioProcessorEditor::takeKeptWindowState()
+{
+    auto memory = audioProcessor.takeEditorMemory();
+    auto* kept = dynamic_cast<KeptWindowState*> (memory.get());
+
+    if (kept == nullptr)
+        return 0;
+
+    document.restore (kept->document, readBandParameters());
+    editHistory = kept->history;
+    return clampBand (kept->selectedBand);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::createAttachments()
+{
+    using Tree = juce::AudioProcessorValueTreeState;
+    auto& tree = audioProcessor.getValueTreeState();
+
+    masterGain.attach (tree);
+
+    // The switch is followed by hand rather than through an attachment: a fine-tune pass
+    // counts only the user's own clicks, and an attachment reports the host's changes as
+    // clicks too.
+    if (const auto on = ProcessorParameters::readFineTuneMode (audioProcessor))
+        transport.fineTuneToggle.setToggleState (*on, juce::dontSendNotification);
+
+    if (tree.getParameter (ParameterIds::noiseColor) != nullptr)
+        noiseColourAttachment = std::make_unique<Tree::ComboBoxAttachment> (tree, ParameterIds::noiseColor, transport.noiseBox);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::wireCallbacks()
+{
+    header.aboutHotspot.onClick = [this] { toggleAboutOverlay(); };
+    header.curvePicker.onClick = [this] { showCurvePicker(); };
+    header.menuButton.onClick = [this] { showFileMenu(); };
+    transport.commitButton.onClick = [this] { document.commitCurve(); };
+    transport.fineTuneToggle.onClick = [this] { fineTuneToggleClicked(); };
+
+    masterGain.masterGainSlider.onDragStart = [this] { beginEditGesture(); };
+    masterGain.masterGainSlider.onValueChange = [this] { masterGainChanged(); };
+    masterGain.masterGainSlider.onDragEnd = [this] { endEditGesture(); };
+
+    bandSliders.onBandChange = [this] (int band) { document.handleBandChange (band); };
+
+    selectedBandInfo.onAuditionStart = [this] (int band) { startAudition (band); };
+    selectedBandInfo.onAuditionEnd = [this] { audioProcessor.setAuditionActive (false); };
+}
+
+//==============================================================================
+void ZadaruzorOvovadidedAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (Palette::background);
+
+    header.paintPanel (g, getLocalBounds(), ! overlays.isSplashShowing());
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::resized()
+{
+    const auto fineTune = isFineTuneModeOn();
+    const auto layout = EditorLayout::compute (getLocalBounds(), fineTune, mutedBanner.isVisible());
+
+    header.layOut (layout);
+
+    graph.setBounds (layout.graph);
+
+    transport.layOut (layout);
+
+    masterGain.layOut (layout);
+    selectedBandInfo.setBounds (layout.selectedBandInfo);
+    selectedBandInfo.toFront (false);
+
+    mutedBanner.setBounds (layout.mutedBanner);
+    placeSmoothnessNotice();
+
+    // The layout above raises the title hotspot and the band panel; the overlays must stay
+    // above them, or a resize would leave the panel drawn over the dimmed About card.
+    overlays.raise (true);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::timerCallback()
+{
+    const auto fineTune = isFineTuneModeOn();
+
+    document.timerTick();
+
+    smoothnessNotice.tick();
+
+    // The host, a commit or a restore may have changed what the equaliser applies.
+    if (graph.refreshAppliedResponse())
+        graph.repaint();
+
+    if (fineTune == lastSeenFineTune)
+        return;
+
+    if (fineTune)
+        transport.fineTuneModeEntered();
+
+    lastSeenFineTune = fineTune;
+    updateTransportButtons();
+    resized();
+    repaint();
+}
+
+//==============================================================================
+void ZadaruzorOvovadidedAudioProcessorEditor::fineTuneToggleClicked()
+{
+    ProcessorParameters::setWithGesture (audioProcessor, ParameterIds::fineTuneMode, transport.fineTuneToggle.getToggleState() ? 1.0f : 0.0f);
+    handleFineTuneSwitch (true);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::followFineTuneParameter()
+{
+    const auto on = ProcessorParameters::readFineTuneMode (audioProcessor);
+
+    if (! on.has_value() || *on == transport.fineTuneToggle.getToggleState())
+        return;
+
+    transport.fineTuneToggle.setToggleState (*on, juce::dontSendNotification);
+    handleFineTuneSwitch (false);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::handleFineTuneSwitch (bool byUser)
+{
+    const auto fineTune = isFineTuneModeOn();
+
+    if (fineTune)
+        transport.stopNoise();
+
+    document.fineTuneSwitched (fineTune, byUser);
+    setCompareFlat (false);
+
+    selectedBandInfo.getAuditionButton().setVisible (fineTune);
+
+    if (! fineTune)
+        audioProcessor.setAuditionActive (false);
+
+    updateTransportButtons();
+    document.recomputeMetrics();
+    header.calibrationProgress.repaint();
+    repaint();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::applyFactoryDefaults()
+{
+    transport.stopNoise();
+
+    masterGain.changeFromWindow ([this] { ProcessorParameters::setWithGesture (audioProcessor, ParameterIds::masterGain, ParameterIds::kMasterGainDefault); });
+
+    ProcessorParameters::setWithGesture (audioProcessor, ParameterIds::fineTuneMode, 0.0f);
+    ProcessorParameters::setWithGesture (audioProcessor, ParameterIds::instructionsVisible, 1.0f);
+    ProcessorParameters::setWithGesture (audioProcessor, ParameterIds::noiseColor, 0.0f);
+
+    // The reset is not the user's fine-tune click, so it neither ends nor starts a pass.
+    followFineTuneParameter();
+
+    transport.resetNoiseControls();
+
+    editHistory.clear();
+    externalEditStart.reset();
+    document.resetWorkingCurveToFlat();
+
+    selectBand (0);
+    updateTransportButtons();
+    resized();
+    repaint();
+    header.calibrationProgress.repaint();
+    graph.repaint();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::selectBand (int band)
+{
+    selectedBand = clampBand (band);
+    audioProcessor.setNoiseBand (selectedBand);
+    selectedBandInfo.setBandInfo (selectedBand, bandCentreFrequency (selectedBand), document.workingGains[(size_t) selectedBand]);
+    graph.repaint();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::startAudition (int band)
+{
+    if (! isFineTuneModeOn())
+        return;
+
+    audioProcessor.setAuditionBand (clampBand (band));
+    audioProcessor.setAuditionActive (true);
+}
+
+//==============================================================================
+EditSnapshot ZadaruzorOvovadidedAudioProcessorEditor::currentSnapshot() const
+{
+    return { document.workingGains, masterGain.getValue(), selectedBand };
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::applySnapshot (const EditSnapshot& snapshot)
+{
+    // Each slider runs the band-change handler, which limits the value to the current
+    // correction limit and, in fine-tune mode, writes the band parameter; the change flag is
+    // refreshed once at the end rather than 25 times on half-restored values.
+    document.applyingSnapshot = true;
+
+    for (int band = 0; band < kNumBands; ++band)
+        bandSliders.setGain (band, snapshot.gains[(size_t) band], juce::sendNotificationSync);
+
+    masterGain.masterGainSlider.setValue (snapshot.masterGain, juce::sendNotificationSync);
+
+    selectBand (snapshot.selectedBand);
+    document.takeWorkingGainsFromControls();
+    graph.repaint();
+    header.calibrationProgress.repaint();
+
+    document.applyingSnapshot = false;
+    document.refreshChangeFlags();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::beginEditGesture()
+{
+    editHistory.beginEditGesture (currentSnapshot());
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::endEditGesture()
+{
+    const auto entriesBefore = editHistory.getUndoStack().size();
+
+    if (! editHistory.endEditGesture (currentSnapshot()))
+        return;
+
+    // A press that changed nothing is not an edit: a plain click on a node of a jagged curve,
+    // or the first click of a double-click, must not bring the warning back.
+    if (editHistory.getUndoStack().size() == entriesBefore)
+        return;
+
+    if (const auto warning = checkCurveSmoothness (document.workingGains, preferences.readPreferences().prefCurveSmoothnessWarn))
+    {
+        smoothnessNotice.show (*warning, smoothnessNoticeSeconds * timerHz, graph.getBounds());
+        overlays.raise (false);
+    }
+    else
+    {
+        smoothnessNotice.hide();
+    }
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::placeSmoothnessNotice()
+{
+    smoothnessNotice.placeOver (graph.getBounds());
+    overlays.raise (false);
+}
+
+//==============================================================================
+void ZadaruzorOvovadidedAudioProcessorEditor::runStartupLogic()
+{
+    if (overlays.isSplashShowing())
+    {
+        startupChooserPending = true;
+        return;
+    }
+
+    if (document.hasActiveCurve)
+        return;
+
+    curveCommands.reopenCurveOrOfferChooser();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::promptOpenCurve()
+{
+    if (curveLibraryWindow != nullptr)
+    {
+        curveLibraryWindow->toFront (true);
+        return;
+    }
+
+    curveLibraryWindow = CurveLibraryDialogWindow::open ({ dataRootFolder,
+                                                           [this] { return readPreferences().prefShowNodeTooltips; },
+                                                           [this] (const juce::File& file) { curveCommands.openCurveFile (file); },
+                                                           [this] (const juce::String& name, const BandGains& gains) { showEQExportDialogForCurveData (name, gains); },
+                                                           [this] (CurveEntryList& list, int row) { curveCommands.renameCurve (list, row); },
+                                                           [this] (CurveEntryList& list, int row) { curveCommands.duplicateCurve (list, row); },
+                                                           [this] (CurveEntryList& list, int row) { curveCommands.deleteCurve (list, row); } },
+                                                         this);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::applyPreferences (const Preferences& chosen)
+{
+    // The tree, settings.xml, the processor's A/B bypass and its audition settings.
+    preferences.applyPreferences (chosen);
+
+    // A lowered limit pulls the bands inside it at once. Outside fine-tune mode the band
+    // parameters keep their values until the next commit, as after a window opens over a
+    // curve outside the limit; in fine-tune mode the equaliser follows the screen.
+    document.correctionLimitChanged();
+    selectedBandInfo.setBandInfo (selectedBand, bandCentreFrequency (selectedBand), document.workingGains[(size_t) selectedBand]);
+
+    setCompareFlat (transport.isCompareFlat());
+    graph.setTooltip (readPreferences().prefShowNodeTooltips ? FrequencyGraphComponent::defaultTooltip : "");
+
+    updateTransportButtons();
+    resized();
+    repaint();
+    graph.repaint();
+    header.calibrationProgress.repaint();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::masterGainChanged()
+{
+    const auto previous = masterGain.takePreviousValue();
+
+    // A change outside a gesture and not made by the window itself came from the host or the
+    // text box: it is an edit step of its own, joined by the band changes that arrive with it.
+    if (! masterGain.isSetByWindow() && ! document.applyingSnapshot && ! editHistory.isGesturePending() && ! externalEditStart.has_value())
+    {
+        auto before = currentSnapshot();
+        before.masterGain = previous;
+        externalEditStart = before;
+        hostChanges.changeArrived();
+    }
+
+    document.handleMasterChange();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::followHostChanges (bool stateRestored)
+{
+    const auto before = externalEditStart.value_or (currentSnapshot());
+    externalEditStart.reset();
+
+    // The bands first: a restore that also turns fine-tune on must find the restored curve on
+    // screen, since switching on puts the screen's curve into the equaliser.
+    document.followBandParameters (readBandParameters());
+
+    // Inside a user's gesture the host's change becomes part of that gesture's step.
+    if (! editHistory.isGesturePending())
+        editHistory.recordEdit (before, currentSnapshot());
+
+    if (stateRestored)
+        followRestoredState();
+
+    followFineTuneParameter();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::followRestoredState()
+{
+    // The restored tree brings its own preferences and its own curve reference. The window
+    // keeps the curve it has open (now holding the restored values, marked changed), so the
+    // project names that curve again.
+    if (document.hasActiveCurve)
+        storeOpenCurveInProject (document.activeCurveName, document.activeCurveFile.getFileName());
+
+    preferences.handAuditionPreferencesToProcessor();
+    document.correctionLimitChanged();
+    setCompareFlat (transport.isCompareFlat());
+    graph.setTooltip (readPreferences().prefShowNodeTooltips ? FrequencyGraphComponent::defaultTooltip : "");
+    updateTransportButtons();
+    resized();
+    repaint();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::undoEdit()
+{
+    if (const auto snapshot = editHistory.undoEdit (currentSnapshot()))
+        applySnapshot (*snapshot);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::redoEdit()
+{
+    if (const auto snapshot = editHistory.redoEdit (currentSnapshot()))
+        applySnapshot (*snapshot);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::splashEnded()
+{
+    if (startupChooserPending)
+    {
+        startupChooserPending = false;
+        runStartupLogic();
+    }
+}
+
+//==============================================================================
+// CurveDocument::Controls
+
+void ZadaruzorOvovadidedAudioProcessorEditor::setBandValue (int band, float gainDb, bool notify)
+{
+    bandSliders.setGain (band, gainDb, notify ? juce::sendNotificationSync : juce::dontSendNotification);
+}
+
+bool ZadaruzorOvovadidedAudioProcessorEditor::writeCurve (const juce::File& file,
+                                                          const juce::String& name,
+                                                          const BandGains& gains,
+                                                          float masterGainValue,
+                                                          const CalibrationStats& stats)
+{
+    const OpenCurveFiles openCurve { document.hasActiveCurve, document.activeCurveFile, document.autosaveFile };
+    return writeCurveWithStats (file, name, gains, masterGainValue, openCurve, stats);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::touchRecentCurve (const juce::File& curveFile)
+{
+    // An older list names this curve by its display name when that name maps to this file.
+    const auto legacyName = library.curveFileForName (document.activeCurveName) == curveFile ? document.activeCurveName : juce::String();
+    recentCurves.touchCurveFile (curveFile.getFileName(), legacyName);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::bandValueChanged (int band)
+{
+    if (band == selectedBand)
+        selectedBandInfo.setBandInfo (band, bandCentreFrequency (band), document.workingGains[(size_t) clampBand (band)]);
+
+    graph.repaint();
+    header.calibrationProgress.repaint();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::commitStatusChanged (const juce::String& commitCaption)
+{
+    header.curvePicker.repaint();
+    transport.commitButton.setButtonText (commitCaption);
+}

@@ -1,0 +1,304 @@
+#pragma once
+
+#include "curve/CurveDocument.h"
+#include "curve/EditHistory.h"
+#include "editor/commands/CurveCommands.h"
+#include "editor/dialogs/EditorWindowSlots.h"
+#include "editor/graph/BandEditing.h"
+#include "editor/graph/FrequencyGraphComponent.h"
+#include "editor/library/CurveLibraryDialogWindow.h"
+#include "editor/library/CurvePickerButton.h"
+#include "editor/look/AboutHotspotComponent.h"
+#include "editor/look/AboutOverlayComponent.h"
+#include "editor/look/CompactComboBox.h"
+#include "editor/look/SonvelLookAndFeel.h"
+#include "editor/look/SplashComponent.h"
+#include "editor/window/BandSliders.h"
+#include "editor/window/CalibrationProgressComponent.h"
+#include "editor/window/EditorLayout.h"
+#include "editor/window/HeaderMetricsComponent.h"
+#include "editor/window/HostChangeFollower.h"
+#include "editor/window/KeptWindowState.h"
+#include "editor/window/MasterGainControl.h"
+#include "editor/window/ProcessorParameters.h"
+#include "editor/window/SelectedBandInfoComponent.h"
+#include "editor/window/SmoothnessNotice.h"
+#include "editor/window/TransportControls.h"
+#include "editor/window/WindowHeader.h"
+#include "editor/window/WindowNotice.h"
+#include "editor/window/WindowOverlays.h"
+#include "engine/ZadaruzorOvovadidedAudioProcessor.h"
+#include "storage/CurveLibrary.h"
+#include "storage/DataRoot.h"
+#include "storage/PreferenceStore.h"
+#include "storage/RecentCurveList.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+/** The plug-in window: the header with the scores, the progress and the curve picker, the
+    graph, the controls row, the master gain and the selected-band panel.
+
+    It owns the curve document and everything drawn in the window, and drives the processor
+    only through its parameters and its control calls, which just store values for the audio
+    thread. Every control in it is a direct child with a component ID equal to its member
+    name, so tests and tools can find and click the real widgets.
+
+    The components in it are given what they show and edit, never the window: the graph edits
+    through BandEditing, the curve commands act through CurveCommands::Window, and the other
+    components take the curve document or callbacks. */
+class ZadaruzorOvovadidedAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                                public BandEditing,
+                                                private CurveCommands::Window,
+                                                private juce::Timer,
+                                                private CurveDocument::Controls
+{
+public:
+    using SonvelLookAndFeel = ::SonvelLookAndFeel;
+
+    /** `dataRoot` is where the library, the list files and settings.xml live; the product
+        uses the current user's, tests a temporary folder. */
+    explicit ZadaruzorOvovadidedAudioProcessorEditor (ZadaruzorOvovadidedAudioProcessor& processor,
+                                                      const DataRoot& dataRoot = DataRoot::forCurrentUser());
+    ~ZadaruzorOvovadidedAudioProcessorEditor() override;
+
+    //==============================================================================
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** The shortcuts: Space / Tab for A/B, Ctrl+Z, Ctrl+Y / Ctrl+Shift+Z, Ctrl+S, Ctrl+Shift+S. */
+    bool keyPressed (const juce::KeyPress& key) override { return curveCommands.keyPressed (key); }
+
+    //==============================================================================
+    /** Enables Play, Stop, Commit, Flat and Current for the current mode and noise state. */
+    void updateTransportButtons() { transport.updateButtons(); }
+    void noiseModeChanged() override { updateTransportButtons(); }
+
+    /** Sets the fine-tune A/B comparison; only ever Flat in fine-tune mode with the A/B
+        preference on. */
+    void setCompareFlat (bool flat) override { transport.setCompareFlat (flat); }
+
+    /** Runs on every change of the Fine-Tune With Music switch: `byUser` when the user clicked
+        it, false when the host or a reset changed `fineTuneMode`. */
+    void handleFineTuneSwitch (bool byUser);
+
+    /** The reset to factory defaults, once the user has confirmed it. */
+    void applyFactoryDefaults() override;
+
+    float getCorrectionLimit() const override { return correctionLimitDb (preferences.readPreferences()); }
+    float clampToCorrectionLimit (float gainDb) const override { return ::clampToCorrectionLimit (gainDb, preferences.readPreferences()); }
+
+    /** Selects a band: its noise, the info panel and the graph follow. */
+    void selectBand (int band) override;
+
+    /** Starts auditioning `band` over the music; only in fine-tune mode. */
+    void startAudition (int band) override;
+
+    /** The calibrated-band count changed. */
+    void calibrationChanged() override { header.calibrationProgress.repaint(); }
+    void curveDisplaysChanged() override { repaint(); }
+
+    float getBandGain (int band) const override { return bandSliders.getGain (band); }
+    void setBandGain (int band, float gainDb) override { bandSliders.setGain (band, gainDb, juce::sendNotificationSync); }
+
+    //==============================================================================
+    // Edit history of the working curve: one entry per gesture.
+    void beginEditGesture() override;
+    void endEditGesture() override;
+
+    //==============================================================================
+    // Entry points for the commands and overlays built on top of the window.
+
+    /** Reopens the project's or the last curve, or offers the start-up chooser. */
+    void runStartupLogic();
+
+    /** The main menu behind the "☰" button. */
+    void showFileMenu() { curveCommands.showFileMenu(); }
+
+    /** The curve actions behind the curve picker. */
+    void showCurvePicker() { curveCommands.showCurvePicker(); }
+
+    /** The About overlay over the whole window, from a click on the title. */
+    void toggleAboutOverlay() { overlays.toggleAbout(); }
+
+    /** Takes the About overlay away; safe to call from the overlay's own mouse handler. */
+    void closeAboutOverlay() { overlays.closeAbout(); }
+
+    bool isSplashShowing() const noexcept { return overlays.isSplashShowing(); }
+    bool isStartupChooserPending() const noexcept { return startupChooserPending; }
+    SplashComponent* getSplash() const noexcept { return overlays.getSplash(); }
+    AboutOverlayComponent* getAboutOverlay() const noexcept { return overlays.getAboutOverlay(); }
+
+    /** The curve library browser, from "Open Curve..." in the menus and the chooser. */
+    void promptOpenCurve() override;
+
+    /** The "Curve Library" window while it is open. */
+    CurveLibraryDialogWindow* getCurveLibraryWindow() const noexcept { return curveLibraryWindow.getComponent(); }
+
+    /** The Settings dialog, from the main menu. */
+    void showSettingsDialog() override { windowSlots.showSettingsDialog(); }
+
+    /** The export window for the open curve, for any curve given by name and gains (the
+        library browser's rows), or for a saved export file. */
+    void showEQExportDialogForCurrentCurve() override { windowSlots.showEQExportDialogForCurrentCurve(); }
+    void showEQExportDialogForCurveData (const juce::String& curveName, const BandGains& gains) { windowSlots.showEQExportDialogForCurveData (curveName, gains); }
+    void showEQExportDialogForFile (const juce::File& exportFile) override { windowSlots.showEQExportDialogForFile (exportFile); }
+
+    /** The export and Settings windows open over this window, if any. */
+    EditorWindowSlots& getWindowSlots() noexcept { return windowSlots; }
+
+    /** Preferences chosen in the Settings window: stored, saved to settings.xml and handed to
+        the processor, then followed here at once (band limits, A/B state, graph, layout). */
+    void applyPreferences (const Preferences& chosen);
+
+    /** The band-noise width the width box shows: 0 Calibration, 1 Octave, 2 1/3 Octave. */
+    int getBandNoiseWidth() const { return transport.getBandNoiseWidth(); }
+
+    /** Steps back or forward through the edit history. */
+    void undoEdit() override;
+    void redoEdit() override;
+
+    /** New, open, save as, close, rename, duplicate, delete and reset, with their dialogs. */
+    CurveCommands& getCurveCommands() noexcept { return curveCommands; }
+
+    //==============================================================================
+    CurveDocument& getDocument() noexcept override { return document; }
+    const CurveDocument& getDocument() const noexcept { return document; }
+    ZadaruzorOvovadidedAudioProcessor& getProcessor() noexcept override { return audioProcessor; }
+    EditHistory& getEditHistory() noexcept override { return editHistory; }
+    Preferences readPreferences() const override { return preferences.readPreferences(); }
+    const DataRoot& getDataRoot() const noexcept override { return dataRootFolder; }
+    RecentCurveList& getRecentCurves() noexcept override { return recentCurves; }
+
+    bool isFineTuneModeOn() const override { return transport.isFineTuneModeOn(); }
+    bool isReferencePlaying() const noexcept override { return transport.isReferencePlaying(); }
+    bool isCompareFlat() const noexcept override { return transport.isCompareFlat(); }
+    int getSelectedBand() const noexcept override { return selectedBand; }
+
+    /** The smoothness warning after an edit, shown in the window over the top of the graph for
+        a few seconds; it never takes a click, so it cannot eat a double-click on a node. */
+    const WindowNotice& getSmoothnessNotice() const noexcept { return smoothnessNotice; }
+
+    /** Seconds the smoothness notice stays up (counted by the window's 10 Hz timer). */
+    static constexpr int smoothnessNoticeSeconds = 8;
+
+    juce::Slider& getBandSlider (int band) { return bandSliders.getSlider (band); }
+    juce::Slider& getMasterGainSlider() noexcept { return masterGain.masterGainSlider; }
+
+    /** Shown across the top of the window of an instance that lost the single-instance claim. */
+    static constexpr const char* mutedInstanceText = "Another Sonvel instance is active: this one is muted. Close the other one to use this one.";
+
+    static constexpr int defaultWidth = 980;
+    static constexpr int defaultHeight = 560;
+    static constexpr int minimumWidth = 760;
+    static constexpr int minimumHeight = 520;
+    static constexpr int maximumWidth = 1800;
+    static constexpr int maximumHeight = 1100;
+
+private:
+    //==============================================================================
+    void timerCallback() override;
+
+    /** Runs the start-up chooser if it was asked for while the splash showed. */
+    void splashEnded();
+
+    // CurveCommands::Window
+    juce::Component& getWindowComponent() override { return *this; }
+
+    // CurveDocument::Controls
+    float getBandValue (int band) const override { return getBandGain (band); }
+    void setBandValue (int band, float gainDb, bool notify) override;
+    float getMasterGain() const override { return masterGain.getValue(); }
+    void setMasterGain (float value, bool notify) override { masterGain.setValueFromWindow (value, notify); }
+    void sendNoiseBandGains (const BandGains& gains) override { audioProcessor.setNoiseBandGains (gains); }
+    void writeBandParameter (int band, float gainDb, bool asGesture) override { ProcessorParameters::writeBand (audioProcessor, band, gainDb, asGesture); }
+    void storeOpenCurveInProject (const juce::String& name, const juce::String& fileName) override { ProcessorParameters::storeOpenCurve (audioProcessor, name, fileName); }
+    bool writeCurve (const juce::File& file, const juce::String& name, const BandGains& gains, float masterGainValue, const CalibrationStats& stats) override;
+    void catchUpWithHost() override { hostChanges.deliverPendingChange(); }
+    void touchRecentCurve (const juce::File& curveFile) override;
+    void rememberLastActiveCurve (const juce::File& curveFile) override { library.writeLastActiveCurve (curveFile); }
+    void bandValueChanged (int band) override;
+    void commitStatusChanged (const juce::String& commitCaption) override;
+    void documentChanged() override { repaint(); }
+    void offerNewCurveForWorkingValues() override { curveCommands.offerNewCurveForWorkingValues(); }
+    void curveWriteFailed (const juce::File& file, bool wasPermanentSave) override { curveCommands.reportCurveWriteFailure (file, wasPermanentSave); }
+
+    //==============================================================================
+    void setUpControls();
+    void setUpBandSliders();
+    void createAttachments();
+    void wireCallbacks();
+
+    void placeSmoothnessNotice();
+    void fineTuneToggleClicked();
+    void followHostChanges (bool stateRestored);
+    void followRestoredState();
+    void followFineTuneParameter();
+    void masterGainChanged();
+    BandGains readBandParameters() const { return ProcessorParameters::readBands (audioProcessor, document.appliedGains); }
+
+    /** Takes over what the previous window of this processor kept; returns its selected band. */
+    int takeKeptWindowState();
+    EditSnapshot currentSnapshot() const;
+    void applySnapshot (const EditSnapshot& snapshot);
+
+    //==============================================================================
+    ZadaruzorOvovadidedAudioProcessor& audioProcessor;
+    DataRoot dataRootFolder;
+    PreferenceStore preferences;
+    CurveLibrary library;
+    RecentCurveList recentCurves;
+
+    // Declared before every component so that it outlives them all.
+    SonvelLookAndFeel lookAndFeel;
+
+    CurveDocument document { *this };
+    EditHistory editHistory;
+
+    bool lastSeenFineTune = false;
+    int selectedBand = 0;
+    bool startupChooserPending = false;
+
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    WindowOverlays overlays { *this, [this] { splashEnded(); } };
+
+    // The framework owns the library window and deletes it when it is dismissed; this only
+    // watches it, so that closing the plug-in window can take it along.
+    juce::Component::SafePointer<CurveLibraryDialogWindow> curveLibraryWindow;
+
+    WindowHeader header { document, [this] { return getCorrectionLimit(); } };
+    TransportControls transport { audioProcessor, [this] { return readPreferences(); } };
+    FrequencyGraphComponent graph { document, *this, audioProcessor };
+    SelectedBandInfoComponent selectedBandInfo;
+    BandSliders bandSliders;
+    MasterGainControl masterGain;
+
+    // Neither takes the mouse: both may lie over the graph.
+    WindowNotice mutedBanner;
+    SmoothnessNotice smoothnessNotice;
+
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> noiseColourAttachment;
+
+    // A master gain change from outside a gesture (the host, the text box) waits here for
+    // the band changes that come with it, so that together they make one undo step.
+    std::optional<EditSnapshot> externalEditStart;
+
+    // After the controls it reports to, so it stops before any of them goes.
+    HostChangeFollower hostChanges { audioProcessor };
+
+    // Last, so that its dialogs close before anything they use goes.
+    CurveCommands curveCommands { *this };
+
+    // After the commands: the export and Settings windows go first, before anything they use.
+    EditorWindowSlots windowSlots { { *this,
+                                      document,
+                                      dataRootFolder,
+                                      [this] { return readPreferences(); },
+                                      [this] (const Preferences& chosen) { applyPreferences (chosen); },
+                                      [this] { return getBandNoiseWidth(); } } };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZadaruzorOvovadidedAudioProcessorEditor)
+};

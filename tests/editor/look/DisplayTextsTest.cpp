@@ -1,0 +1,69 @@
+#include "editor/look/DisplayTexts.h"
+#include "editor/look/Palette.h"
+
+#include <gtest/gtest.h>
+
+TEST (DisplayTexts, FormatGainTextShowsOneDecimalWithAPlusFromZeroUp)
+{
+    struct Case
+    {
+        float gain;
+        const char* text;
+        juce::Colour colour;
+    };
+
+    const Case cases[] = {
+        { 0.0f, "+0.0 dB", Palette::accentGreen },
+        { -0.0f, "+0.0 dB", Palette::accentGreen },
+        { 2.4f, "+2.4 dB", Palette::accentGreen },
+        { 12.0f, "+12.0 dB", Palette::accentGreen },
+        { -0.3f, "-0.3 dB", Palette::text },
+        { -3.5f, "-3.5 dB", Palette::text },
+        { -12.0f, "-12.0 dB", Palette::text },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (formatGainText (c.gain), c.text) << c.gain;
+        EXPECT_EQ (gainTextColour (c.gain), c.colour) << c.gain;
+    }
+}
+
+TEST (DisplayTexts, FormatGainTextIgnoresTheProcessLocale)
+{
+    const auto previous = std::locale::global (std::locale ("C.UTF-8"));
+
+    try
+    {
+        std::locale::global (std::locale ("de_DE.UTF-8"));
+    }
+    catch (const std::runtime_error&)
+    {
+        std::locale::global (previous);
+        GTEST_SKIP() << "no comma-decimal locale installed";
+    }
+
+    EXPECT_EQ (formatGainText (1.5f), "+1.5 dB");
+    std::locale::global (previous);
+}
+
+TEST (DisplayTexts, ScoresAreRoundedToWholePercent)
+{
+    EXPECT_EQ (curveQualityText (99.6f), "Curve Quality: 100%");
+    EXPECT_EQ (curveQualityText (83.4f), "Curve Quality: 83%");
+    EXPECT_EQ (curveQualityText (0.0f), "Curve Quality: 0%");
+    EXPECT_EQ (calibrationConfidenceText (47.5f), "Calibration Confidence: 48%");
+    EXPECT_EQ (calibrationConfidenceText (82.49f), "Calibration Confidence: 82%");
+}
+
+TEST (DisplayTexts, ProgressCountsBandsOutOfTwentyFour)
+{
+    EXPECT_EQ (calibrationProgressText (0, false), "0 / 24 Bands Calibrated");
+    EXPECT_EQ (calibrationProgressText (7, false), "7 / 24 Bands Calibrated");
+    EXPECT_EQ (calibrationProgressText (24, false), "24 / 24 Bands Calibrated");
+    EXPECT_EQ (calibrationProgressText (24, true), "24 / 24 Calibrated");
+
+    EXPECT_EQ (calibrationProgressFillWidth (152.0f, 0), 0.0f);
+    EXPECT_EQ (calibrationProgressFillWidth (152.0f, 24), 152.0f);
+    EXPECT_EQ (calibrationProgressFillWidth (152.0f, 7), 44.0f); // 152 x 7/24 = 44.33
+}

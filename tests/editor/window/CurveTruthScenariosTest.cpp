@@ -1,0 +1,470 @@
+#include "editor/EditorFixture.h"
+
+#include "editor/library/CurveEntryList.h"
+#include "storage/CurveFile.h"
+#include "support/StoredCurveValues.h"
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+/** Mixes of clicks, host automation, project reloads and menu commands through a real window
+    over a real processor. In every one the window shows what plays, the host's word reaches
+    the window, and no edit is lost. */
+class CurveTruth : public EditorFixture
+{
+public:
+    // The scenarios below are free functions over the fixture.
+    using EditorFixture::autosaveFile;
+    using EditorFixture::button;
+    using EditorFixture::click;
+    using EditorFixture::closeEditor;
+    using EditorFixture::curveFile;
+    using EditorFixture::curvesFolder;
+    using EditorFixture::dismissAlertWindows;
+    using EditorFixture::document;
+    using EditorFixture::editor;
+    using EditorFixture::frontAlertWindow;
+    using EditorFixture::harness;
+    using EditorFixture::openEditor;
+    using EditorFixture::root;
+
+    CurveCommands& commands() { return editor->getCurveCommands(); }
+
+    juce::File writeCurve (const juce::String& stem, const BandGains& gains, const juce::String& name = {})
+    {
+        const auto file = curveFile (stem);
+        EXPECT_TRUE (writeCurveFile (file, name.isEmpty() ? stem : name, gains, 0.75f, CalibrationStats {}));
+        return file;
+    }
+
+    float band (int i) { return (float) editor->getBandSlider (i).getValue(); }
+    float parameter (int i) { return harness.get (ParameterIds::band (i)); }
+
+    void setBand (int i, float gain) { editor->getBandSlider (i).setValue (gain, juce::sendNotificationSync); }
+
+    /** The host sets a band from its own (audio) thread, as automation does. */
+    void automate (const juce::String& id, float value)
+    {
+        std::thread host ([this, id, value] { harness.set (id, value); });
+        host.join();
+        ASSERT_TRUE (testutils::pumpMessagesUntil ([&] { return std::abs (displayed (id) - value) < 1.0e-3f; }, 2000)) << id;
+    }
+
+    float displayed (const juce::String& id)
+    {
+        for (int i = 0; i < kNumBands; ++i)
+            if (id == ParameterIds::band (i))
+                return band (i);
+
+        return (float) editor->getMasterGainSlider().getValue();
+    }
+
+    static void press (juce::AlertWindow* dialog, const juce::String& buttonText)
+    {
+        ASSERT_NE (dialog, nullptr) << buttonText;
+        dialog->triggerButtonClick (buttonText);
+        testutils::pumpPendingMessages();
+    }
+
+    static void typeAndPress (juce::AlertWindow* dialog, const juce::String& text, const juce::String& buttonText)
+    {
+        ASSERT_NE (dialog, nullptr);
+        ASSERT_NE (dialog->getTextEditor ("curveName"), nullptr);
+        dialog->getTextEditor ("curveName")->setText (text);
+        press (dialog, buttonText);
+    }
+
+    static juce::String frontTitle()
+    {
+        auto* alert = frontAlertWindow();
+        return alert == nullptr ? juce::String ("(none)") : alert->getName();
+    }
+
+    juce::String stateProperty (const char* key) { return harness->getValueTreeState().state.getProperty (key).toString(); }
+
+    void openLibraryCurve (const juce::String& stem, const BandGains& gains = {})
+    {
+        writeCurve (stem, gains);
+        commands().openCurveFile (curveFile (stem));
+        ASSERT_EQ (document().activeCurveFile, curveFile (stem));
+    }
+};
+
+namespace
+{
+struct Scenario
+{
+    const char* name;
+    std::function<void (CurveTruth&)> run;
+};
+
+BandGains withBand (int band, float gain)
+{
+    BandGains gains {};
+    gains[(size_t) band] = gain;
+    return gains;
+}
+
+const Scenario scenarios[] = {
+    { "CloseThenEditThenCommitKeepsTheEditsAsANewCurve", [] (CurveTruth& t) {
+         t.openLibraryCurve ("Old");
+         t.setBand (2, 1.0f);
+         t.commands().closeCurve();
+         t.press (t.commands().getCurveDialog(), "Don't Save");
+         ASSERT_FALSE (t.document().hasActiveCurve);
+         EXPECT_TRUE (t.stateProperty ("activeCurveName").isEmpty()) << "the project no longer names the closed curve";
+         EXPECT_TRUE (t.stateProperty ("activeCurveFile").isEmpty());
+
+         t.setBand (6, 3.9f);
+         t.click ("commitButton");
+         EXPECT_FALSE (t.document().hasActiveCurve) << "the closed curve must not come back by itself";
+         EXPECT_EQ (CurveTruth::frontTitle(), "New Curve");
+         t.press (t.commands().getCurveDialog(), "Cancel");
+         EXPECT_FLOAT_EQ (t.band (6), 3.9f) << "Cancel keeps the edits on screen";
+
+         t.click ("commitButton");
+         t.typeAndPress (t.commands().getCurveDialog(), "Kept", "Create");
+         ASSERT_TRUE (t.document().hasActiveCurve);
+         EXPECT_EQ (t.document().activeCurveName, "Kept");
+         EXPECT_FLOAT_EQ (t.band (6), 3.9f);
+         EXPECT_FLOAT_EQ (t.parameter (6), 3.9f);
+         EXPECT_FLOAT_EQ (testutils::readValues (t.curveFile ("Kept")).gains[6], 3.9f);
+         EXPECT_FLOAT_EQ (testutils::readValues (t.autosaveFile ("Kept")).gains[6], 3.9f);
+         EXPECT_FLOAT_EQ (testutils::readValues (t.curveFile ("Old")).gains[6], 0.0f);
+         EXPECT_EQ (t.stateProperty ("activeCurveFile"), "Kept.svcurve");
+     } },
+
+    { "HostAutomationWhileOpenReachesTheWindowAndTheNextCommit", [] (CurveTruth& t) {
+         t.openLibraryCurve ("Auto");
+         t.automate (ParameterIds::band (5), 6.0f);
+
+         EXPECT_FLOAT_EQ (t.document().workingGains[5], 6.0f);
+         EXPECT_TRUE (t.document().hasUnsavedChanges);
+         EXPECT_LT (t.document().getCurveQuality(), 100.0f);
+         EXPECT_TRUE (t.editor->getEditHistory().canUndo()) << "a host change is an edit step";
+
+         t.click ("commitButton");
+         EXPECT_FLOAT_EQ (t.parameter (5), 6.0f) << "Commit wrote back the older value";
+         EXPECT_FLOAT_EQ (testutils::readValues (t.autosaveFile ("Auto")).gains[5], 6.0f);
+     } },
+
+    { "UndoInTheHostIsFollowedAndUndoableInTheWindow", [] (CurveTruth& t) {
+         t.openLibraryCurve ("Undo");
+         t.setBand (5, 3.0f);
+         t.click ("commitButton");
+         ASSERT_FLOAT_EQ (t.parameter (5), 3.0f);
+         const auto undoSteps = t.editor->getEditHistory().getUndoStack().size();
+
+         // A host's own undo puts the parameter back from the message thread.
+         t.harness.set (ParameterIds::band (5), 0.0f);
+         testutils::pumpPendingMessages();
+         EXPECT_FLOAT_EQ (t.band (5), 0.0f);
+         EXPECT_EQ (t.editor->getEditHistory().getUndoStack().size(), undoSteps + 1);
+
+         t.click ("commitButton");
+         EXPECT_FLOAT_EQ (testutils::readValues (t.autosaveFile ("Undo")).gains[5], 0.0f);
+
+         t.editor->undoEdit();
+         EXPECT_FLOAT_EQ (t.band (5), 3.0f);
+     } },
+
+    { "StateRestoreWhileOpenReloadsTheWorkingCurveAsOneStep", [] (CurveTruth& t) {
+         t.harness.set (ParameterIds::band (7), 4.5f);
+         t.harness.set (ParameterIds::masterGain, 0.5f);
+         juce::MemoryBlock chunk;
+         t.harness->getStateInformation (chunk);
+         t.harness.set (ParameterIds::band (7), 0.0f);
+         t.harness.set (ParameterIds::masterGain, 0.75f);
+         testutils::pumpPendingMessages();
+
+         t.openLibraryCurve ("Restore");
+         const auto undoSteps = t.editor->getEditHistory().getUndoStack().size();
+
+         t.harness->setStateInformation (chunk.getData(), (int) chunk.getSize());
+         testutils::pumpPendingMessages();
+
+         EXPECT_FLOAT_EQ (t.band (7), 4.5f);
+         EXPECT_NEAR (t.editor->getMasterGainSlider().getValue(), 0.5, 1.0e-6);
+         EXPECT_TRUE (t.document().hasUnsavedChanges);
+         EXPECT_EQ (t.editor->getEditHistory().getUndoStack().size(), undoSteps + 1) << "one restore, one step";
+         EXPECT_EQ (t.stateProperty ("activeCurveFile"), "Restore.svcurve") << "the project names the curve on screen";
+
+         t.click ("commitButton");
+         EXPECT_FLOAT_EQ (testutils::readValues (t.autosaveFile ("Restore")).gains[7], 4.5f);
+
+         t.editor->undoEdit();
+         EXPECT_FLOAT_EQ (t.band (7), 0.0f);
+         EXPECT_NEAR (t.editor->getMasterGainSlider().getValue(), 0.75, 1.0e-6);
+     } },
+
+    { "FineTuneAfterCalibrationEditsPlaysTheCurveOnScreen", [] (CurveTruth& t) {
+         t.openLibraryCurve ("Fine");
+         t.setBand (11, 6.9f);
+         EXPECT_FLOAT_EQ (t.parameter (11), 0.0f) << "calibration plays the committed curve";
+         EXPECT_TRUE (t.document().isBandAwaitingCommit (11)) << "and the graph marks the band";
+
+         t.click ("fineTuneToggle");
+         EXPECT_FLOAT_EQ (t.parameter (11), 6.9f);
+         EXPECT_FALSE (t.document().isBandAwaitingCommit (11));
+     } },
+
+    { "ALoweredLimitInFineTuneReachesTheEqualiser", [] (CurveTruth& t) {
+         t.click ("fineTuneToggle");
+         t.setBand (11, 6.9f);
+         ASSERT_FLOAT_EQ (t.parameter (11), 6.9f);
+
+         auto preferences = t.editor->readPreferences();
+         preferences.prefMaxRecommendedCorrection = 0;
+         t.editor->applyPreferences (preferences);
+
+         EXPECT_FLOAT_EQ (t.band (11), 3.0f);
+         EXPECT_FLOAT_EQ (t.parameter (11), 3.0f);
+     } },
+
+    { "TwoCurvesWithOneNameOpenFromTheRecentListAsThemselves", [] (CurveTruth& t) {
+         t.writeCurve ("X", withBand (1, 2.0f));
+         t.commands().newCurve();
+         t.typeAndPress (t.commands().getCurveDialog(), "X", "Create");
+         ASSERT_EQ (t.document().activeCurveFile, t.curveFile ("X (2)"));
+
+         t.commands().openCurveFile (t.curveFile ("X"));
+         ASSERT_EQ (t.document().activeCurveFile, t.curveFile ("X"));
+
+         {
+             // Scoped: the menu holds on to the window's look and feel.
+             const auto menu = t.commands().buildFileMenu();
+             juce::StringArray shown;
+
+             for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+                 if (it.getItem().itemID >= CurveCommands::firstRecentCurveItem && it.getItem().itemID <= CurveCommands::lastRecentCurveItem)
+                     shown.add (it.getItem().text);
+
+             EXPECT_EQ (shown, juce::StringArray ({ "X", "X" }));
+         }
+
+         t.commands().handleMenuResult (CurveCommands::firstRecentCurveItem + 1);
+         EXPECT_EQ (t.document().activeCurveFile, t.curveFile ("X (2)"));
+         EXPECT_FLOAT_EQ (t.band (1), 0.0f);
+
+         // A list written by an older version names curves by their display names.
+         t.writeCurve ("Legacy", withBand (3, 1.5f));
+         t.closeEditor();
+         t.harness->takeEditorMemory();
+         ASSERT_TRUE (t.root.getChild ("Sonvel/recent_curves.txt").replaceWithText ("Legacy\r\n"));
+         t.openEditor();
+
+         // The project's curve reopened at start-up went first; the old entry follows it.
+         const auto legacyIndex = t.editor->getRecentCurves().recentCurves().indexOf ("Legacy");
+         ASSERT_GE (legacyIndex, 0);
+         t.commands().handleMenuResult (CurveCommands::firstRecentCurveItem + legacyIndex);
+         EXPECT_EQ (t.document().activeCurveFile, t.curveFile ("Legacy"));
+         EXPECT_FLOAT_EQ (t.band (3), 1.5f);
+         EXPECT_EQ (t.editor->getRecentCurves().recentCurves()[0], "Legacy.svcurve");
+         EXPECT_FALSE (t.editor->getRecentCurves().recentCurves().contains ("Legacy")) << "the old entry gives way to the file name";
+     } },
+
+    { "AHostSwitchOfFineTuneIsNoFineTunePass", [] (CurveTruth& t) {
+         t.openLibraryCurve ("Pass");
+         t.harness.set (ParameterIds::fineTuneMode, 1.0f);
+         testutils::pumpPendingMessages();
+         ASSERT_TRUE (t.button ("fineTuneToggle").getToggleState());
+         EXPECT_FALSE (t.document().fineTunePass.fineTuneInProgress);
+
+         t.harness.set (ParameterIds::fineTuneMode, 0.0f);
+         testutils::pumpPendingMessages();
+         ASSERT_FALSE (t.button ("fineTuneToggle").getToggleState());
+         EXPECT_EQ (t.document().statistics.fineTuneCount, 0);
+
+         t.click ("fineTuneToggle");
+         EXPECT_FLOAT_EQ (t.harness.get (ParameterIds::fineTuneMode), 1.0f);
+         t.click ("fineTuneToggle");
+         EXPECT_EQ (t.document().statistics.fineTuneCount, 1) << "the user's own toggle counts";
+     } },
+
+    { "FactoryResetShowsTheCurveChanged", [] (CurveTruth& t) {
+         t.openLibraryCurve ("Reset", withBand (2, 2.0f));
+         ASSERT_FALSE (t.document().hasUnsavedChanges);
+
+         t.commands().resetToFactoryDefaults();
+         t.press (t.commands().getResetDialog(), "Reset");
+
+         EXPECT_TRUE (t.document().hasUnsavedChanges);
+
+         const auto menu = t.commands().buildFileMenu();
+
+         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+         {
+             if (it.getItem().itemID == CurveCommands::saveItem)
+             {
+                 EXPECT_TRUE (it.getItem().isEnabled) << "Save offers to put the flat curve into its file";
+             }
+         }
+     } },
+
+    { "ClosingTheWindowKeepsUncommittedEdits", [] (CurveTruth& t) {
+         t.openLibraryCurve ("Keep");
+         t.setBand (9, -2.5f);
+         t.closeEditor();
+         t.openEditor();
+
+         EXPECT_EQ (t.document().activeCurveFile, t.curveFile ("Keep"));
+         EXPECT_FLOAT_EQ (t.band (9), -2.5f);
+         EXPECT_TRUE (t.document().hasUnsavedChanges);
+     } },
+
+    { "NewAndOpenOnAChangedCurveAskFirst", [] (CurveTruth& t) {
+         t.writeCurve ("Other", withBand (0, 1.0f));
+         t.openLibraryCurve ("Changed");
+         t.setBand (4, 2.0f);
+
+         t.commands().newCurve();
+         EXPECT_EQ (CurveTruth::frontTitle(), "Save Changes?");
+         t.press (t.commands().getCurveDialog(), "Cancel");
+         EXPECT_EQ (t.document().activeCurveFile, t.curveFile ("Changed"));
+
+         t.commands().openCurveFile (t.curveFile ("Other"));
+         EXPECT_EQ (CurveTruth::frontTitle(), "Save Changes?");
+         t.press (t.commands().getCurveDialog(), "Cancel");
+         EXPECT_FLOAT_EQ (t.band (4), 2.0f);
+
+         t.commands().openCurveFile (t.curveFile ("Other"));
+         t.press (t.commands().getCurveDialog(), "Save");
+         EXPECT_EQ (t.document().activeCurveFile, t.curveFile ("Other"));
+         EXPECT_FLOAT_EQ (testutils::readValues (t.curveFile ("Changed")).gains[4], 2.0f);
+     } },
+
+    { "FailedRowOperationsSaySoAndChangeNothing", [] (CurveTruth& t) {
+         t.writeCurve ("Locked", withBand (0, 1.0f));
+         CurveEntryList list;
+         list.entries = CurveLibrary (DataRoot (t.root.getChild ("Sonvel"))).listLibraryCurves();
+         t.editor->getRecentCurves().touchRecentCurve ("Locked.svcurve");
+
+         // Folders where the files must go: a write or a removal fails there even for root.
+         ASSERT_TRUE (t.curveFile ("Rename Curve target").createDirectory());
+         ASSERT_TRUE (t.curveFile ("Duplicate Curve target").createDirectory());
+         ASSERT_TRUE (t.autosaveFile ("Locked").getChildFile ("inside").create());
+
+         struct RowCase
+         {
+             const char* title;
+             std::function<void()> start;
+         };
+
+         for (const auto& c : { RowCase { "Rename Curve", [&] { t.commands().renameCurve (list, 0); } },
+                                RowCase { "Duplicate Curve", [&] { t.commands().duplicateCurve (list, 0); } },
+                                RowCase { "Delete Curve", [&] { t.commands().deleteCurve (list, 0); } } })
+         {
+             SCOPED_TRACE (c.title);
+             c.start();
+             auto* dialog = CurveTruth::frontAlertWindow();
+             ASSERT_NE (dialog, nullptr);
+
+             if (auto* field = dialog->getTextEditor ("name"))
+                 field->setText (juce::String (c.title) + " target");
+
+             dialog->triggerButtonClick (juce::String (c.title).startsWith ("Rename") ? "Rename" : juce::String (c.title).startsWith ("Dup") ? "Create Copy"
+                                                                                                                                             : "Delete");
+             testutils::pumpPendingMessages();
+
+             EXPECT_EQ (CurveTruth::frontTitle(), c.title) << "a message says what failed";
+             CurveTruth::dismissAlertWindows();
+             ASSERT_EQ (list.entries.size(), 1u);
+             EXPECT_EQ (list.entries[0].file, t.curveFile ("Locked"));
+             EXPECT_TRUE (t.curveFile ("Locked").existsAsFile());
+         }
+
+         EXPECT_EQ (t.editor->getRecentCurves().recentCurves()[0], "Locked.svcurve");
+     } },
+
+    { "LongNamesCanBeCommittedAndSavedAndTypedOnesAreRefusedWithAReason", [] (CurveTruth& t) {
+         // 80 CJK characters: 240 bytes, longer than any curve file stem may be.
+         juce::String longName;
+
+         for (int i = 0; i < 80; ++i)
+             longName += juce::String::charToString ((juce::juce_wchar) (0x4e00 + i));
+
+         // A file an older version made: its stem of 79 characters (237 bytes) leaves no room
+         // for a temporary name that repeats it.
+         const auto file = t.curvesFolder().getChildFile (longName.substring (0, 79) + ".svcurve");
+         const auto shortFile = t.curvesFolder().getChildFile ("short.svcurve");
+         ASSERT_TRUE (writeCurveFile (shortFile, longName, {}, 0.75f, CalibrationStats {}));
+         ASSERT_TRUE (shortFile.moveFileTo (file));
+         t.commands().openCurveFile (file);
+         ASSERT_TRUE (t.document().hasActiveCurve);
+
+         t.setBand (0, 1.0f);
+         t.click ("commitButton");
+         EXPECT_EQ (CurveTruth::frontTitle(), "(none)") << "the commit must not fail";
+         t.editor->getDocument().saveCurve();
+         EXPECT_EQ (CurveTruth::frontTitle(), "(none)") << "the save must not fail";
+         EXPECT_FLOAT_EQ (testutils::readValues (file).gains[0], 1.0f);
+
+         t.commands().saveCurveAs();
+         t.press (t.commands().getCurveDialog(), "Save");
+         EXPECT_EQ (CurveTruth::frontTitle(), "(none)") << "a long name read from a file saves under a shortened file name";
+         EXPECT_EQ (t.document().activeCurveName, longName);
+         EXPECT_LE (t.document().activeCurveFile.getFileName().getNumBytesAsUTF8(), (size_t) 255);
+         CurveTruth::dismissAlertWindows();
+
+         const auto longAscii = juce::String::repeatedString ("n", 225);
+         t.commands().newCurve();
+         t.typeAndPress (t.commands().getCurveDialog(), longAscii, "Create");
+         EXPECT_EQ (CurveTruth::frontTitle(), "(none)");
+         EXPECT_EQ (t.document().activeCurveFile, t.curveFile (longAscii));
+
+         t.commands().newCurve();
+         t.typeAndPress (t.commands().getCurveDialog(), longName + "x", "Create");
+         auto* message = CurveTruth::frontAlertWindow();
+         ASSERT_NE (message, nullptr);
+         EXPECT_TRUE (message->getDescription().contains ("too long")) << message->getDescription();
+         EXPECT_EQ (t.document().activeCurveFile, t.curveFile (longAscii)) << "nothing else happened";
+     } },
+
+    { "SavingTheStateOnAnotherThreadWhileTheWindowWritesPreferences", [] (CurveTruth& t) {
+         std::atomic<bool> done { false };
+         std::atomic<int> badChunks { 0 };
+
+         std::thread host ([&] {
+             while (! done)
+             {
+                 juce::MemoryBlock chunk;
+                 t.harness->getStateInformation (chunk);
+
+                 if (chunk.getSize() < 8)
+                     ++badChunks;
+             }
+         });
+
+         auto preferences = t.editor->readPreferences();
+
+         for (int i = 0; i < 300; ++i)
+         {
+             preferences.prefHighContrast = (i % 2) == 0;
+             t.editor->applyPreferences (preferences);
+             t.openLibraryCurve ("Race " + juce::String (i % 3));
+         }
+
+         done = true;
+         host.join();
+         EXPECT_EQ (badChunks.load(), 0);
+     } },
+};
+} // namespace
+
+class CurveTruthScenario : public CurveTruth,
+                           public ::testing::WithParamInterface<size_t>
+{
+};
+
+TEST_P (CurveTruthScenario, NoEditIsLost)
+{
+    const auto& scenario = scenarios[GetParam()];
+    SCOPED_TRACE (scenario.name);
+    scenario.run (*this);
+}
+
+INSTANTIATE_TEST_SUITE_P (Scenarios,
+                          CurveTruthScenario,
+                          ::testing::Range<size_t> (0, std::size (scenarios)),
+                          [] (const ::testing::TestParamInfo<size_t>& param) { return std::string (scenarios[param.param].name); });

@@ -1,0 +1,160 @@
+#include "editor/EditorFixture.h"
+
+#include "editor/look/Palette.h"
+
+namespace
+{
+bool isCloseTo (juce::Colour a, juce::Colour b, int tolerance = 10)
+{
+    return std::abs (a.getRed() - b.getRed()) <= tolerance
+           && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+           && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+}
+
+int countPixels (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 10)
+{
+    int count = 0;
+    area = area.getIntersection (image.getBounds());
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (isCloseTo (image.getPixelAt (x, y), colour, tolerance))
+                ++count;
+
+    return count;
+}
+
+juce::Image snapshot (juce::Component& component)
+{
+    return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+}
+} // namespace
+
+using EditorDisplays = EditorFixture;
+
+TEST_F (EditorDisplays, ProgressBarIsEmptyWithNoCalibratedBandAndFullWithAll)
+{
+    auto& progress = widget<CalibrationProgressComponent> ("calibrationProgress");
+    ASSERT_EQ (progress.getHeight(), 48);
+    const auto barMiddle = juce::Rectangle<int> (0, progress.getHeight() - 5, progress.getWidth(), 1);
+
+    EXPECT_EQ (countPixels (snapshot (progress), barMiddle, Palette::accentGreen), 0);
+
+    document().statistics.bandCalibrated.fill (true);
+    const auto full = snapshot (progress);
+
+    EXPECT_GE (countPixels (full, barMiddle, Palette::accentGreen), progress.getWidth() - 4);
+
+    // Twelve bands fill half of the bar.
+    document().statistics.bandCalibrated.fill (false);
+    for (int band = 0; band < 12; ++band)
+        document().statistics.bandCalibrated[(size_t) band] = true;
+
+    const auto half = countPixels (snapshot (progress), barMiddle, Palette::accentGreen);
+    EXPECT_NEAR (half, progress.getWidth() / 2, 3);
+}
+
+TEST_F (EditorDisplays, CurvePickerShowsTheNameTheMarkAndTheSketchOnlyForUnsavedChanges)
+{
+    auto& picker = widget<CurvePickerButton> ("curvePicker");
+    const auto sketchColour = Palette::accentCyan.interpolatedWith (Palette::accentAmber, 0.5f);
+    const auto sketchArea = picker.getSketchArea().toNearestInt();
+
+    EXPECT_EQ (picker.getDisplayedName(), "New/Open Curve");
+    EXPECT_FALSE (picker.isSketchShown());
+    EXPECT_EQ (countPixels (snapshot (picker), sketchArea, sketchColour, 40), 0);
+
+    openCurve ("Open Back", {});
+    EXPECT_EQ (picker.getDisplayedName(), "Open Back");
+    EXPECT_FALSE (picker.isSketchShown());
+    EXPECT_EQ (countPixels (snapshot (picker), sketchArea, sketchColour, 40), 0);
+
+    editor->getBandSlider (10).setValue (4.0, juce::sendNotificationSync);
+    EXPECT_EQ (picker.getDisplayedName(), "Open Back *");
+    EXPECT_TRUE (picker.isSketchShown());
+    EXPECT_GT (countPixels (snapshot (picker), sketchArea, sketchColour, 40), 20);
+}
+
+TEST_F (EditorDisplays, SelectedBandInfoFollowsTheSelectedBandOnly)
+{
+    auto& info = widget<SelectedBandInfoComponent> ("selectedBandInfo");
+    EXPECT_EQ (info.getBandIndex(), 0);
+    EXPECT_DOUBLE_EQ (info.getBandFrequency(), 20.0);
+
+    editor->getBandSlider (0).setValue (-0.3, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (info.getBandGain(), -0.3f);
+
+    editor->getBandSlider (6).setValue (2.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (info.getBandGain(), -0.3f) << "band 6 is not selected";
+
+    editor->selectBand (6);
+    EXPECT_EQ (info.getBandIndex(), 6);
+    EXPECT_DOUBLE_EQ (info.getBandFrequency(), bandCentreFrequency (6));
+    EXPECT_FLOAT_EQ (info.getBandGain(), 2.0f);
+    EXPECT_EQ (control().noiseBand.load(), 6);
+
+    EXPECT_FALSE (info.setBandInfo (6, bandCentreFrequency (6), 2.0f)) << "nothing to repaint";
+    EXPECT_TRUE (info.setBandInfo (6, bandCentreFrequency (6), 2.1f));
+}
+
+class AuditionButton : public EditorFixture
+{
+protected:
+    void mouse (juce::Point<float> position, juce::ModifierKeys modifiers)
+    {
+        editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                             position,
+                                             modifiers,
+                                             juce::MouseInputSource::defaultPressure,
+                                             juce::MouseInputSource::defaultOrientation,
+                                             juce::Time::currentTimeMillis() + (eventTime += 20));
+        testutils::pumpPendingMessages();
+    }
+
+    juce::Point<float> auditionButtonCentre()
+    {
+        auto& audition = widget<SelectedBandInfoComponent> ("selectedBandInfo").getAuditionButton();
+        return editor->getLocalArea (&audition, audition.getLocalBounds()).getCentre().toFloat();
+    }
+
+    juce::int64 eventTime = 0;
+};
+
+TEST_F (AuditionButton, PressAndHoldAuditionsTheSelectedBandInFineTuneMode)
+{
+    auto& audition = widget<SelectedBandInfoComponent> ("selectedBandInfo").getAuditionButton();
+    EXPECT_FALSE (audition.isVisible());
+
+    click ("fineTuneToggle");
+    ASSERT_TRUE (audition.isVisible());
+    editor->selectBand (9);
+
+    const auto centre = auditionButtonCentre();
+    mouse (centre, {});
+    mouse (centre, juce::ModifierKeys::leftButtonModifier);
+
+    EXPECT_TRUE (control().auditionActive.load());
+    EXPECT_EQ (control().auditionBand.load(), 9);
+
+    mouse (centre, {});
+    EXPECT_FALSE (control().auditionActive.load());
+
+    // Sliding off the button while holding ends the audition too.
+    mouse (centre, juce::ModifierKeys::leftButtonModifier);
+    ASSERT_TRUE (control().auditionActive.load());
+    mouse (centre.translated (0.0f, -200.0f), juce::ModifierKeys::leftButtonModifier);
+    EXPECT_FALSE (control().auditionActive.load());
+    mouse (centre.translated (0.0f, -200.0f), {});
+}
+
+TEST_F (AuditionButton, PressingWhereTheHiddenButtonWouldBeDoesNothingOutsideFineTune)
+{
+    click ("fineTuneToggle");
+    const auto centre = auditionButtonCentre();
+    click ("fineTuneToggle");
+
+    mouse (centre, {});
+    mouse (centre, juce::ModifierKeys::leftButtonModifier);
+    EXPECT_FALSE (control().auditionActive.load());
+    mouse (centre, {});
+}

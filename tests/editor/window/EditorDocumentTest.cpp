@@ -1,0 +1,138 @@
+#include "editor/EditorFixture.h"
+#include "editor/look/DisplayTexts.h"
+
+#include "storage/CurveFile.h"
+
+namespace
+{
+BandGains gainsWith (int band, float value)
+{
+    BandGains gains {};
+    gains[(size_t) band] = value;
+    return gains;
+}
+} // namespace
+
+using EditorDocument = EditorFixture;
+
+TEST_F (EditorDocument, OpeningValuesBeyondTheCorrectionLimitClampsThemAndShowsUnsavedChanges)
+{
+    setPreference ("prefMaxRecommendedCorrection", 0);
+
+    openCurve ("Loud", gainsWith (5, 9.0f));
+
+    EXPECT_EQ (editor->getBandSlider (5).getValue(), 3.0);
+    EXPECT_EQ (document().workingGains[5], 3.0f);
+    EXPECT_FLOAT_EQ (harness.get (ParameterIds::band (5)), 3.0f);
+    EXPECT_EQ (document().savedGains[5], 9.0f) << "the snapshot keeps what the file holds";
+    EXPECT_TRUE (document().hasUnsavedChanges);
+    EXPECT_EQ (widget<CurvePickerButton> ("curvePicker").getDisplayedName(), "Loud *");
+}
+
+TEST_F (EditorDocument, ValuesOffTheSliderGridAreRoundedAndShowUnsavedChanges)
+{
+    openCurve ("Fine", gainsWith (2, 2.37f));
+
+    EXPECT_FLOAT_EQ (document().workingGains[2], 2.4f);
+    EXPECT_FLOAT_EQ (harness.get (ParameterIds::band (2)), 2.4f);
+    EXPECT_TRUE (document().hasUnsavedChanges);
+
+    // A curve on the grid opens clean.
+    openCurve ("Grid", gainsWith (2, 2.4f));
+    EXPECT_FALSE (document().hasUnsavedChanges);
+    EXPECT_EQ (widget<CurvePickerButton> ("curvePicker").getDisplayedName(), "Grid");
+}
+
+TEST_F (EditorDocument, AMasterGainStepOfOneThousandthIsAChangeAndUndoingItClearsTheFlag)
+{
+    openCurve ("Master", {}, 0.75f);
+    ASSERT_FALSE (document().hasUnsavedChanges);
+
+    auto& master = editor->getMasterGainSlider();
+    master.setValue (0.751, juce::sendNotificationSync);
+    EXPECT_TRUE (document().hasUnsavedChanges);
+    EXPECT_FLOAT_EQ (harness.get (ParameterIds::masterGain), 0.751f) << "the attachment carries it to the parameter";
+
+    master.setValue (0.75, juce::sendNotificationSync);
+    EXPECT_FALSE (document().hasUnsavedChanges);
+}
+
+TEST_F (EditorDocument, CommittingAnUnchangedCurveKeepsTheCountButRewritesTheAutosave)
+{
+    openCurve ("Twice", gainsWith (0, 1.0f));
+
+    click ("commitButton");
+    ASSERT_EQ (document().statistics.commitCount, 1);
+    ASSERT_TRUE (autosaveFile ("Twice").deleteFile());
+
+    testutils::pumpMessagesUntil ([this] { return document().autosaveNoticeTicks < 10; });
+    click ("commitButton");
+
+    EXPECT_EQ (document().statistics.commitCount, 1);
+    EXPECT_TRUE (autosaveFile ("Twice").existsAsFile());
+    EXPECT_EQ (document().autosaveNoticeTicks, 10) << "the notice starts again";
+    EXPECT_EQ (button ("commitButton").getButtonText(), "Autosaved");
+    EXPECT_EQ (readCurveStats (autosaveFile ("Twice")).commitCount, 1);
+}
+
+TEST_F (EditorDocument, SaveWritesThePermanentFileBeforeCommittingToTheAutosave)
+{
+    openCurve ("Keep", {});
+    editor->getBandSlider (3).setValue (1.5, juce::sendNotificationSync);
+    ASSERT_TRUE (document().hasUnsavedChanges);
+
+    document().saveCurve();
+
+    juce::String name;
+    BandGains gains {};
+    float master = 0.0f;
+    ASSERT_TRUE (readCurveValues (curveFile ("Keep"), name, gains, master));
+    EXPECT_EQ (name, "Keep");
+    EXPECT_FLOAT_EQ (gains[3], 1.5f);
+    ASSERT_TRUE (autosaveFile ("Keep").existsAsFile());
+
+    // The commit that follows the save is in the autosave's statistics only: the permanent
+    // file was written first.
+    EXPECT_EQ (readCurveStats (curveFile ("Keep")).commitCount, 0);
+    EXPECT_EQ (readCurveStats (autosaveFile ("Keep")).commitCount, 1);
+
+    EXPECT_FALSE (document().hasUnsavedChanges);
+    EXPECT_FLOAT_EQ (document().savedGains[3], 1.5f);
+    EXPECT_EQ (editor->getRecentCurves().recentCurves()[0], "Keep.svcurve");
+    EXPECT_EQ (harness->getValueTreeState().state.getProperty ("activeCurveFile").toString(), "Keep.svcurve");
+}
+
+TEST_F (EditorDocument, AFailedSaveTellsTheUserAndChangesNothing)
+{
+    openCurve ("Blocked", {});
+    ASSERT_TRUE (curveFile ("Blocked").createDirectory()); // a folder where the file should go
+    editor->getBandSlider (1).setValue (2.0, juce::sendNotificationSync);
+
+    document().saveCurve();
+
+    auto* alert = frontAlertWindow();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Curve Not Saved");
+    EXPECT_TRUE (alert->getDescription().contains (fileTextForMessage (curveFile ("Blocked"))));
+
+    EXPECT_EQ (document().savedGains[1], 0.0f);
+    EXPECT_TRUE (document().hasUnsavedChanges);
+    EXPECT_EQ (document().statistics.commitCount, 0) << "no commit after a failed save";
+    EXPECT_FALSE (autosaveFile ("Blocked").existsAsFile());
+}
+
+TEST_F (EditorDocument, AFailedCommitTellsTheUserAndShowsNoAutosavedNotice)
+{
+    openCurve ("NoRoom", {});
+    ASSERT_TRUE (autosaveFile ("NoRoom").createDirectory());
+
+    click ("commitButton");
+
+    auto* alert = frontAlertWindow();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Autosave Failed");
+    EXPECT_TRUE (alert->getDescription().contains (fileTextForMessage (autosaveFile ("NoRoom"))));
+
+    EXPECT_EQ (button ("commitButton").getButtonText(), "Commit");
+    EXPECT_FALSE (document().lastCommitAutosaved);
+}
