@@ -86,30 +86,29 @@ TEST_F (LockFolder, NeverTwoHoldersWhileClaimsComeAndGoOnManyThreads)
 
     for (int t = 0; t < 4; ++t)
     {
-        threads.emplace_back ([&]
-                              {
-                                  for (int round = 0; round < 300; ++round)
-                                  {
-                                      SingleInstanceClaim claim (file);
+        threads.emplace_back ([&] {
+            for (int round = 0; round < 300; ++round)
+            {
+                SingleInstanceClaim claim (file);
 
-                                      for (int attempt = 0; attempt < 3 && ! claim.tryClaim(); ++attempt)
-                                          std::this_thread::yield();
+                for (int attempt = 0; attempt < 3 && ! claim.tryClaim(); ++attempt)
+                    std::this_thread::yield();
 
-                                      if (claim.isHeld())
-                                      {
-                                          const auto now = ++holders;
-                                          int seen = mostHolders.load();
+                if (claim.isHeld())
+                {
+                    const auto now = ++holders;
+                    int seen = mostHolders.load();
 
-                                          while (now > seen && ! mostHolders.compare_exchange_weak (seen, now))
-                                          {
-                                          }
+                    while (now > seen && ! mostHolders.compare_exchange_weak (seen, now))
+                    {
+                    }
 
-                                          ++timesHeld;
-                                          std::this_thread::yield();
-                                          --holders;
-                                      }
-                                  }
-                              });
+                    ++timesHeld;
+                    std::this_thread::yield();
+                    --holders;
+                }
+            }
+        });
     }
 
     for (auto& thread : threads)
