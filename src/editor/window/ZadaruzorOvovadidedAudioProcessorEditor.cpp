@@ -237,6 +237,13 @@ void ZadaruzorOvovadidedAudioProcessorEditor::timerCallback()
     if (graph.refreshAppliedResponse())
         graph.repaint();
 
+    // A muted instance takes over once the playing one has gone; the notice goes with it.
+    if (mutedBanner.isVisible() && audioProcessor.holdsSingleInstance())
+    {
+        mutedBanner.setVisible (false);
+        resized();
+    }
+
     if (fineTune == lastSeenFineTune)
         return;
 

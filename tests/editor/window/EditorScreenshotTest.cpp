@@ -263,7 +263,7 @@ TEST_F (EditorScreenshots, GraphInHighContrastAtSixDecibels)
     testutils::writeScreenshot (graph, "sonvel-graph-high-contrast.png");
 }
 
-TEST_F (EditorScreenshots, AMutedSecondInstanceSaysSoAcrossTheTopAndTheHolderShowsNothing)
+TEST_F (EditorScreenshots, AMutedSecondInstanceSaysSoAcrossTheTopUntilItTakesOver)
 {
     ASSERT_TRUE (harness->holdsSingleInstance()) << "the fixture's processor is the first instance";
     EXPECT_FALSE (widget<juce::Component> ("mutedBanner").isVisible());
@@ -309,5 +309,15 @@ TEST_F (EditorScreenshots, AMutedSecondInstanceSaysSoAcrossTheTopAndTheHolderSho
     }
 
     testutils::writeScreenshot (mutedWindow, "sonvel-editor-muted-instance.png");
+
+    // Once the playing instance has gone, this one takes over, and the notice (whose advice
+    // that was) goes, giving its room back to the graph.
+    const auto graphTopWhileMuted = mutedWindow.findChildWithID ("graph")->getY();
+    closeEditor();
+    harness.processor.reset();
+    EXPECT_TRUE (testutils::pumpMessagesUntil ([&] { return ! banner->isVisible(); }, 2000));
+    EXPECT_TRUE (second->holdsSingleInstance());
+    EXPECT_LT (mutedWindow.findChildWithID ("graph")->getY(), graphTopWhileMuted);
+
     second->editorBeingDeleted (&mutedWindow);
 }
