@@ -427,10 +427,12 @@ TEST (Processor, ChannelsWithoutInputNeverReplayTheirOldContent)
         }
 
         // A tone with every band at +12 dB for about 1.2 s, then silence, 10 s in all. The
-        // overlapping bands raise the tone by up to about 43 dB (a peak near 1.5); an
-        // equaliser fed its own output grows without bound.
+        // filter gains are solved for the bells' overlap, so the tone rises by the curve's
+        // +12 dB (a chain that stacked its bells, as before the solve, would raise it by about
+        // 43 dB); an equaliser fed its own output grows without bound.
         constexpr float kTone = 0.01f;
         float peak = 0.0f;
+        float settledPeak = 0.0f;
 
         for (int block = 0; block < (int) (10.0 * kRate / kBlock); ++block)
         {
@@ -439,16 +441,24 @@ TEST (Processor, ChannelsWithoutInputNeverReplayTheirOldContent)
             ASSERT_TRUE (testutils::allFinite (buffer)) << "block " << block;
             peak = juce::jmax (peak, buffer.getMagnitude (0, kBlock));
 
+            if (block >= 50 && block < 100)
+                settledPeak = juce::jmax (settledPeak, buffer.getMagnitude (0, kBlock));
+
             for (int i = 0; i < kBlock; ++i)
                 ASSERT_EQ (buffer.getSample (1, i), c.monoOnBoth ? buffer.getSample (0, i) : 0.0f) << "block " << block;
         }
 
         EXPECT_TRUE (isExactSilence (buffer));
-        EXPECT_LT (peak, 3.0f);
 
         if (c.monoOnBoth)
         {
-            EXPECT_GT (peak, kTone);
+            // Settled, the tone's gain is the curve's; the onset may ring a little above it.
+            EXPECT_NEAR (juce::Decibels::gainToDecibels (settledPeak / kTone), 12.0f, 0.5f);
+            EXPECT_LT (juce::Decibels::gainToDecibels (peak / kTone), 13.0f);
+        }
+        else
+        {
+            EXPECT_EQ (peak, 0.0f);
         }
     }
 }

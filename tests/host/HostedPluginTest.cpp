@@ -305,6 +305,7 @@ TEST_F (HostedPlugin, MonoInStereoOutReplaysNothingAndStaysBounded)
     juce::MidiBuffer midi;
     juce::int64 index = 0;
     float peak = 0.0f;
+    float settledPeak = 0.0f;
     const int blocks = (int) (10.0 * kRate / kBlock);
 
     for (int b = 0; b < blocks; ++b)
@@ -317,6 +318,9 @@ TEST_F (HostedPlugin, MonoInStereoOutReplaysNothingAndStaysBounded)
         instance->processBlock (buffer, midi);
         peak = std::max (peak, buffer.getMagnitude (0, kBlock));
 
+        if (b >= 50 && b < 100)
+            settledPeak = std::max (settledPeak, buffer.getMagnitude (0, kBlock));
+
         for (int i = 0; i < kBlock; ++i)
         {
             ASSERT_TRUE (std::isfinite (buffer.getSample (0, i))) << "block " << b;
@@ -324,8 +328,10 @@ TEST_F (HostedPlugin, MonoInStereoOutReplaysNothingAndStaysBounded)
         }
     }
 
-    EXPECT_GT (peak, kTone);
-    EXPECT_LT (peak, 3.0f); // the overlapping bands raise the tone by up to about 43 dB
+    // The filter gains are solved for the bells' overlap: the tone rises by the curve's +12 dB
+    // once settled (stacked bells would raise it by about 43 dB); the onset may ring a little.
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (settledPeak / kTone), 12.0f, 0.5f);
+    EXPECT_LT (juce::Decibels::gainToDecibels (peak / kTone), 13.0f);
     EXPECT_EQ (buffer.getMagnitude (0, 0, kBlock), 0.0f);
     EXPECT_EQ (buffer.getMagnitude (1, 0, kBlock), 0.0f);
 }
