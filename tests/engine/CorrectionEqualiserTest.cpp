@@ -166,22 +166,40 @@ TEST (CorrectionEqualiser, NonFiniteInputDoesNotPoisonLaterBlocks)
 {
     for (const float poison : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
     {
-        CorrectionEqualiser eq;
-        eq.prepare (kRate, 256);
-        eq.setBandGain (3, 6.0f);
-        eq.setBandGain (15, -6.0f);
+        // The same chain fed the same tone without the bad sample: once the poisoned one has
+        // recovered, both play the tone at the same level. Finite alone would let a chain that
+        // went silent for good pass.
+        CorrectionEqualiser eq, clean;
 
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::int64 phase = 0;
+        for (auto* chain : { &eq, &clean })
+        {
+            chain->prepare (kRate, 256);
+            chain->setBandGain (3, 6.0f);
+            chain->setBandGain (15, -6.0f);
+        }
+
+        juce::AudioBuffer<float> buffer (2, 256), reference (2, 256);
+        juce::int64 phase = 0, referencePhase = 0;
         testutils::fillSine (buffer, 440.0, kRate, 0.5f, phase);
+        testutils::fillSine (reference, 440.0, kRate, 0.5f, referencePhase);
         buffer.setSample (0, 100, poison);
         eq.process (buffer);
+        clean.process (reference);
 
-        for (int block = 0; block < 4; ++block)
+        for (int block = 0; block < 16; ++block)
         {
             testutils::fillSine (buffer, 440.0, kRate, 0.5f, phase);
+            testutils::fillSine (reference, 440.0, kRate, 0.5f, referencePhase);
             eq.process (buffer);
+            clean.process (reference);
             EXPECT_TRUE (testutils::allFinite (buffer)) << "block " << block << " after " << poison;
+        }
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto level = testutils::rms (buffer.getReadPointer (channel), 256);
+            const auto expected = testutils::rms (reference.getReadPointer (channel), 256);
+            EXPECT_NEAR (juce::Decibels::gainToDecibels (level / expected), 0.0, 0.1) << "channel " << channel << " after " << poison;
         }
     }
 }
