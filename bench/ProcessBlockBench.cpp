@@ -17,7 +17,8 @@ enum Mode
     equaliserPath,
     referenceNoise,
     bandNoise,
-    fineTuneAudition
+    fineTuneAudition,
+    equaliserAutomated
 };
 
 const char* modeName (int mode)
@@ -30,8 +31,10 @@ const char* modeName (int mode)
             return "Reference";
         case bandNoise:
             return "Band";
-        default:
+        case fineTuneAudition:
             return "FineTuneAudition";
+        default:
+            return "EQ, band 12 automated every block";
     }
 }
 
@@ -74,9 +77,18 @@ void runProcessBlock (benchmark::State& state, int mode, double rate, int block)
     juce::AudioBuffer<float> source (2, block), buffer (2, block);
     fillNoise (source);
     juce::MidiBuffer midi;
+    auto* automated = tree.getParameter (ParameterIds::band (12));
+    float automatedGain = curveGain (12);
 
     for (auto _ : state)
     {
+        if (mode == equaliserAutomated)
+        {
+            // A slow sweep, as a host's automation lane sends it: a new value every block.
+            automatedGain = automatedGain > 6.0f ? -6.0f : automatedGain + 0.05f;
+            automated->setValue (automated->convertTo0to1 (automatedGain));
+        }
+
         buffer.makeCopyOf (source, true);
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
@@ -247,7 +259,7 @@ void bandPowerFromFilters (benchmark::State& state)
 
 BENCHMARK (processBlock)
     ->ArgNames ({ "mode", "rate", "block" })
-    ->ArgsProduct ({ { equaliserPath, referenceNoise, bandNoise, fineTuneAudition }, { 44100, 96000 }, { 64, 512 } });
+    ->ArgsProduct ({ { equaliserPath, referenceNoise, bandNoise, fineTuneAudition, equaliserAutomated }, { 44100, 96000 }, { 64, 512 } });
 
 BENCHMARK (eqPathByKernel)
     ->ArgNames ({ "kernel", "rate", "block" })
