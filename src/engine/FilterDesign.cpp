@@ -58,21 +58,6 @@ PreciseBiquad peakPrecise (double sampleRate, double frequency, double q, double
     return design;
 }
 
-PreciseBiquad unityPeakPrecise (double sampleRate, double frequency, double q) noexcept
-{
-    if (! isBelowNyquist (sampleRate, frequency) || ! (q > 0.0))
-        return {};
-
-    const double w0 = juce::MathConstants<double>::twoPi * frequency / sampleRate;
-    const double alpha = std::sin (w0) / (2.0 * q);
-    const double a0 = 1.0 + alpha;
-
-    PreciseBiquad design;
-    design.b1 = design.a1 = -2.0 * std::cos (w0) / a0;
-    design.b2 = design.a2 = (1.0 - alpha) / a0;
-    return design;
-}
-
 Raw bandPass (double sampleRate, double frequency, float q) noexcept
 {
     if (sampleRate <= 0.0)

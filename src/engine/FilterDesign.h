@@ -45,11 +45,6 @@ double warpCompensatedQ (double sampleRate, double frequency, double q) noexcept
     and for a gain of exactly 0 dB. */
 PreciseBiquad peakPrecise (double sampleRate, double frequency, double q, double gainDb) noexcept;
 
-/** The cookbook bell at 0 dB with its poles kept: b = a, so it passes its input unchanged, but a
-    stage moved to it lets what its state holds ring out through those poles instead of being
-    cut. Identity for a frequency not below Nyquist. */
-PreciseBiquad unityPeakPrecise (double sampleRate, double frequency, double q) noexcept;
-
 Raw bandPass (double sampleRate, double frequency, float q) noexcept;
 
 /** True when a cookbook design at this frequency is well-formed. */

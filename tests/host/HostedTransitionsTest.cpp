@@ -190,10 +190,10 @@ TEST_F (HostedTransitions, NoChangeOfTheCurveClicksOrOvershoots)
     {
         for (const auto& c : cases)
         {
-            const auto a = settled (*instance, block, c.before);
-            const auto b = settled (*instance, block, c.after);
-            const double settledStep = std::max (a.step, b.step);
-            const double settledPeak = std::max (a.peak, b.peak);
+            const auto before = settled (*instance, block, c.before);
+            const auto after = settled (*instance, block, c.after);
+            const double settledStep = std::max (before.step, after.step);
+            const double settledPeak = std::max (before.peak, after.peak);
             double worstStepDb = -100.0, worstPeakDb = -100.0;
 
             for (int boundary = 0; boundary < kBoundaries; ++boundary)
@@ -208,9 +208,9 @@ TEST_F (HostedTransitions, NoChangeOfTheCurveClicksOrOvershoots)
                         c.change (*instance);
                 });
 
-                const auto after = extremesOf (out, (size_t) (changeAt * block), out.size());
-                worstStepDb = std::max (worstStepDb, decibels (after.step / settledStep));
-                worstPeakDb = std::max (worstPeakDb, decibels (after.peak / settledPeak));
+                const auto changed = extremesOf (out, (size_t) (changeAt * block), out.size());
+                worstStepDb = std::max (worstStepDb, decibels (changed.step / settledStep));
+                worstPeakDb = std::max (worstPeakDb, decibels (changed.peak / settledPeak));
             }
 
             std::cout << c.name << ", blocks of " << block << ": step " << worstStepDb << " dB, peak " << worstPeakDb << " dB\n";
