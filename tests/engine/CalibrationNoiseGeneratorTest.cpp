@@ -1,4 +1,5 @@
 #include "engine/CalibrationNoiseGenerator.h"
+#include "engine/FilterDesign.h"
 #include "support/AudioTestUtils.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,51 @@ TEST (CalibrationNoiseGenerator, LongRunsSitAtTheTargetLevel)
 
         const double expected = 0.1 * c.level * std::pow (10.0, c.bandGainDb / 20.0);
         EXPECT_NEAR (testutils::toDb (std::sqrt (sum / ((double) blocks * kBlock)) / expected), 0.0, 0.05) << c.what;
+    }
+}
+
+TEST (CalibrationNoiseGenerator, BandsTooWeakForTheTargetKeepTheLevelTheyHadThroughTheSecondOrderBandPass)
+{
+    // White noise in the narrowest lowest bands is too weak to reach the target within the
+    // gain clamp. Those bands keep the level they had when the band-pass was one cookbook
+    // biquad with a clamp of 6: min(0.1, 6 x its raw RMS), the raw RMS summed here from the
+    // biquad's impulse response.
+    struct Case
+    {
+        double rate;
+        int band, width;
+    };
+
+    const Case cases[] = { { 44100.0, 0, 2 }, { 44100.0, 3, 2 }, { 48000.0, 0, 0 }, { 48000.0, 0, 1 }, { 48000.0, 4, 2 }, { 96000.0, 0, 0 }, { 96000.0, 2, 1 }, { 96000.0, 6, 2 }, { 96000.0, 12, 2 } };
+
+    for (const auto& c : cases)
+    {
+        CalibrationNoiseGenerator generator;
+        generator.setColour (1);
+        generator.prepare (c.rate, kBlock);
+        generator.setBand (c.band);
+        generator.setWidth (c.width);
+        generator.setBandGains (BandGains {});
+        generator.setMode (noiseBand);
+        juce::AudioBuffer<float> buffer (1, kBlock);
+        generator.process (buffer);
+        const double level = generator.getBandLeveller().getGain() * std::sqrt (generator.getExpectedBandMeanSquare());
+
+        const auto raw = FilterDesign::bandPass (c.rate, bandCentreFrequency (c.band), bandNoiseWidthQ (c.width));
+        const double b0 = raw[0] / raw[3], b2 = raw[2] / raw[3], a1 = raw[4] / raw[3], a2 = raw[5] / raw[3];
+        double s1 = 0.0, s2 = 0.0, energy = 0.0;
+
+        for (int n = 0; n < (int) (10.0 * c.rate); ++n)
+        {
+            const double x = n == 0 ? 1.0 : 0.0;
+            const double y = b0 * x + s1;
+            s1 = -a1 * y + s2;
+            s2 = b2 * x - a2 * y;
+            energy += y * y;
+        }
+
+        const double before = std::min (0.1, 6.0 * std::sqrt (energy / 3.0));
+        EXPECT_NEAR (testutils::toDb (level / before), 0.0, 0.05) << "band " << c.band << ", width " << c.width << " at " << c.rate;
     }
 }
 
