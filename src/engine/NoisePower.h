@@ -3,7 +3,7 @@
 #include "engine/FilterDesign.h"
 
 /** The mean square the raw calibration noise has, computed from its filters rather than
-    measured, so a leveller can start at the right gain before it has heard anything.
+    measured: the levellers hold the gain that levels it without listening to the noise.
 
     The white source is uniform in [-1, 1) (mean square 1/3); pink is that source through the
     generator's pink filter; band noise is either through the band-pass sections. A single block of
