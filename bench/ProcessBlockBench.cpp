@@ -2,6 +2,7 @@
 // framework's overhead reads as a ratio that holds on a noisy machine.
 #include "engine/BandInteractionSolver.h"
 #include "engine/BiquadCascade.h"
+#include "engine/CalibrationNoiseGenerator.h"
 #include "engine/CorrectionEqualiser.h"
 #include "engine/FilterDesign.h"
 #include "engine/NoisePower.h"
@@ -247,13 +248,42 @@ void bandInteractionSolve (benchmark::State& state)
     band at 96 kHz, pink; the cost does not depend on the band. */
 void bandPowerFromFilters (benchmark::State& state)
 {
-    const double w0 = juce::MathConstants<double>::twoPi * 20.0 / 96000.0;
-    const double alpha = std::sin (w0) / (2.0 * 4.318);
-    const double a0 = 1.0 + alpha;
-    const NoisePower::Biquad bandPass { alpha / a0, 0.0, -alpha / a0, -2.0 * std::cos (w0) / a0, (1.0 - alpha) / a0 };
+    const auto bandPass = FilterDesign::bandPassSections (96000.0, 20.0, 4.318);
 
     for (auto _ : state)
         benchmark::DoNotOptimize (NoisePower::bandMeanSquare (bandPass, 0));
+}
+
+/** The calibration noise generator alone, settled, at 48 kHz: reference (0) or band noise
+    (1), pink, in a mono or stereo buffer (the generator computes one channel and copies it).
+    The label gives the share of real time one channel costs. */
+void calibrationNoise (benchmark::State& state)
+{
+    constexpr double rate = 48000.0;
+    const bool band = state.range (0) != 0;
+    const int channels = (int) state.range (1);
+    const int block = (int) state.range (2);
+
+    CalibrationNoiseGenerator generator;
+    generator.setSeed (1);
+    generator.prepare (rate, block);
+    generator.setBand (3);
+    generator.setMode (band ? noiseBand : noiseReference);
+    juce::AudioBuffer<float> buffer (channels, block);
+
+    for (int i = 0; i < 100; ++i)
+        generator.process (buffer);
+
+    for (auto _ : state)
+    {
+        generator.process (buffer);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.SetItemsProcessed ((int64_t) state.iterations() * block);
+    state.counters["realtime_per_channel"] = benchmark::Counter ((double) state.iterations() * block * channels / rate,
+                                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel (band ? "band noise" : "reference noise");
 }
 } // namespace
 
@@ -274,6 +304,10 @@ BENCHMARK (coefficientUpdate);
 BENCHMARK (bandInteractionSolve)->ArgName ("curve")->DenseRange (0, 3);
 
 BENCHMARK (bandPowerFromFilters);
+
+BENCHMARK (calibrationNoise)
+    ->ArgNames ({ "band", "channels", "block" })
+    ->ArgsProduct ({ { 0, 1 }, { 1, 2 }, { 64, 512 } });
 
 int main (int argc, char** argv)
 {
