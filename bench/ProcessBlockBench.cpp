@@ -87,7 +87,7 @@ void runProcessBlock (benchmark::State& state, int mode, double rate, int block)
         {
             // A slow sweep, as a host's automation lane sends it: a new value every block.
             automatedGain = automatedGain > 6.0f ? -6.0f : automatedGain + 0.05f;
-            automated->setValue (automated->convertTo0to1 (automatedGain));
+            automated->setValueNotifyingHost (automated->convertTo0to1 (automatedGain));
         }
 
         buffer.makeCopyOf (source, true);

@@ -25,9 +25,10 @@
     evenly spaced gains, so the path stays among real designs rather than the straight line
     between two sets, which can pass through louder filters), linearly in the coefficients
     between them, one step every kGlideStepSamples samples. The stability region of a biquad's
-    (a1, a2) is convex, so every point between two stable designs is stable; steps of a few
-    samples leave no discontinuity an ear can hear, where switching at once leaves one in the
-    recursion (a click). Because of the skew, stage k takes each step k samples before stage
+    (a1, a2) is convex, so every point between two stable designs is stable; steps of 16
+    samples (a third of a millisecond at 44.1 kHz) leave no discontinuity an ear can hear, where
+    switching at once leaves one in the recursion (a click), and cost the kernel little (an
+    add per coefficient per step). Because of the skew, stage k takes each step k samples before stage
     0 does. A stage can be held in the pipeline while transparent (holdStages), so that a band
     turned flat with a unity-gain bell (b = a) rings out through its own poles instead of
     being cut.
@@ -58,7 +59,7 @@ public:
         avx2Fma
     };
 
-    static constexpr int kGlideStepSamples = 4;
+    static constexpr int kGlideStepSamples = 16;
     static constexpr int kMaxWaypoints = 8;
 
     using Stages = std::array<FilterDesign::PreciseBiquad, kMaxStages>;

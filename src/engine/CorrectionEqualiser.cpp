@@ -124,16 +124,17 @@ void CorrectionEqualiser::redesignFilters() noexcept
 
     const FilterGains start = appliedFilterGains();
 
-    for (int w = 0; w < kGlideWaypoints; ++w)
+    for (int band = 0; band < kNumBands; ++band)
     {
-        const double f = (double) (w + 1) / (double) kGlideWaypoints;
+        const double from = start[(size_t) band];
+        const double to = filterGains[(size_t) band];
+        const auto final = designBell (band, to);
+        const bool direct = std::abs (to - from) < kGlideFreeStepDb;
 
-        for (int band = 0; band < kNumBands; ++band)
-        {
-            const double from = start[(size_t) band];
-            const double to = filterGains[(size_t) band];
-            waypoints[(size_t) w][(size_t) band] = designBell (band, w + 1 == kGlideWaypoints ? to : from + (to - from) * f);
-        }
+        for (int w = 0; w + 1 < kGlideWaypoints; ++w)
+            waypoints[(size_t) w][(size_t) band] = direct ? final : designBell (band, from + (to - from) * (double) (w + 1) / (double) kGlideWaypoints);
+
+        waypoints[kGlideWaypoints - 1][(size_t) band] = final;
     }
 
     designs = waypoints[kGlideWaypoints - 1];

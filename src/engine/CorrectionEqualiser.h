@@ -38,11 +38,16 @@ public:
     static constexpr double kGlideSeconds = 0.02;
     static constexpr int kGlideWaypoints = BiquadCascade::kMaxWaypoints;
 
-    /** While the host automates bands, process() re-solves at most this often; the glide
+    /** While the host automates bands, process() re-solves at most once per glide; the glide
         carries the curve between solves, and the changes gathered meanwhile go into the next
         one. That keeps automation's cost near a steady curve's (a solve costs several blocks
-        of filtering at small block sizes) and the curve settled within 30 ms of a change. */
-    static constexpr double kMinSolveIntervalSeconds = 0.01;
+        of filtering at small block sizes), and the curve has settled within 40 ms of a change. */
+    static constexpr double kMinSolveIntervalSeconds = kGlideSeconds;
+
+    /** A filter whose gain moves less than this in a glide goes straight to its new design: a
+        step this small is no larger than one of the glide's own steps, and designing the
+        waypoints for all 24 bands costs as much as a third of a solve. */
+    static constexpr double kGlideFreeStepDb = 0.05;
 
     CorrectionEqualiser();
 
