@@ -161,8 +161,6 @@ void EQExportDialogComponent::resized()
     auto buttonRow = area.removeFromBottom (buttonRowHeight);
     area.removeFromBottom (gap);
 
-    rateSelector.setBounds (buttonRow.removeFromLeft (juce::jmin (rateSelectorWidth, buttonRow.getWidth())));
-
     closeButton.setBounds (buttonRow.removeFromRight (buttonWidth));
     buttonRow.removeFromRight (gap);
     copyButton.setBounds (buttonRow.removeFromRight (buttonWidth));
@@ -172,6 +170,10 @@ void EQExportDialogComponent::resized()
         buttonRow.removeFromRight (gap);
         saveButton.setBounds (buttonRow.removeFromRight (buttonWidth));
     }
+
+    // What the buttons leave, so a narrow window keeps its buttons rather than the rate.
+    buttonRow.removeFromRight (gap);
+    rateSelector.setBounds (buttonRow.removeFromLeft (juce::jmin (rateSelectorWidth, buttonRow.getWidth())));
 
     textView.setBounds (area);
 }
