@@ -2,6 +2,7 @@
 // framework's overhead reads as a ratio that holds on a noisy machine.
 #include "engine/BandInteractionSolver.h"
 #include "engine/BiquadCascade.h"
+#include "engine/CalibrationNoiseGenerator.h"
 #include "engine/CorrectionEqualiser.h"
 #include "engine/FilterDesign.h"
 #include "engine/NoisePower.h"
@@ -17,7 +18,8 @@ enum Mode
     equaliserPath,
     referenceNoise,
     bandNoise,
-    fineTuneAudition
+    fineTuneAudition,
+    equaliserAutomated
 };
 
 const char* modeName (int mode)
@@ -30,8 +32,10 @@ const char* modeName (int mode)
             return "Reference";
         case bandNoise:
             return "Band";
-        default:
+        case fineTuneAudition:
             return "FineTuneAudition";
+        default:
+            return "EQ, band 12 automated every block";
     }
 }
 
@@ -74,9 +78,18 @@ void runProcessBlock (benchmark::State& state, int mode, double rate, int block)
     juce::AudioBuffer<float> source (2, block), buffer (2, block);
     fillNoise (source);
     juce::MidiBuffer midi;
+    auto* automated = tree.getParameter (ParameterIds::band (12));
+    float automatedGain = curveGain (12);
 
     for (auto _ : state)
     {
+        if (mode == equaliserAutomated)
+        {
+            // A slow sweep, as a host's automation lane sends it: a new value every block.
+            automatedGain = automatedGain > 6.0f ? -6.0f : automatedGain + 0.05f;
+            automated->setValue (automated->convertTo0to1 (automatedGain));
+        }
+
         buffer.makeCopyOf (source, true);
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
@@ -235,19 +248,48 @@ void bandInteractionSolve (benchmark::State& state)
     band at 96 kHz, pink; the cost does not depend on the band. */
 void bandPowerFromFilters (benchmark::State& state)
 {
-    const double w0 = juce::MathConstants<double>::twoPi * 20.0 / 96000.0;
-    const double alpha = std::sin (w0) / (2.0 * 4.318);
-    const double a0 = 1.0 + alpha;
-    const NoisePower::Biquad bandPass { alpha / a0, 0.0, -alpha / a0, -2.0 * std::cos (w0) / a0, (1.0 - alpha) / a0 };
+    const auto bandPass = FilterDesign::bandPassSections (96000.0, 20.0, 4.318);
 
     for (auto _ : state)
         benchmark::DoNotOptimize (NoisePower::bandMeanSquare (bandPass, 0));
+}
+
+/** The calibration noise generator alone, settled, at 48 kHz: reference (0) or band noise
+    (1), pink, in a mono or stereo buffer (the generator computes one channel and copies it).
+    The label gives the share of real time one channel costs. */
+void calibrationNoise (benchmark::State& state)
+{
+    constexpr double rate = 48000.0;
+    const bool band = state.range (0) != 0;
+    const int channels = (int) state.range (1);
+    const int block = (int) state.range (2);
+
+    CalibrationNoiseGenerator generator;
+    generator.setSeed (1);
+    generator.prepare (rate, block);
+    generator.setBand (3);
+    generator.setMode (band ? noiseBand : noiseReference);
+    juce::AudioBuffer<float> buffer (channels, block);
+
+    for (int i = 0; i < 100; ++i)
+        generator.process (buffer);
+
+    for (auto _ : state)
+    {
+        generator.process (buffer);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.SetItemsProcessed ((int64_t) state.iterations() * block);
+    state.counters["realtime_per_channel"] = benchmark::Counter ((double) state.iterations() * block * channels / rate,
+                                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel (band ? "band noise" : "reference noise");
 }
 } // namespace
 
 BENCHMARK (processBlock)
     ->ArgNames ({ "mode", "rate", "block" })
-    ->ArgsProduct ({ { equaliserPath, referenceNoise, bandNoise, fineTuneAudition }, { 44100, 96000 }, { 64, 512 } });
+    ->ArgsProduct ({ { equaliserPath, referenceNoise, bandNoise, fineTuneAudition, equaliserAutomated }, { 44100, 96000 }, { 64, 512 } });
 
 BENCHMARK (eqPathByKernel)
     ->ArgNames ({ "kernel", "rate", "block" })
@@ -262,6 +304,10 @@ BENCHMARK (coefficientUpdate);
 BENCHMARK (bandInteractionSolve)->ArgName ("curve")->DenseRange (0, 3);
 
 BENCHMARK (bandPowerFromFilters);
+
+BENCHMARK (calibrationNoise)
+    ->ArgNames ({ "band", "channels", "block" })
+    ->ArgsProduct ({ { 0, 1 }, { 1, 2 }, { 64, 512 } });
 
 int main (int argc, char** argv)
 {

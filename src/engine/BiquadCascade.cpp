@@ -30,15 +30,56 @@ inline int startedRow (int t, int depth) noexcept
 
 struct Pipeline
 {
-    const double* b0;
-    const double* b1;
-    const double* b2;
-    const double* a1;
-    const double* a2;
+    const double* start;      // the coefficients at step 0: kSetStride doubles, b0, b1, b2, a1, a2
+    const double* increments; // numIncrements sets of the same shape
+    const int* incrementFrom; // the switch from which each increment applies
+    int numIncrements;
+    int numSwitches; // switches at steps firstSwitch + i segmentLength
+    int firstSwitch;
+    int segmentLength;
     const long long* started; // (kMaxStages + 1) rows of slot masks, see BiquadCascade::Layout
     double* s1;
     double* s2;
 };
+
+constexpr int kCoefficientStride = BiquadCascade::kMaxStages;
+constexpr int kSetStride = 5 * kCoefficientStride;
+
+// Runs the steps of a block in ranges between the glide's switches; inside a range the first
+// depth - 1 steps (filling) and the steps from numSamples on (draining) mask the stages that
+// have no sample. At each switch the coefficients move on by the increment of their leg.
+#define SONVEL_CASCADE_RUN_SCHEDULE(q, p, data, numSamples, depth)                                        \
+    {                                                                                                     \
+        const int steps = (numSamples) + (depth) -1;                                                      \
+        int switchIndex = 0, increment = -1;                                                              \
+        int nextSwitch = (p).numSwitches > 0 ? (p).firstSwitch : steps;                                   \
+        int t = 0;                                                                                        \
+        (q).load ((p).start);                                                                             \
+                                                                                                          \
+        while (t < steps)                                                                                 \
+        {                                                                                                 \
+            const int end = std::min (steps, nextSwitch);                                                 \
+                                                                                                          \
+            for (; t < std::min (end, (depth) -1); ++t)                                                   \
+                (q).template step<true> (data, t, numSamples);                                            \
+                                                                                                          \
+            for (; t < std::min (end, (numSamples)); ++t)                                                 \
+                (q).template step<false> (data, t, numSamples);                                           \
+                                                                                                          \
+            for (; t < end; ++t)                                                                          \
+                (q).template step<true> (data, t, numSamples);                                            \
+                                                                                                          \
+            if (t == nextSwitch)                                                                          \
+            {                                                                                             \
+                if (increment + 1 < (p).numIncrements && (p).incrementFrom[increment + 1] == switchIndex) \
+                    (q).loadIncrement ((p).increments + (++increment) * kSetStride);                      \
+                                                                                                          \
+                (q).advance();                                                                            \
+                ++switchIndex;                                                                            \
+                nextSwitch = switchIndex < (p).numSwitches ? nextSwitch + (p).segmentLength : steps;      \
+            }                                                                                             \
+        }                                                                                                 \
+    }
 
 // The portable kernel: S vectors of four stages. Step t feeds sample t into stage 0 and takes
 // sample t - (4 S - 1) out of the last stage.
@@ -47,7 +88,35 @@ struct PortablePipeline
 {
     static constexpr int depth = 4 * S;
     Vec b0[(size_t) S], b1[(size_t) S], b2[(size_t) S], a1[(size_t) S], a2[(size_t) S], s1[(size_t) S], s2[(size_t) S], y[(size_t) S];
+    Vec db0[(size_t) S], db1[(size_t) S], db2[(size_t) S], da1[(size_t) S], da2[(size_t) S];
     const long long* started;
+
+    static void loadSet (Vec* c0, Vec* c1, Vec* c2, Vec* c3, Vec* c4, const double* set) noexcept
+    {
+        for (int v = 0; v < S; ++v)
+        {
+            __builtin_memcpy (&c0[v], set + 0 * kCoefficientStride + 4 * v, sizeof (Vec));
+            __builtin_memcpy (&c1[v], set + 1 * kCoefficientStride + 4 * v, sizeof (Vec));
+            __builtin_memcpy (&c2[v], set + 2 * kCoefficientStride + 4 * v, sizeof (Vec));
+            __builtin_memcpy (&c3[v], set + 3 * kCoefficientStride + 4 * v, sizeof (Vec));
+            __builtin_memcpy (&c4[v], set + 4 * kCoefficientStride + 4 * v, sizeof (Vec));
+        }
+    }
+
+    void load (const double* set) noexcept { loadSet (b0, b1, b2, a1, a2, set); }
+    void loadIncrement (const double* set) noexcept { loadSet (db0, db1, db2, da1, da2, set); }
+
+    void advance() noexcept
+    {
+        for (int v = 0; v < S; ++v)
+        {
+            b0[v] += db0[v];
+            b1[v] += db1[v];
+            b2[v] += db2[v];
+            a1[v] += da1[v];
+            a2[v] += da2[v];
+        }
+    }
 
     template <bool masked>
     __attribute__ ((always_inline)) inline void step (float* data, int t, int numSamples) noexcept
@@ -96,27 +165,12 @@ void runPortable (const Pipeline& p, float* data, int numSamples) noexcept
 
     for (int v = 0; v < S; ++v)
     {
-        __builtin_memcpy (&q.b0[v], p.b0 + 4 * v, sizeof (Vec));
-        __builtin_memcpy (&q.b1[v], p.b1 + 4 * v, sizeof (Vec));
-        __builtin_memcpy (&q.b2[v], p.b2 + 4 * v, sizeof (Vec));
-        __builtin_memcpy (&q.a1[v], p.a1 + 4 * v, sizeof (Vec));
-        __builtin_memcpy (&q.a2[v], p.a2 + 4 * v, sizeof (Vec));
         __builtin_memcpy (&q.s1[v], p.s1 + 4 * v, sizeof (Vec));
         __builtin_memcpy (&q.s2[v], p.s2 + 4 * v, sizeof (Vec));
         q.y[v] = Vec {};
     }
 
-    const int steps = numSamples + PortablePipeline<S>::depth - 1;
-    int t = 0;
-
-    for (; t < PortablePipeline<S>::depth - 1; ++t)
-        q.template step<true> (data, t, numSamples);
-
-    for (; t < numSamples; ++t)
-        q.template step<false> (data, t, numSamples);
-
-    for (; t < steps; ++t)
-        q.template step<true> (data, t, numSamples);
+    SONVEL_CASCADE_RUN_SCHEDULE (q, p, data, numSamples, PortablePipeline<S>::depth)
 
     for (int v = 0; v < S; ++v)
     {
@@ -157,7 +211,35 @@ struct Avx2Pipeline
 {
     static constexpr int depth = 4 * S;
     __m256d b0[(size_t) S], b1[(size_t) S], b2[(size_t) S], a1[(size_t) S], a2[(size_t) S], s1[(size_t) S], s2[(size_t) S], y[(size_t) S];
+    __m256d db0[(size_t) S], db1[(size_t) S], db2[(size_t) S], da1[(size_t) S], da2[(size_t) S];
     const long long* started;
+
+    __attribute__ ((target ("avx2,fma"))) static void loadSet (__m256d* c0, __m256d* c1, __m256d* c2, __m256d* c3, __m256d* c4, const double* set) noexcept
+    {
+        for (int v = 0; v < S; ++v)
+        {
+            c0[v] = _mm256_loadu_pd (set + 0 * kCoefficientStride + 4 * v);
+            c1[v] = _mm256_loadu_pd (set + 1 * kCoefficientStride + 4 * v);
+            c2[v] = _mm256_loadu_pd (set + 2 * kCoefficientStride + 4 * v);
+            c3[v] = _mm256_loadu_pd (set + 3 * kCoefficientStride + 4 * v);
+            c4[v] = _mm256_loadu_pd (set + 4 * kCoefficientStride + 4 * v);
+        }
+    }
+
+    __attribute__ ((target ("avx2,fma"))) void load (const double* set) noexcept { loadSet (b0, b1, b2, a1, a2, set); }
+    __attribute__ ((target ("avx2,fma"))) void loadIncrement (const double* set) noexcept { loadSet (db0, db1, db2, da1, da2, set); }
+
+    __attribute__ ((target ("avx2,fma"))) void advance() noexcept
+    {
+        for (int v = 0; v < S; ++v)
+        {
+            b0[v] = _mm256_add_pd (b0[v], db0[v]);
+            b1[v] = _mm256_add_pd (b1[v], db1[v]);
+            b2[v] = _mm256_add_pd (b2[v], db2[v]);
+            a1[v] = _mm256_add_pd (a1[v], da1[v]);
+            a2[v] = _mm256_add_pd (a2[v], da2[v]);
+        }
+    }
 
     template <bool masked>
     __attribute__ ((target ("avx2,fma"), always_inline)) inline void step (float* data, int t, int numSamples) noexcept
@@ -207,27 +289,12 @@ __attribute__ ((target ("avx2,fma"))) void runAvx2 (const Pipeline& p, float* da
 
     for (int v = 0; v < S; ++v)
     {
-        q.b0[v] = _mm256_loadu_pd (p.b0 + 4 * v);
-        q.b1[v] = _mm256_loadu_pd (p.b1 + 4 * v);
-        q.b2[v] = _mm256_loadu_pd (p.b2 + 4 * v);
-        q.a1[v] = _mm256_loadu_pd (p.a1 + 4 * v);
-        q.a2[v] = _mm256_loadu_pd (p.a2 + 4 * v);
         q.s1[v] = _mm256_loadu_pd (p.s1 + 4 * v);
         q.s2[v] = _mm256_loadu_pd (p.s2 + 4 * v);
         q.y[v] = _mm256_setzero_pd();
     }
 
-    const int steps = numSamples + Avx2Pipeline<S>::depth - 1;
-    int t = 0;
-
-    for (; t < Avx2Pipeline<S>::depth - 1; ++t)
-        q.template step<true> (data, t, numSamples);
-
-    for (; t < numSamples; ++t)
-        q.template step<false> (data, t, numSamples);
-
-    for (; t < steps; ++t)
-        q.template step<true> (data, t, numSamples);
+    SONVEL_CASCADE_RUN_SCHEDULE (q, p, data, numSamples, Avx2Pipeline<S>::depth)
 
     for (int v = 0; v < S; ++v)
     {
@@ -290,35 +357,208 @@ BiquadCascade::Kernel BiquadCascade::activeKernel() noexcept
 
 void BiquadCascade::setStages (const FilterDesign::PreciseBiquad* stages, int numStages) noexcept
 {
+    const int count = std::clamp (numStages, 0, kMaxStages);
+
+    for (int stage = 0; stage < kMaxStages; ++stage)
+        way[0][(size_t) stage] = stage < count ? stages[stage] : FilterDesign::PreciseBiquad {};
+
+    numLegs = 0;
+    glideLength = 0;
+    glidePosition = 0;
+    rebuildSlots();
+}
+
+void BiquadCascade::glideThrough (const Stages* waypoints, int numWaypoints, int lengthSamples) noexcept
+{
+    const int legs = std::clamp (numWaypoints, 0, kMaxWaypoints);
+
+    if (legs == 0)
+        return;
+
+    if (lengthSamples <= 0)
+    {
+        setStages (waypoints[legs - 1].data(), kMaxStages);
+        return;
+    }
+
+    Stages now;
+
+    for (int stage = 0; stage < kMaxStages; ++stage)
+        now[(size_t) stage] = appliedStage (stage);
+
+    way[0] = now;
+
+    for (int i = 0; i < legs; ++i)
+        way[(size_t) i + 1] = waypoints[i];
+
+    numLegs = legs;
+    stepsPerLeg = std::max (1, lengthSamples / (legs * kGlideStepSamples));
+    glideLength = legs * stepsPerLeg * kGlideStepSamples;
+    glidePosition = 0;
+    rebuildSlots();
+}
+
+void BiquadCascade::holdStages (std::uint32_t mask) noexcept
+{
+    if (mask == held)
+        return;
+
+    held = mask;
+    rebuildSlots();
+}
+
+int BiquadCascade::glideStepAt (int position) const noexcept
+{
+    return position < 0 ? 0 : std::min (numLegs * stepsPerLeg, position / kGlideStepSamples + 1);
+}
+
+FilterDesign::PreciseBiquad BiquadCascade::stageAtStep (int stage, int step) const noexcept
+{
+    if (step >= numLegs * stepsPerLeg)
+        return way[(size_t) numLegs][(size_t) stage];
+
+    const int leg = step / stepsPerLeg;
+    const double f = (double) (step - leg * stepsPerLeg) / (double) stepsPerLeg;
+    const auto& a = way[(size_t) leg][(size_t) stage];
+    const auto& b = way[(size_t) leg + 1][(size_t) stage];
+    return { a.b0 + (b.b0 - a.b0) * f, a.b1 + (b.b1 - a.b1) * f, a.b2 + (b.b2 - a.b2) * f, a.a1 + (b.a1 - a.a1) * f, a.a2 + (b.a2 - a.a2) * f };
+}
+
+FilterDesign::PreciseBiquad BiquadCascade::appliedStage (int stage) const noexcept
+{
+    if (stage < 0 || stage >= kMaxStages)
+        return {};
+
+    if (! isGliding())
+        return way[(size_t) numLegs][(size_t) stage];
+
+    // The step its last sample ran with: the stage at pipeline position k runs k samples ahead.
+    if (glidePosition == 0)
+        return way[0][(size_t) stage];
+
+    return stageAtStep (stage, glideStepAt (glidePosition + std::max (0, stagePosition[(size_t) stage]) - 1));
+}
+
+void BiquadCascade::rebuildSlots() noexcept
+{
     std::array<int, kMaxStages> active {};
     numActive = 0;
 
-    for (int stage = 0; stage < std::min (numStages, kMaxStages); ++stage)
-        if (! stages[stage].isIdentity())
+    for (int stage = 0; stage < kMaxStages; ++stage)
+    {
+        bool needed = (held & (1u << stage)) != 0;
+
+        for (int w = isGliding() ? 0 : numLegs; w <= numLegs && ! needed; ++w)
+            needed = ! way[(size_t) w][(size_t) stage].isIdentity();
+
+        stagePosition[(size_t) stage] = needed ? numActive : -1;
+
+        if (needed)
             active[(size_t) numActive++] = stage;
+    }
 
     numVectors = (numActive + kLanes - 1) / kLanes;
 
-    for (int slot = 0; slot < numVectors * kLanes; ++slot)
+    for (int slot = 0; slot < kMaxStages; ++slot)
     {
         const int position = slot / kLanes + (slot % kLanes) * numVectors;
-        const int stage = position < numActive ? active[(size_t) position] : -1;
-        const FilterDesign::PreciseBiquad c = stage >= 0 ? stages[stage] : FilterDesign::PreciseBiquad {};
-
-        layout.b0[slot] = c.b0;
-        layout.b1[slot] = c.b1;
-        layout.b2[slot] = c.b2;
-        layout.a1[slot] = c.a1;
-        layout.a2[slot] = c.a2;
-        slotStage[(size_t) slot] = stage;
+        const bool used = slot < numVectors * kLanes && position < numActive;
+        slotStage[(size_t) slot] = used ? active[(size_t) position] : -1;
 
         for (int row = 0; row <= kMaxStages; ++row)
-            layout.started[row][slot] = position < row ? -1 : 0;
+            layout.started[row][slot] = used && position < row ? -1 : 0;
+    }
+
+    numSwitches = 0;
+    fill (layout.start, isGliding() ? glideStepAt (glidePosition) : numLegs * stepsPerLeg);
+}
+
+void BiquadCascade::fill (Coefficients& set, int step) const noexcept
+{
+    for (int slot = 0; slot < kMaxStages; ++slot)
+    {
+        const int stage = slotStage[(size_t) slot];
+        const FilterDesign::PreciseBiquad c = stage >= 0 ? stageAtStep (stage, step) : FilterDesign::PreciseBiquad {};
+        set.b0[slot] = c.b0;
+        set.b1[slot] = c.b1;
+        set.b2[slot] = c.b2;
+        set.a1[slot] = c.a1;
+        set.a2[slot] = c.a2;
+    }
+}
+
+void BiquadCascade::fillIncrement (Coefficients& set, int leg) const noexcept
+{
+    const double share = 1.0 / (double) stepsPerLeg;
+
+    for (int slot = 0; slot < kMaxStages; ++slot)
+    {
+        const int stage = slotStage[(size_t) slot];
+        const auto& a = way[(size_t) leg][(size_t) std::max (0, stage)];
+        const auto& b = way[(size_t) leg + 1][(size_t) std::max (0, stage)];
+        const bool used = stage >= 0;
+        set.b0[slot] = used ? (b.b0 - a.b0) * share : 0.0;
+        set.b1[slot] = used ? (b.b1 - a.b1) * share : 0.0;
+        set.b2[slot] = used ? (b.b2 - a.b2) * share : 0.0;
+        set.a1[slot] = used ? (b.a1 - a.a1) * share : 0.0;
+        set.a2[slot] = used ? (b.a2 - a.a2) * share : 0.0;
+    }
+}
+
+void BiquadCascade::beginBlock (int numSamples) noexcept
+{
+    numSwitches = 0;
+
+    if (! isGliding() || numVectors == 0 || numSamples <= 0)
+        return;
+
+    const int steps = numSamples + numVectors * kLanes - 1;
+    const int first = glideStepAt (glidePosition);
+    const int last = numLegs * stepsPerLeg;
+
+    fill (layout.start, first);
+    firstSwitch = kGlideStepSamples - glidePosition % kGlideStepSamples;
+    const int possible = firstSwitch < steps ? (steps - 1 - firstSwitch) / kGlideStepSamples + 1 : 0;
+    numSwitches = std::min (possible, last - first);
+    numIncrements = 0;
+
+    // Switch i takes the glide from step first + i to first + i + 1, inside leg (first + i) / stepsPerLeg.
+    for (int i = 0; i < numSwitches && numIncrements < kMaxWaypoints;)
+    {
+        const int leg = (first + i) / stepsPerLeg;
+        fillIncrement (layout.increments[numIncrements], leg);
+        layout.incrementFrom[numIncrements++] = i;
+        i = (leg + 1) * stepsPerLeg - first;
+    }
+}
+
+void BiquadCascade::endBlock (int numSamples) noexcept
+{
+    numSwitches = 0;
+
+    if (! isGliding() || numSamples <= 0)
+        return;
+
+    glidePosition += numSamples;
+
+    if (glidePosition >= glideLength)
+    {
+        way[0] = way[(size_t) numLegs];
+        numLegs = 0;
+        glideLength = 0;
+        glidePosition = 0;
+        rebuildSlots();
+    }
+    else
+    {
+        fill (layout.start, glideStepAt (glidePosition));
     }
 }
 
 void BiquadCascade::process (float* data, int numSamples, State& state) const noexcept
 {
+    static_assert (sizeof (Coefficients) == kSetStride * sizeof (double), "the kernels step through the sets by kSetStride");
+
     if (numVectors == 0 || numSamples <= 0)
         return;
 
@@ -333,7 +573,7 @@ void BiquadCascade::process (float* data, int numSamples, State& state) const no
         s2[slot] = stage >= 0 ? state.s2[(size_t) stage] : 0.0;
     }
 
-    const Pipeline pipeline { layout.b0, layout.b1, layout.b2, layout.a1, layout.a2, &layout.started[0][0], s1, s2 };
+    const Pipeline pipeline { &layout.start.b0[0], &layout.increments[0].b0[0], layout.incrementFrom, numIncrements, numSwitches, firstSwitch, kGlideStepSamples, &layout.started[0][0], s1, s2 };
 
 #if SONVEL_CASCADE_HAS_AVX2_KERNEL
     if (activeKernel() == Kernel::avx2Fma)

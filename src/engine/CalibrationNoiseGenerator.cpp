@@ -7,34 +7,21 @@
 #include <cmath>
 #include <limits>
 
-namespace
-{
-// The pink filter's slowest section (pole 0.99886) has a time constant of about 877 samples;
-// after two of them a cleared filter is within a few per cent of its settled power.
-constexpr int kPinkSettlingSamples = 2 * 877;
-} // namespace
-
 CalibrationNoiseGenerator::CalibrationNoiseGenerator()
-    : bandPassCoefficients (new juce::dsp::IIR::Coefficients<float> (FilterDesign::unity()))
-    , bandPass (bandPassCoefficients)
 {
     random.setSeedRandomly();
     bandFactors.fill (0.0f);
     bandMeanSquares.fill (std::numeric_limits<double>::quiet_NaN());
 }
 
-void CalibrationNoiseGenerator::prepare (double newSampleRate, int maximumBlockSize) noexcept
+void CalibrationNoiseGenerator::prepare (double newSampleRate, int) noexcept
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
-    blockSize = maximumBlockSize > 0 ? maximumBlockSize : 0;
     pink.fill (0.0);
-    pinkSettling = kPinkSettlingSamples;
-    referenceLeveller.prepare (sampleRate, blockSize);
-    bandLeveller.prepare (sampleRate, blockSize);
+    referenceLeveller.reset();
+    bandLeveller.reset();
     bandMeanSquares.fill (std::numeric_limits<double>::quiet_NaN());
-    referenceNeedsSeed = true;
-    referenceHold = 0;
-    bandPass.reset();
+    referenceNeedsLevel = true;
     rebuildBandPass();
 }
 
@@ -64,14 +51,11 @@ void CalibrationNoiseGenerator::setColour (int newColour) noexcept
         return;
 
     colour = newColour;
-    referenceNeedsSeed = true;
-    bandNeedsSeed = true;
+    referenceNeedsLevel = true;
+    bandNeedsLevel = true;
 
     if (colour == 0)
-    {
         pink.fill (0.0);
-        pinkSettling = kPinkSettlingSamples;
-    }
 }
 
 void CalibrationNoiseGenerator::setBandGains (const BandGains& gains) noexcept
@@ -86,10 +70,8 @@ void CalibrationNoiseGenerator::setBandGains (const BandGains& gains) noexcept
 
 void CalibrationNoiseGenerator::rebuildBandPass() noexcept
 {
-    *bandPassCoefficients = FilterDesign::bandPass (sampleRate, bandCentreFrequency (band), bandNoiseWidthQ (width));
-    bandPass.reset();
-    bandNeedsSeed = true;
-    bandHold = 0;
+    bandPass.setSections (FilterDesign::bandPassSections (sampleRate, bandCentreFrequency (band), bandNoiseWidthQ (width)));
+    bandNeedsLevel = true;
 }
 
 double CalibrationNoiseGenerator::getExpectedBandMeanSquare() noexcept
@@ -98,39 +80,22 @@ double CalibrationNoiseGenerator::getExpectedBandMeanSquare() noexcept
     auto& cached = bandMeanSquares[key];
 
     if (std::isnan (cached))
-    {
-        const auto* c = bandPassCoefficients->getRawCoefficients();
-        cached = NoisePower::bandMeanSquare ({ c[0], c[1], c[2], c[3], c[4] }, colour);
-    }
+        cached = NoisePower::bandMeanSquare (bandPass.getSections(), colour);
 
     return cached;
 }
 
-int CalibrationNoiseGenerator::bandPassSettlingSamples() const noexcept
+void CalibrationNoiseGenerator::levelForMode() noexcept
 {
-    // Two time constants of the band-pass's poles (radius sqrt(a2)): its output power is then
-    // within 2 % of settled. Narrow low bands take longest (about 0.14 s for 1/3 octave at
-    // 20 Hz); half a second bounds it for any design.
-    const double radius = std::sqrt (std::abs ((double) bandPassCoefficients->getRawCoefficients()[4]));
-    const double timeConstant = radius < 1.0 ? 1.0 / (1.0 - radius) : sampleRate;
-    return (int) std::min (2.0 * timeConstant, 0.5 * sampleRate);
-}
-
-void CalibrationNoiseGenerator::seedLevellerForMode() noexcept
-{
-    const int pinkHold = colour == 0 ? pinkSettling : 0;
-
-    if (mode == noiseReference && referenceNeedsSeed)
+    if (mode == noiseReference && referenceNeedsLevel)
     {
-        referenceLeveller.seed (colour == 0 ? NoisePower::pinkMeanSquare() : NoisePower::whiteMeanSquare());
-        referenceHold = pinkHold;
-        referenceNeedsSeed = false;
+        referenceLeveller.setMeanSquare (colour == 0 ? NoisePower::pinkMeanSquare() : NoisePower::whiteMeanSquare());
+        referenceNeedsLevel = false;
     }
-    else if (mode == noiseBand && bandNeedsSeed)
+    else if (mode == noiseBand && bandNeedsLevel)
     {
-        bandLeveller.seed (getExpectedBandMeanSquare());
-        bandHold = std::max (bandPassSettlingSamples(), pinkHold);
-        bandNeedsSeed = false;
+        bandLeveller.setMeanSquare (getExpectedBandMeanSquare());
+        bandNeedsLevel = false;
     }
 }
 
@@ -163,46 +128,32 @@ void CalibrationNoiseGenerator::process (juce::AudioBuffer<float>& buffer) noexc
     if (numSamples < 1 || numChannels < 1)
         return;
 
-    seedLevellerForMode();
+    levelForMode();
     float* out = buffer.getWritePointer (0);
 
-    for (int i = 0; i < numSamples; ++i)
+    if (mode == noiseOff)
     {
-        float x = 0.0f;
-
-        if (mode != noiseOff)
+        juce::FloatVectorOperations::clear (out, numSamples);
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
         {
             const float w = nextWhite();
-            x = colour == 0 ? nextPink (w) : w;
-
-            if (mode == noiseBand)
-                x = bandPass.processSample (x);
+            out[i] = colour == 0 ? nextPink (w) : w;
         }
 
-        out[i] = x;
+        if (mode == noiseBand)
+            bandPass.process (out, numSamples);
     }
-
-    if (mode == noiseBand)
-        bandPass.snapToZero();
-
-    if (mode != noiseOff)
-        pinkSettling = std::max (0, pinkSettling - numSamples);
-
-    // A leveller that is holding its seeded gain does not measure: the filters are still
-    // building up and would read low.
-    auto levelledGain = [out, numSamples] (NoiseLeveller& leveller, int& hold) {
-        const float gain = hold > 0 ? leveller.getGain() : leveller.update (out, numSamples);
-        hold = std::max (0, hold - numSamples);
-        return gain;
-    };
 
     const float currentLevel = level.load (std::memory_order_relaxed);
     float scale = currentLevel;
 
     if (mode == noiseReference)
-        scale = levelledGain (referenceLeveller, referenceHold) * currentLevel;
+        scale = referenceLeveller.getGain() * currentLevel;
     else if (mode == noiseBand)
-        scale = levelledGain (bandLeveller, bandHold) * bandFactors[(size_t) band] * currentLevel;
+        scale = bandLeveller.getGain() * bandFactors[(size_t) band] * currentLevel;
 
     juce::FloatVectorOperations::multiply (out, scale, numSamples);
 

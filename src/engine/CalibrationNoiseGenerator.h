@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/BandLayout.h"
+#include "engine/BandPassFilter.h"
 #include "engine/NoiseLeveller.h"
 #include "engine/NoiseMode.h"
 
@@ -13,13 +14,16 @@
     pink or white, held at a fixed RMS by its own leveller per mode, scaled in Band mode by
     that band's correction gain and always by the output level.
 
-    Whenever the signal a leveller measures changes (another band or width, another colour,
-    a new preparation), its gain would carry over from a signal of another level: after a
-    quiet low band the gain sits at its clamp and a loud high band would start up to 24 dB too
-    loud. So the leveller is seeded, at the first block of the new signal, from the signal's
-    mean square computed from its filters, and holds that gain while the freshly reset
-    filters settle (their output is still rising then, and measuring it would push the gain
-    up). The noise therefore starts at its settled level and never above it.
+    The band-pass is the steep sixth-order design of FilterDesign::bandPassSections: the ear is
+    far more sensitive a couple of octaves above the lowest bands (and around 4 kHz below the
+    highest) than at the band itself, so a second-order skirt there was heard louder than the
+    band's own centre.
+
+    The levellers do not measure: each mode's gain comes from the raw signal's mean square as
+    its filters give it (NoisePower), set whenever that signal changes (another band, width or
+    colour, a new preparation). The level is therefore exactly the target from the first block
+    and wanders only as much as the noise itself does; freshly reset filters start from silence
+    and build up to it, never above it.
 
     Audio thread only, except setLevel(), which the message thread may also call when a host
     state is restored (the level is a relaxed atomic for that reason). */
@@ -28,6 +32,7 @@ class CalibrationNoiseGenerator
 public:
     CalibrationNoiseGenerator();
 
+    /** The block size does not matter: nothing is measured block by block. */
     void prepare (double sampleRate, int maximumBlockSize) noexcept;
 
     /** Clamped to 0..1; a non-finite level counts as 1. */
@@ -59,15 +64,16 @@ public:
     /** Mean square of the raw (unlevelled) band noise for the current band, width and colour. */
     double getExpectedBandMeanSquare() noexcept;
 
+    /** The band-pass sections for the current band and width. */
+    const FilterDesign::BandPassSections& getBandPassSections() const noexcept { return bandPass.getSections(); }
+
 private:
     void rebuildBandPass() noexcept;
-    void seedLevellerForMode() noexcept;
-    int bandPassSettlingSamples() const noexcept;
+    void levelForMode() noexcept;
     float nextWhite() noexcept;
     float nextPink (float white) noexcept;
 
     double sampleRate = 44100.0;
-    int blockSize = 0;
     int mode = noiseOff;
     std::atomic<float> level { 1.0f };
     int band = 0;
@@ -77,18 +83,13 @@ private:
     BandGains bandFactors {};
     juce::Random random;
     std::array<double, 7> pink {};
-    juce::dsp::IIR::Coefficients<float>::Ptr bandPassCoefficients;
-    juce::dsp::IIR::Filter<float> bandPass;
+    BandPassFilter bandPass;
     NoiseLeveller referenceLeveller;
     NoiseLeveller bandLeveller;
 
-    // Seeding (see the class comment): which leveller's signal has changed since it was last
-    // seeded, and for how many more samples each keeps its seeded gain.
-    bool referenceNeedsSeed = true;
-    bool bandNeedsSeed = true;
-    int referenceHold = 0;
-    int bandHold = 0;
-    int pinkSettling = 0; // samples until a cleared pink filter has built up its low end
+    // Which leveller's signal has changed since its gain was last set from the filters.
+    bool referenceNeedsLevel = true;
+    bool bandNeedsLevel = true;
 
     // Expected raw band mean squares by band, width and colour; NaN until first needed.
     std::array<double, kNumBands * 3 * 2> bandMeanSquares {};

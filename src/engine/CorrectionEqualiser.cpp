@@ -21,12 +21,30 @@ void CorrectionEqualiser::prepare (double newSampleRate, int, int channelCapacit
         channel.reset();
 
     solver.prepare (sampleRate, kQ);
+
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        const double frequency = exactBandCentreFrequency (band);
+        const double w0 = juce::MathConstants<double>::twoPi * frequency / sampleRate;
+        const bool below = FilterDesign::isBelowNyquist (sampleRate, frequency);
+        bellCos[(size_t) band] = below ? std::cos (w0) : 0.0;
+        bellAlpha[(size_t) band] = below ? std::sin (w0) / (2.0 * FilterDesign::warpCompensatedQ (sampleRate, frequency, kQ)) : 0.0;
+    }
+
+    glideFrom.fill (0.0);
+    glideTo.fill (0.0);
+    glideElapsed = 0;
     targetGains.fill (0.0f);
     filterGains.fill (0.0);
     designs.fill ({});
     cascade.setStages (designs.data(), kNumBands);
+    cascade.holdStages (0);
     lastSolve = {};
     needsSolve = false;
+    applyNextChangeAtOnce = true;
+    glideSamples = juce::roundToInt (kGlideSeconds * sampleRate);
+    minSolveIntervalSamples = juce::roundToInt (kMinSolveIntervalSeconds * sampleRate);
+    samplesSinceSolve = minSolveIntervalSamples;
 }
 
 void CorrectionEqualiser::setBandGain (int band, float gainDb) noexcept
@@ -49,36 +67,104 @@ void CorrectionEqualiser::updateFilters() noexcept
         return;
 
     needsSolve = false;
+    samplesSinceSolve = 0;
     lastSolve = solver.solve (targetGains, filterGains);
     redesignFilters();
 }
 
+FilterDesign::PreciseBiquad CorrectionEqualiser::designBell (int band, double gainDb) const noexcept
+{
+    const double alpha = bellAlpha[(size_t) band];
+
+    // Bands not below Nyquist take no part. A flat band is a unity-gain bell rather than the
+    // identity: the cascade leaves it out once it holds nothing, and until then it rings out
+    // through its own poles.
+    if (! (alpha > 0.0) || ! std::isfinite (gainDb))
+        return {};
+
+    constexpr double kLn10Over40 = 2.302585092994045684 / 40.0;
+    const double a = std::exp (gainDb * kLn10Over40); // 10^(gain / 40); exactly 1 at 0 dB, so b = a
+    const double a0 = 1.0 + alpha / a;
+
+    FilterDesign::PreciseBiquad design;
+    design.b0 = (1.0 + alpha * a) / a0;
+    design.b1 = design.a1 = -2.0 * bellCos[(size_t) band] / a0;
+    design.b2 = (1.0 - alpha * a) / a0;
+    design.a2 = (1.0 - alpha / a) / a0;
+
+    return design;
+}
+
+FilterGains CorrectionEqualiser::appliedFilterGains() const noexcept
+{
+    if (! cascade.isGliding() || glideSamples <= 0)
+        return glideTo;
+
+    const double f = juce::jmin (1.0, (double) glideElapsed / (double) glideSamples);
+    FilterGains gains;
+
+    for (size_t band = 0; band < gains.size(); ++band)
+        gains[band] = glideFrom[band] + (glideTo[band] - glideFrom[band]) * f;
+
+    return gains;
+}
+
 void CorrectionEqualiser::redesignFilters() noexcept
 {
-    for (int band = 0; band < kNumBands; ++band)
+    if (applyNextChangeAtOnce)
     {
-        const double frequency = exactBandCentreFrequency (band);
-        designs[(size_t) band] = FilterDesign::peakPrecise (sampleRate,
-                                                            frequency,
-                                                            FilterDesign::warpCompensatedQ (sampleRate, frequency, kQ),
-                                                            filterGains[(size_t) band]);
+        for (int band = 0; band < kNumBands; ++band)
+            designs[(size_t) band] = designBell (band, filterGains[(size_t) band]);
+
+        cascade.setStages (designs.data(), kNumBands);
+        glideFrom = glideTo = filterGains;
+        applyNextChangeAtOnce = false;
+        return;
     }
 
-    // A band that turns transparent drops out of the cascade with whatever state it had; that
-    // state must be zero, or the band would replay stale signal when it comes back.
+    const FilterGains start = appliedFilterGains();
+
+    for (int w = 0; w < kGlideWaypoints; ++w)
+    {
+        const double f = (double) (w + 1) / (double) kGlideWaypoints;
+
+        for (int band = 0; band < kNumBands; ++band)
+        {
+            const double from = start[(size_t) band];
+            const double to = filterGains[(size_t) band];
+            waypoints[(size_t) w][(size_t) band] = designBell (band, w + 1 == kGlideWaypoints ? to : from + (to - from) * f);
+        }
+    }
+
+    designs = waypoints[kGlideWaypoints - 1];
+    cascade.glideThrough (waypoints.data(), kGlideWaypoints, glideSamples);
+    glideFrom = start;
+    glideTo = filterGains;
+    glideElapsed = 0;
+}
+
+std::uint32_t CorrectionEqualiser::stagesStillRinging() const noexcept
+{
+    std::uint32_t mask = 0;
+
     for (int band = 0; band < kNumBands; ++band)
     {
         if (! designs[(size_t) band].isIdentity())
             continue;
 
-        for (auto& channel : states)
+        for (int channel = 0; channel < numChannels; ++channel)
         {
-            channel.s1[(size_t) band] = 0.0;
-            channel.s2[(size_t) band] = 0.0;
+            const auto& state = states[(size_t) channel];
+
+            if (state.s1[(size_t) band] != 0.0 || state.s2[(size_t) band] != 0.0)
+            {
+                mask |= 1u << band;
+                break;
+            }
         }
     }
 
-    cascade.setStages (designs.data(), kNumBands);
+    return mask;
 }
 
 void CorrectionEqualiser::setChannelCount (int newCount)
@@ -101,10 +187,15 @@ void CorrectionEqualiser::process (juce::AudioBuffer<float>& buffer) noexcept
     if (juce::jmax (1, channels) != numChannels)
         setChannelCount (juce::jmax (1, channels));
 
-    updateFilters();
+    if (applyNextChangeAtOnce || samplesSinceSolve >= minSolveIntervalSamples)
+        updateFilters();
 
     if (samples <= 0)
         return;
+
+    samplesSinceSolve = juce::jmin (samplesSinceSolve + samples, minSolveIntervalSamples);
+
+    cascade.beginBlock (samples);
 
     for (int channel = 0; channel < channels; ++channel)
     {
@@ -118,4 +209,8 @@ void CorrectionEqualiser::process (juce::AudioBuffer<float>& buffer) noexcept
             channelState.reset();
         }
     }
+
+    cascade.holdStages (stagesStillRinging());
+    cascade.endBlock (samples);
+    glideElapsed = juce::jmin (glideElapsed + samples, glideSamples);
 }

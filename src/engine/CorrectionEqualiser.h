@@ -18,6 +18,14 @@
     recursion runs in double precision (BiquadCascade), which keeps the lowest bells exact at
     high rates.
 
+    A change of the curve never switches the filters at once (which leaves a discontinuity in
+    the recursion, heard as a click): the chain glides to the new filters over kGlideSeconds
+    (BiquadCascade::glideThrough), through bells designed at evenly spaced filter gains, so
+    that on the way every band is a real bell between its old and new gain and the chain is
+    never louder than both ends; and a band that turns flat keeps running as a unity-gain bell
+    until what it holds has rung out. Only the first curve after prepare() applies at once,
+    since there is nothing yet to glide from.
+
     Audio thread only, allocation-free after prepare(): a band change marks the curve, and the
     next process() (or updateFilters()) re-solves and redesigns all 24 filters in place. State
     for up to the prepared channel capacity is built in prepare(); only a buffer wider than
@@ -27,6 +35,14 @@ class CorrectionEqualiser
 public:
     static constexpr double kQ = 1.2;
     static constexpr float kRebuildThresholdDb = 0.01f;
+    static constexpr double kGlideSeconds = 0.02;
+    static constexpr int kGlideWaypoints = BiquadCascade::kMaxWaypoints;
+
+    /** While the host automates bands, process() re-solves at most this often; the glide
+        carries the curve between solves, and the changes gathered meanwhile go into the next
+        one. That keeps automation's cost near a steady curve's (a solve costs several blocks
+        of filtering at small block sizes) and the curve settled within 30 ms of a change. */
+    static constexpr double kMinSolveIntervalSeconds = 0.01;
 
     CorrectionEqualiser();
 
@@ -36,11 +52,12 @@ public:
     void prepare (double sampleRate, int maximumBlockSize, int channelCapacity = 2);
 
     /** Sets the correction wanted at the band's centre. A move of less than 0.01 dB is
-        ignored; a larger one takes effect with the next updateFilters() or process(), at the
-        next sample (filter states are kept, the gain is not smoothed). */
+        ignored; a larger one starts a glide to the new filters with the next updateFilters()
+        or process(). */
     void setBandGain (int band, float gainDb) noexcept;
 
-    /** Re-solves the filter gains and redesigns the filters when a band moved. */
+    /** Re-solves the filter gains and redesigns the filters when a band moved (at once;
+        process() spaces its own solves out by kMinSolveIntervalSeconds). */
     void updateFilters() noexcept;
 
     /** Filters every channel of the buffer in place. A channel whose output is not finite
@@ -54,15 +71,19 @@ public:
     /** The band value last handed in (the correction wanted at the centre). */
     float getBandGain (int band) const noexcept { return targetGains[(size_t) clampBand (band)]; }
 
-    /** The gain of the band's own peaking filter, after compensation for its neighbours. */
+    /** The gain of the band's own peaking filter, after compensation for its neighbours (the
+        end point of a glide in progress). */
     double getFilterGain (int band) const noexcept { return filterGains[(size_t) clampBand (band)]; }
     const FilterGains& getFilterGains() const noexcept { return filterGains; }
 
     const BandInteractionSolver::Result& getLastSolve() const noexcept { return lastSolve; }
+    /** The band's filter as designed for the current curve (the end point of a glide). */
     const FilterDesign::PreciseBiquad& getBandCoefficients (int band) const noexcept
     {
         return designs[(size_t) clampBand (band)];
     }
+
+    bool isGliding() const noexcept { return cascade.isGliding(); }
 
     int getNumChannels() const noexcept { return numChannels; }
     double getSampleRate() const noexcept { return sampleRate; }
@@ -70,17 +91,28 @@ public:
 private:
     void redesignFilters() noexcept;
     void setChannelCount (int newCount);
+    std::uint32_t stagesStillRinging() const noexcept;
+    FilterDesign::PreciseBiquad designBell (int band, double gainDb) const noexcept;
+    FilterGains appliedFilterGains() const noexcept;
 
     BandInteractionSolver solver;
     BandGains targetGains {};
     FilterGains filterGains {};
     std::array<FilterDesign::PreciseBiquad, kNumBands> designs {};
+    std::array<BiquadCascade::Stages, kGlideWaypoints> waypoints {};
+    std::array<double, kNumBands> bellCos {}, bellAlpha {}; // per band, for designing at any gain
+    FilterGains glideFrom {}, glideTo {};
+    int glideElapsed = 0;
     BiquadCascade cascade;
     BandInteractionSolver::Result lastSolve;
     std::vector<BiquadCascade::State> states; // the pool; the first numChannels are in use
     double sampleRate = 44100.0;
     int numChannels = 2;
+    int glideSamples = 0;
+    int minSolveIntervalSamples = 0;
+    int samplesSinceSolve = 0;
     bool needsSolve = false;
+    bool applyNextChangeAtOnce = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorrectionEqualiser)
 };

@@ -2,6 +2,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <complex>
+
 namespace FilterDesign
 {
 Raw unity() noexcept
@@ -67,5 +69,48 @@ Raw bandPass (double sampleRate, double frequency, float q) noexcept
         frequency = sampleRate * kHighestBandPassFraction;
 
     return juce::dsp::IIR::ArrayCoefficients<float>::makeBandPass (sampleRate, (float) frequency, q);
+}
+
+BandPassSections bandPassSections (double sampleRate, double frequency, double q) noexcept
+{
+    BandPassSections sections {};
+
+    if (! (sampleRate > 0.0) || ! (q > 0.0) || ! (frequency > 0.0))
+        return sections;
+
+    if (! isBelowNyquist (sampleRate, frequency))
+        frequency = sampleRate * kHighestBandPassFraction;
+
+    // Analog prototype in frequencies normalised to the prewarped centre (centre 1, bandwidth
+    // 1/Q): the third-order Butterworth low-pass poles p, each mapped by s -> (s^2 + 1) / (B s)
+    // to the roots of s^2 - p B s + 1. The pole pair of p = -1 and the two roots of the upper
+    // pole of the complex pair give the three sections, each B s / (s^2 + a s + b).
+    using Complex = std::complex<double>;
+    const double bandwidth = 1.0 / q;
+    const Complex upper (-0.5, std::sqrt (3.0) / 2.0);
+    const Complex root = std::sqrt (upper * upper * bandwidth * bandwidth - 4.0);
+    const std::array<Complex, kBandPassSections> poles {
+        0.5 * Complex (-bandwidth, std::sqrt (std::max (0.0, 4.0 - bandwidth * bandwidth))),
+        0.5 * (upper * bandwidth + root),
+        0.5 * (upper * bandwidth - root),
+    };
+
+    // Bilinear transform, s = c (1 - 1/z) / (1 + 1/z) with c = 1 / tan(w0 / 2).
+    const double c = 1.0 / std::tan (juce::MathConstants<double>::pi * frequency / sampleRate);
+
+    for (size_t k = 0; k < sections.size(); ++k)
+    {
+        const double a = -2.0 * poles[k].real();
+        const double b = std::norm (poles[k]);
+        const double a0 = c * c + a * c + b;
+        auto& section = sections[k];
+        section.b0 = bandwidth * c / a0;
+        section.b1 = 0.0;
+        section.b2 = -section.b0;
+        section.a1 = 2.0 * (b - c * c) / a0;
+        section.a2 = (c * c - a * c + b) / a0;
+    }
+
+    return sections;
 }
 } // namespace FilterDesign

@@ -47,6 +47,19 @@ PreciseBiquad peakPrecise (double sampleRate, double frequency, double q, double
 
 Raw bandPass (double sampleRate, double frequency, float q) noexcept;
 
+/** Sections of the steep band-pass that the calibration noise and the audition play. */
+constexpr int kBandPassSections = 3;
+using BandPassSections = std::array<PreciseBiquad, kBandPassSections>;
+
+/** A sixth-order Butterworth band-pass (three biquads, 0 dB at the centre) with the same -3 dB
+    edges as the cookbook band-pass of this Q: the cookbook design is the second-order member of
+    the same family, so a width named by its Q keeps its bandwidth, while the skirts fall three
+    times as steeply (18 dB per octave far out instead of 6). Edges and centre are prewarped as
+    the cookbook prewarps its centre, so the match holds up to Nyquist. A centre not below Nyquist
+    is placed at kHighestBandPassFraction of the rate, as bandPass() does; a rate or Q that is
+    not positive gives identity sections. */
+BandPassSections bandPassSections (double sampleRate, double frequency, double q) noexcept;
+
 /** True when a cookbook design at this frequency is well-formed. */
 bool isBelowNyquist (double sampleRate, double frequency) noexcept;
 } // namespace FilterDesign

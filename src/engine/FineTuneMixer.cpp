@@ -6,8 +6,6 @@
 #include "engine/SampleChecks.h"
 
 FineTuneMixer::FineTuneMixer()
-    : auditionCoefficients (new juce::dsp::IIR::Coefficients<float> (FilterDesign::unity()))
-    , auditionFilter (auditionCoefficients)
 {
     correctionRamp.reset (rampLength);
     correctionRamp.setCurrentAndTargetValue (1.0f);
@@ -30,8 +28,7 @@ void FineTuneMixer::prepare (double newSampleRate, int maximumBlockSize, int num
     correctedBuffer.setSize (channels, samples, false, false, true);
     bandBuffer.setSize (1, samples, false, false, true);
 
-    *auditionCoefficients = FilterDesign::unity();
-    auditionFilter.reset();
+    auditionFilter.setSections ({});
     lastFilterSetting = {};
 }
 
@@ -99,10 +96,9 @@ void FineTuneMixer::overlayAudition (juce::AudioBuffer<float>& buffer, const Set
     if (! (setting == lastFilterSetting))
     {
         lastFilterSetting = setting;
-        *auditionCoefficients = FilterDesign::bandPass (sampleRate,
-                                                        CorrectionEqualiser::bandCentreFrequency (setting.band),
-                                                        bandNoiseWidthQ (setting.width));
-        auditionFilter.reset();
+        auditionFilter.setSections (FilterDesign::bandPassSections (sampleRate,
+                                                                    CorrectionEqualiser::bandCentreFrequency (setting.band),
+                                                                    bandNoiseWidthQ (setting.width)));
     }
 
     if (bandBuffer.getNumSamples() != samples)
@@ -111,10 +107,7 @@ void FineTuneMixer::overlayAudition (juce::AudioBuffer<float>& buffer, const Set
     float* band = bandBuffer.getWritePointer (0);
     juce::FloatVectorOperations::copy (band, buffer.getReadPointer (0), samples);
 
-    {
-        juce::dsp::AudioBlock<float> block (&band, 1, (size_t) samples);
-        auditionFilter.process (juce::dsp::ProcessContextReplacing<float> (block));
-    }
+    auditionFilter.process (band, samples);
 
     if (! SampleChecks::allFinite (band, samples))
         auditionFilter.reset();

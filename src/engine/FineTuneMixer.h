@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/BandLayout.h"
+#include "engine/BandPassFilter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -77,9 +78,10 @@ private:
     juce::AudioBuffer<float> bandBuffer;
 
     // Only the first channel's band signal is ever heard (it is laid on every channel), so a
-    // single filter is all the overlay needs.
-    juce::dsp::IIR::Coefficients<float>::Ptr auditionCoefficients;
-    juce::dsp::IIR::Filter<float> auditionFilter;
+    // single filter is all the overlay needs. It is the calibration noise's steep band-pass:
+    // music carries far more energy an octave or two from the lowest and highest bands than in
+    // them, so a second-order skirt let the neighbours dominate what the overlay played.
+    BandPassFilter auditionFilter;
     FilterSetting lastFilterSetting;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FineTuneMixer)

@@ -1,36 +1,34 @@
 #pragma once
 
-/** Holds a noise signal at a target RMS of 0.1 (-20 dBFS) with a block-wise gain.
+/** The gain that holds a noise signal at a target RMS of 0.1 (-20 dBFS), from the signal's
+    mean square as its filters give it (NoisePower), not as measured.
 
-    Each update measures one block's mean square, smooths it with a 0.3 s time constant and
-    moves the gain towards the level-correcting value with a 0.08 s time constant. The time
-    constants are counted in prepared blocks, so a prepared block size of 0 levels every
-    block on its own mean square alone. The gain is clamped to 0..6. */
+    The gain is fixed while the signal stays the same, so the level wanders exactly as much as
+    the noise itself does. A gain that followed a measurement would chase the noise's own
+    envelope: a band a few hertz wide changes its power over seconds, and a block-wise leveller
+    smoothing over 0.3 s moved the lowest bands' gain by several dB while long settled.
+
+    The gain is clamped, so the weakest raw signals (white noise in the narrowest lowest bands)
+    stay below the target. The clamp is 6 x sqrt(1.5): the band noise's second-order band-pass
+    passed 1.5 times the noise power of the sixth-order one of the same -3 dB width, and with
+    a clamp of 6 set which bands fell short and by how much; this clamp keeps those levels. */
 class NoiseLeveller
 {
 public:
     static constexpr float kTargetMeanSquare = 0.1f * 0.1f;
-    static constexpr float kMaxGain = 6.0f;
+    static constexpr float kMaxGain = 7.3484692f; // 6 x sqrt(1.5)
 
-    void prepare (double sampleRate, int blockSize) noexcept;
+    /** Back to the state after construction: gain 1, no mean square known. */
+    void reset() noexcept;
 
-    /** Measures numSamples samples and returns the gain for this block. */
-    float update (const float* samples, int numSamples) noexcept;
-
-    /** Starts from a known mean square, as if it had been measured for a long time: the
-        smoothed mean square takes it and the gain jumps to the value that levels it. Used
-        when the signal changes (another band, width or colour), so the gain never carries
-        over from a signal of another level. A value that is not finite is ignored. */
-    void seed (double expectedMeanSquare) noexcept;
+    /** Takes the mean square of the signal to level; the gain jumps to the value that levels
+        it. A value that is not finite or is negative is ignored. */
+    void setMeanSquare (double expectedMeanSquare) noexcept;
 
     float getGain() const noexcept { return gain; }
-    float getSmoothedMeanSquare() const noexcept { return smoothedMeanSquare; }
+    double getMeanSquare() const noexcept { return meanSquare; }
 
 private:
-    double sampleRate = 44100.0;
-    int blockSize = 0;
-    double meanSquareCoefficient = 0.0; // a: weight of the previous smoothed mean square
-    double gainCoefficient = 0.0;       // b: weight of the previous gain
-    float smoothedMeanSquare = 1.0e-6f;
+    double meanSquare = 0.0;
     float gain = 1.0f;
 };

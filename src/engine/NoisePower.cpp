@@ -55,31 +55,46 @@ double pinkMeanSquare() noexcept
     return kWhiteMeanSquare * sum;
 }
 
-double bandMeanSquare (const Biquad& c, int colour) noexcept
+double bandMeanSquare (const FilterDesign::BandPassSections& bandPass, int colour) noexcept
 {
-    // (1/pi) x the integral over 0..pi of |H(w)|^2, by Simpson's rule on a logarithmic grid
-    // (dw = w du with u = ln w): the narrowest band (Q 4.3) spans about a quarter of a unit of
-    // u and gets some fifteen points (ample for a curve this smooth in u; more change nothing in
-    // the ninth digit); below 1e-6 rad a band-pass passes nothing of weight.
+    // (1/pi) x the integral over 0..pi of |H(w)|^2, taken in the prewarped log frequency
+    // v = ln tan(w/2) (dw = sin(w) dv), where a bilinear band-pass has the shape of its analog
+    // prototype whatever its centre: near Nyquist the bands are squeezed in w but not in v.
+    // Simpson's rule over 8 units of v either side of the centre, which the sections give as
+    // the log-mean of their poles' prewarped frequencies (a section's (1 + a1 + a2) / (1 - a1 +
+    // a2) is its analog pole product in tan(w/2) units). The integrand is analytic in v; the
+    // narrowest band's nearest singularity lies about 0.06 off the real axis, which at this step
+    // leaves a relative error under 1e-5 (0.00004 dB); 8 units out, a sixth-order band-pass has
+    // fallen by more than 100 dB even under pink noise's rise.
     constexpr double pi = 3.14159265358979323846;
     constexpr int intervals = 1000; // even
-    const double logLow = std::log (1.0e-6);
-    const double step = (std::log (pi) - logLow) / intervals;
+    constexpr double halfRange = 8.0;
+    double centre = 0.0;
+
+    for (const auto& c : bandPass)
+    {
+        const double ratio = (1.0 + c.a1 + c.a2) / (1.0 - c.a1 + c.a2);
+        centre += ratio > 0.0 && std::isfinite (ratio) ? std::log (ratio) / (2.0 * (double) bandPass.size()) : 0.0;
+    }
+
+    const double step = 2.0 * halfRange / intervals;
     double sum = 0.0;
 
     for (int i = 0; i <= intervals; ++i)
     {
-        const double w = std::exp (logLow + step * i);
+        const double w = 2.0 * std::atan (std::exp (centre - halfRange + step * i));
         const auto z1 = std::polar (1.0, -w);
         const auto z2 = z1 * z1;
-        const auto h = (c[0] + c[1] * z1 + c[2] * z2) / (1.0 + c[3] * z1 + c[4] * z2);
-        double power = std::norm (h);
+        double power = std::sin (w);
+
+        for (const auto& c : bandPass)
+            power *= std::norm ((c.b0 + c.b1 * z1 + c.b2 * z2) / (1.0 + c.a1 * z1 + c.a2 * z2));
 
         if (colour == 0)
             power *= std::norm (pinkResponse (z1));
 
         const double weight = (i == 0 || i == intervals) ? 1.0 : (i % 2 == 1 ? 4.0 : 2.0);
-        sum += weight * power * w;
+        sum += weight * power;
     }
 
     return kWhiteMeanSquare * (sum * step / 3.0) / pi;

@@ -1,24 +1,21 @@
 #pragma once
 
-#include <array>
+#include "engine/FilterDesign.h"
 
 /** The mean square the raw calibration noise has, computed from its filters rather than
-    measured, so a leveller can start at the right gain before it has heard anything.
+    measured: the levellers hold the gain that levels it without listening to the noise.
 
     The white source is uniform in [-1, 1) (mean square 1/3); pink is that source through the
-    generator's pink filter; band noise is either through a band-pass biquad. A single block of
+    generator's pink filter; band noise is either through the band-pass sections. A single block of
     a low band (a 512-sample block at 20 Hz is less than one cycle) says little about its
     power; the filters say it exactly. */
 namespace NoisePower
 {
-/** Normalised biquad coefficients b0, b1, b2, a1, a2 (a0 = 1). */
-using Biquad = std::array<double, 5>;
-
 double whiteMeanSquare() noexcept;
 
 /** White noise through the pink filter. */
 double pinkMeanSquare() noexcept;
 
-/** White (colour 1) or pink (colour 0) noise through the band-pass biquad. */
-double bandMeanSquare (const Biquad& bandPass, int colour) noexcept;
+/** White (colour 1) or pink (colour 0) noise through the cascade of band-pass sections. */
+double bandMeanSquare (const FilterDesign::BandPassSections& bandPass, int colour) noexcept;
 } // namespace NoisePower

@@ -10,10 +10,17 @@
 
 namespace
 {
-/** The chain written the obvious way: every sample through every band in turn, double state,
-    double between the stages, and the equaliser's end-of-block rule that flushes state values
-    of 1e-8 or less to zero (with one-sample blocks that rule alone moves the output by about
-    -100 dB against a chain without it, so the reference keeps it to compare the arithmetic). */
+using Stages = std::array<FilterDesign::PreciseBiquad, BiquadCascade::kMaxStages>;
+
+/** The chain written the obvious way: every sample through every stage in turn, double state,
+    double between the stages, and the end-of-block rule that flushes state values of 1e-8 or
+    less to zero (with one-sample blocks that rule alone moves the output by about -100 dB
+    against a chain without it, so the reference keeps it to compare the arithmetic).
+
+    A glide is modelled from its definition: it runs from the chain applied before through the
+    waypoints, M steps per leg (M = length / (4 legs), at least 1), step j of a leg running
+    start + (end - start) j / M; the stage at pipeline position k (its rank among the stages
+    that run) takes sample q of the glide with step min (legs M, (q + k) / 4 + 1). */
 class ReferenceChain
 {
 public:
@@ -22,7 +29,30 @@ public:
     {
     }
 
-    void process (const CorrectionEqualiser& eq, std::vector<std::vector<double>>& data, size_t start, size_t count)
+    void setStages (const Stages& stages)
+    {
+        way.assign (1, stages);
+        glideLength = 0;
+    }
+
+    void glideThrough (const std::vector<Stages>& waypoints, int lengthSamples)
+    {
+        way = { way.back() };
+        way.insert (way.end(), waypoints.begin(), waypoints.end());
+        const int legs = (int) waypoints.size();
+        stepsPerLeg = std::max (1, lengthSamples / (legs * BiquadCascade::kGlideStepSamples));
+        glideLength = legs * stepsPerLeg * BiquadCascade::kGlideStepSamples;
+        glidePosition = 0;
+        rank.fill (-1);
+        int next = 0;
+
+        for (size_t stage = 0; stage < rank.size(); ++stage)
+            for (const auto& w : way)
+                if (! w[stage].isIdentity() && rank[stage] < 0)
+                    rank[stage] = next++;
+    }
+
+    void process (std::vector<std::vector<double>>& data, size_t start, size_t count)
     {
         for (size_t c = 0; c < state.size(); ++c)
         {
@@ -30,10 +60,10 @@ public:
             {
                 double x = data[c][i];
 
-                for (int band = 0; band < kNumBands; ++band)
+                for (size_t stage = 0; stage < rank.size(); ++stage)
                 {
-                    const auto& k = eq.getBandCoefficients (band);
-                    auto& s = state[c][(size_t) band];
+                    const auto k = coefficients (stage, glidePosition + (int) (i - start));
+                    auto& s = state[c][stage];
                     const double y = k.b0 * x + s[0];
                     s[0] = k.b1 * x - k.a1 * y + s[1];
                     s[1] = k.b2 * x - k.a2 * y;
@@ -47,18 +77,61 @@ public:
                 for (auto& v : s)
                     v = std::abs (v) <= 1.0e-8 ? 0.0 : v;
         }
+
+        if (glideLength > 0)
+        {
+            glidePosition += (int) count;
+
+            if (glidePosition >= glideLength)
+                glideLength = 0;
+        }
     }
 
 private:
-    std::vector<std::array<std::array<double, 2>, kNumBands>> state;
+    FilterDesign::PreciseBiquad coefficients (size_t stage, int position) const
+    {
+        const int legs = (int) way.size() - 1;
+        const int last = legs * stepsPerLeg;
+
+        if (glideLength == 0 || rank[stage] < 0)
+            return way.back()[stage];
+
+        const int step = std::min (last, (position + rank[stage]) / BiquadCascade::kGlideStepSamples + 1);
+
+        if (step == last)
+            return way.back()[stage];
+
+        const int leg = step / stepsPerLeg;
+        const double f = (double) (step - leg * stepsPerLeg) / stepsPerLeg;
+        const auto& a = way[(size_t) leg][stage];
+        const auto& b = way[(size_t) leg + 1][stage];
+        return { a.b0 + (b.b0 - a.b0) * f, a.b1 + (b.b1 - a.b1) * f, a.b2 + (b.b2 - a.b2) * f, a.a1 + (b.a1 - a.a1) * f, a.a2 + (b.a2 - a.a2) * f };
+    }
+
+    std::vector<std::array<std::array<double, 2>, BiquadCascade::kMaxStages>> state;
+    std::vector<Stages> way { Stages {} };
+    std::array<int, BiquadCascade::kMaxStages> rank {};
+    int stepsPerLeg = 1, glideLength = 0, glidePosition = 0;
 };
 
-void setCurve (CorrectionEqualiser& eq, const BandGains& gains)
+Stages designsFor (double rate, const BandGains& gains)
 {
+    CorrectionEqualiser eq;
+    eq.prepare (rate, 512);
+
     for (int band = 0; band < kNumBands; ++band)
         eq.setBandGain (band, gains[(size_t) band]);
 
     eq.updateFilters();
+    Stages stages {};
+
+    // Flat bands as the plain identity: this chain is not the equaliser, so nothing holds them
+    // while they ring out, and they glide to the identity instead.
+    for (int band = 0; band < kNumBands; ++band)
+        if (! eq.getBandCoefficients (band).isIdentity())
+            stages[(size_t) band] = eq.getBandCoefficients (band);
+
+    return stages;
 }
 
 struct KernelChoice
@@ -73,11 +146,12 @@ const char* kernelName (BiquadCascade::Kernel kernel)
 }
 } // namespace
 
-TEST (BiquadCascade, BothKernelsEqualAPlainDoubleChain)
+TEST (BiquadCascade, BothKernelsEqualAPlainDoubleChainThroughAGlide)
 {
-    // Each run plays noise through one curve, switches to the next at a block boundary (the
-    // set of transparent bands changes, and states must follow their bands), and compares
-    // the whole output with the plain chain fed the same float input.
+    // Each run plays noise through one curve's filters, glides to the next curve's from a block
+    // boundary on (the set of transparent bands changes, states must follow their bands, and
+    // the glide's steps fall inside blocks, at their edges and across several blocks), and
+    // compares the whole output with the plain chain fed the same float input.
     std::vector<BandGains> curves;
 
     for (const auto& c : testutils::followableCurves())
@@ -118,8 +192,17 @@ TEST (BiquadCascade, BothKernelsEqualAPlainDoubleChain)
                 for (int block : blocks)
                     for (int channels = 1; channels <= 2; ++channels)
                     {
-                        CorrectionEqualiser eq;
-                        eq.prepare (rate, block);
+                        const auto& next = curves[(curve + 1) % curves.size()];
+                        BandGains between {};
+
+                        for (size_t band = 0; band < between.size(); ++band)
+                            between[band] = 0.5f * (curves[curve][band] + next[band]);
+
+                        const Stages first = designsFor (rate, curves[curve]);
+                        const std::vector<Stages> waypoints { designsFor (rate, between), designsFor (rate, next) };
+                        const int glide = (int) (0.02 * rate);
+                        BiquadCascade cascade;
+                        std::vector<BiquadCascade::State> states ((size_t) channels);
                         ReferenceChain reference (channels);
 
                         std::vector<std::vector<double>> expected ((size_t) channels, std::vector<double> (kLength));
@@ -133,18 +216,28 @@ TEST (BiquadCascade, BothKernelsEqualAPlainDoubleChain)
                         for (size_t start = 0; start < kLength; start += (size_t) block)
                         {
                             if (start == 0)
-                                setCurve (eq, curves[curve]);
-                            else if (start >= kLength / 2 && start < kLength / 2 + (size_t) block)
-                                setCurve (eq, curves[(curve + 1) % curves.size()]);
+                            {
+                                cascade.setStages (first.data(), (int) first.size());
+                                reference.setStages (first);
+                            }
+                            else if (start >= kLength / 4 && start < kLength / 4 + (size_t) block)
+                            {
+                                cascade.glideThrough (waypoints.data(), (int) waypoints.size(), glide);
+                                reference.glideThrough (waypoints, glide);
+                            }
 
                             const auto count = std::min ((size_t) block, kLength - start);
                             buffer.setSize (channels, (int) count, false, false, true);
+                            cascade.beginBlock ((int) count);
 
                             for (int c = 0; c < channels; ++c)
+                            {
                                 std::copy_n (noise[(size_t) c].data() + start, count, buffer.getWritePointer (c));
+                                cascade.process (buffer.getWritePointer (c), (int) count, states[(size_t) c]);
+                            }
 
-                            eq.process (buffer);
-                            reference.process (eq, expected, start, count);
+                            cascade.endBlock ((int) count);
+                            reference.process (expected, start, count);
 
                             for (int c = 0; c < channels; ++c)
                                 std::copy_n (buffer.getReadPointer (c), count, actual[(size_t) c].data() + start);

@@ -1,7 +1,10 @@
 #include "engine/CalibrationNoiseGenerator.h"
+#include "engine/FilterDesign.h"
 #include "support/AudioTestUtils.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace
 {
@@ -85,14 +88,11 @@ TEST (CalibrationNoiseGenerator, WhiteNoiseStaysBelowFullScaleAndChannelsAreIden
     NoiseRun run (noiseReference, 1, 0);
     run.generator.setLevel (1.0f);
 
-    // Prepared block size 0: every block is levelled on its own mean square, so the gain is
-    // about 0.1 / (1 / sqrt 3) = 0.17 from the first block on.
+    // The gain comes from white noise's known mean square (1/3), so it is 0.1 x sqrt 3 from
+    // the first block on, whatever the prepared block size.
     run.generator.process (run.buffer);
-    const double firstBlockRms = testutils::rms (run.buffer.getReadPointer (0), kBlock);
-    EXPECT_NEAR (firstBlockRms, 0.1, 0.001);
-    EXPECT_NEAR (run.generator.getReferenceLeveller().getSmoothedMeanSquare(),
-                 std::pow (firstBlockRms / run.generator.getReferenceLeveller().getGain(), 2.0),
-                 1.0e-6);
+    EXPECT_NEAR (run.generator.getReferenceLeveller().getGain(), 0.1 * std::sqrt (3.0), 1.0e-6);
+    EXPECT_NEAR (testutils::rms (run.buffer.getReadPointer (0), kBlock), 0.1, 0.006);
 
     for (int b = 0; b < 200; ++b)
     {
@@ -105,6 +105,204 @@ TEST (CalibrationNoiseGenerator, WhiteNoiseStaysBelowFullScaleAndChannelsAreIden
             ASSERT_LT (run.buffer.getSample (0, i) / gain, 1.0f);
             ASSERT_GE (run.buffer.getSample (0, i) / gain, -1.0f);
         }
+    }
+}
+
+TEST (CalibrationNoiseGenerator, LongRunsSitAtTheTargetLevel)
+{
+    // Long enough runs of wide enough noise that the measured RMS is good to about 0.02 dB:
+    // the level must be 0.1 x output level x band factor within 0.05 dB.
+    struct Case
+    {
+        const char* what;
+        int mode, colour, band, width;
+        float level, bandGainDb;
+    };
+
+    const Case cases[] = {
+        { "reference, pink", noiseReference, 0, 0, 0, 1.0f, 0.0f },
+        { "reference, white, output level 0.75", noiseReference, 1, 0, 0, 0.75f, 0.0f },
+        { "band 18 (4.5 kHz), pink", noiseBand, 0, 18, 0, 1.0f, 0.0f },
+        { "band 18, octave, white, +6 dB", noiseBand, 1, 18, 1, 1.0f, 6.0f },
+        { "band 21 (11 kHz), pink, -4.5 dB, output level 0.5", noiseBand, 0, 21, 0, 0.5f, -4.5f },
+        { "band 23 (20 kHz), 1/3 octave, white", noiseBand, 1, 23, 2, 1.0f, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        CalibrationNoiseGenerator generator;
+        generator.setSeed (99);
+        generator.setColour (c.colour);
+        generator.prepare (48000.0, kBlock);
+        generator.setLevel (c.level);
+        generator.setBand (c.band);
+        generator.setWidth (c.width);
+        BandGains gains {};
+        gains[(size_t) c.band] = c.bandGainDb;
+        generator.setBandGains (gains);
+        generator.setMode (c.mode);
+
+        juce::AudioBuffer<float> buffer (1, kBlock);
+        double sum = 0.0;
+        const int blocks = (int) (40.0 * 48000.0 / kBlock);
+
+        for (int b = 0; b < blocks + 20; ++b)
+        {
+            generator.process (buffer);
+
+            if (b >= 20)
+                for (int i = 0; i < kBlock; ++i)
+                    sum += (double) buffer.getSample (0, i) * buffer.getSample (0, i);
+        }
+
+        const double expected = 0.1 * c.level * std::pow (10.0, c.bandGainDb / 20.0);
+        EXPECT_NEAR (testutils::toDb (std::sqrt (sum / ((double) blocks * kBlock)) / expected), 0.0, 0.05) << c.what;
+    }
+}
+
+TEST (CalibrationNoiseGenerator, BandsTooWeakForTheTargetKeepTheLevelTheyHadThroughTheSecondOrderBandPass)
+{
+    // White noise in the narrowest lowest bands is too weak to reach the target within the
+    // gain clamp. Those bands keep the level they had when the band-pass was one cookbook
+    // biquad with a clamp of 6: min(0.1, 6 x its raw RMS), the raw RMS summed here from the
+    // biquad's impulse response.
+    struct Case
+    {
+        double rate;
+        int band, width;
+    };
+
+    const Case cases[] = { { 44100.0, 0, 2 }, { 44100.0, 3, 2 }, { 48000.0, 0, 0 }, { 48000.0, 0, 1 }, { 48000.0, 4, 2 }, { 96000.0, 0, 0 }, { 96000.0, 2, 1 }, { 96000.0, 6, 2 }, { 96000.0, 12, 2 } };
+
+    for (const auto& c : cases)
+    {
+        CalibrationNoiseGenerator generator;
+        generator.setColour (1);
+        generator.prepare (c.rate, kBlock);
+        generator.setBand (c.band);
+        generator.setWidth (c.width);
+        generator.setBandGains (BandGains {});
+        generator.setMode (noiseBand);
+        juce::AudioBuffer<float> buffer (1, kBlock);
+        generator.process (buffer);
+        const double level = generator.getBandLeveller().getGain() * std::sqrt (generator.getExpectedBandMeanSquare());
+
+        const auto raw = FilterDesign::bandPass (c.rate, bandCentreFrequency (c.band), bandNoiseWidthQ (c.width));
+        const double b0 = raw[0] / raw[3], b2 = raw[2] / raw[3], a1 = raw[4] / raw[3], a2 = raw[5] / raw[3];
+        double s1 = 0.0, s2 = 0.0, energy = 0.0;
+
+        for (int n = 0; n < (int) (10.0 * c.rate); ++n)
+        {
+            const double x = n == 0 ? 1.0 : 0.0;
+            const double y = b0 * x + s1;
+            s1 = -a1 * y + s2;
+            s2 = b2 * x - a2 * y;
+            energy += y * y;
+        }
+
+        const double before = std::min (0.1, 6.0 * std::sqrt (energy / 3.0));
+        EXPECT_NEAR (testutils::toDb (level / before), 0.0, 0.05) << "band " << c.band << ", width " << c.width << " at " << c.rate;
+    }
+}
+
+TEST (CalibrationNoiseGenerator, TheLowestBandIsAsSteadyAsItsNoiseAtAFixedGain)
+{
+    // The RMS of successive half-second windows of the 20 Hz band wanders, because a band a few
+    // hertz wide changes its power slowly. The generator may add nothing to that: its output
+    // must be the same noise, made here from the same random draws, at one fixed gain, window
+    // for window. (A leveller that measured the band and chased its envelope moved its gain
+    // over a range of 4 to 7 dB while long settled; its windows even wandered a little less
+    // than the noise's, but the level a listener matched kept moving.)
+    constexpr double rate = 48000.0;
+    constexpr juce::int64 seed = 31;
+    const int window = (int) (0.5 * rate);
+    const int windows = 120;
+
+    for (const int width : { 0, 2 })
+    {
+        SCOPED_TRACE ("width " + std::to_string (width));
+        CalibrationNoiseGenerator generator;
+        generator.setSeed (seed);
+        generator.setColour (0);
+        generator.prepare (rate, kBlock);
+        generator.setBand (0);
+        generator.setWidth (width);
+        generator.setBandGains (BandGains {});
+        generator.setMode (noiseBand);
+
+        juce::Random random (seed);
+        std::array<double, 7> b {};
+        BandPassFilter fixed;
+        fixed.setSections (generator.getBandPassSections());
+
+        auto spread = [] (const std::vector<double>& levelsDb) {
+            double mean = 0.0, square = 0.0;
+
+            for (double l : levelsDb)
+                mean += l / (double) levelsDb.size();
+
+            for (double l : levelsDb)
+                square += (l - mean) * (l - mean) / (double) levelsDb.size();
+
+            return std::sqrt (square);
+        };
+
+        std::vector<double> generatorDb, fixedDb;
+        juce::AudioBuffer<float> buffer (1, kBlock);
+        double generatorSum = 0.0, fixedSum = 0.0;
+        const int skip = 2 * window;
+
+        for (int n = 0, inBlock = kBlock; n < skip + windows * window; ++n, ++inBlock)
+        {
+            if (inBlock == kBlock)
+            {
+                generator.process (buffer);
+                inBlock = 0;
+            }
+
+            // Paul Kellet's refined pink filter, as the generator runs it.
+            const double w = 2.0f * random.nextFloat() - 1.0f;
+            b[0] = 0.99886 * b[0] + 0.0555179 * w;
+            b[1] = 0.99332 * b[1] + 0.0750759 * w;
+            b[2] = 0.969 * b[2] + 0.153852 * w;
+            b[3] = 0.8665 * b[3] + 0.3104856 * w;
+            b[4] = 0.55 * b[4] + 0.5329522 * w;
+            b[5] = -0.7616 * b[5] - 0.016898 * w;
+            const double pinkSample = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + 0.5362 * w;
+            b[6] = 0.115926 * w;
+            const double y = fixed.processSample ((float) pinkSample);
+
+            if (n >= skip)
+            {
+                generatorSum += (double) buffer.getSample (0, inBlock) * buffer.getSample (0, inBlock);
+                fixedSum += y * y;
+
+                if ((n - skip + 1) % window == 0)
+                {
+                    generatorDb.push_back (10.0 * std::log10 (generatorSum / window));
+                    fixedDb.push_back (10.0 * std::log10 (fixedSum / window));
+                    generatorSum = fixedSum = 0.0;
+                }
+            }
+        }
+
+        const double generatorSpread = spread (generatorDb), fixedSpread = spread (fixedDb);
+        std::printf ("20 Hz band, width %d: spread (standard deviation) of 0.5 s window RMS %.2f dB, at a fixed gain %.2f dB\n",
+                     width,
+                     generatorSpread,
+                     fixedSpread);
+        EXPECT_GT (fixedSpread, 0.5); // the measure sees the noise's own wandering
+        EXPECT_LE (generatorSpread, fixedSpread + 0.01);
+
+        double lowest = 100.0, highest = -100.0;
+
+        for (size_t i = 0; i < generatorDb.size(); ++i)
+        {
+            lowest = std::min (lowest, generatorDb[i] - fixedDb[i]);
+            highest = std::max (highest, generatorDb[i] - fixedDb[i]);
+        }
+
+        EXPECT_LT (highest - lowest, 0.01) << "the gain moved";
     }
 }
 

@@ -204,8 +204,11 @@ TEST (CorrectionEqualiser, NonFiniteInputDoesNotPoisonLaterBlocks)
     }
 }
 
-TEST (CorrectionEqualiser, ABandThatGoesFlatAndComesBackCarriesNoStaleState)
+TEST (CorrectionEqualiser, ABandThatGoesFlatRingsOutAndNeverReplaysItLater)
 {
+    // Bands turned flat mid-signal keep running until what they hold has died away: the chain
+    // is not cut (a click), and a band that drops out of the chain holds nothing it could
+    // replay when it comes back.
     CorrectionEqualiser eq;
     eq.prepare (kRate, 256);
     const auto& curve = testutils::followableCurves()[1].gains;
@@ -215,23 +218,96 @@ TEST (CorrectionEqualiser, ABandThatGoesFlatAndComesBackCarriesNoStaleState)
     for (int band = 0; band < kNumBands; ++band)
         eq.setBandGain (band, curve[(size_t) band]);
 
-    testutils::fillSine (buffer, 60.0, kRate, 0.8f, phase);
-    eq.process (buffer);
+    for (int block = 0; block < 40; ++block)
+    {
+        testutils::fillSine (buffer, 60.0, kRate, 0.8f, phase);
+        eq.process (buffer);
+    }
 
-    // Flat: every band drops out of the chain mid-signal.
     for (int band = 0; band < kNumBands; ++band)
         eq.setBandGain (band, 0.0f);
 
     testutils::fillSine (buffer, 60.0, kRate, 0.8f, phase);
     eq.process (buffer);
 
-    // Back again, on digital silence: nothing may come out.
+    // Silence after the tone: the lowest bells' ringing is heard first, then exact zeros.
+    buffer.clear();
+    eq.process (buffer);
+    EXPECT_GT (buffer.getMagnitude (0, 0, 256), 1.0e-4f);
+
+    int silentFrom = -1;
+
+    for (int block = 1; block < 400 && silentFrom < 0; ++block)
+    {
+        buffer.clear();
+        eq.process (buffer);
+
+        if (buffer.getMagnitude (0, 0, 256) == 0.0f && buffer.getMagnitude (1, 0, 256) == 0.0f)
+            silentFrom = block;
+    }
+
+    ASSERT_GT (silentFrom, 0) << "the flat chain kept ringing for 2.3 s";
+
     for (int band = 0; band < kNumBands; ++band)
         eq.setBandGain (band, curve[(size_t) band]);
 
-    buffer.clear();
-    eq.process (buffer);
-    EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
+    for (int block = 0; block < 20; ++block)
+    {
+        buffer.clear();
+        eq.process (buffer);
+        ASSERT_EQ (buffer.getMagnitude (0, 0, 256), 0.0f) << "block " << block;
+        ASSERT_EQ (buffer.getMagnitude (1, 0, 256), 0.0f) << "block " << block;
+    }
+}
+
+TEST (CorrectionEqualiser, ACurveChangeGlidesOverTwentyMillisecondsThenHoldsExactly)
+{
+    // Band 12 from +12 to -12 dB under a tone of exactly one period per block (near the
+    // band's centre), so each block's RMS is the level. The -12 dB bell is the exact inverse
+    // of the +12 dB one, so the level it settles at is the negative of the first. The first
+    // change after prepare applies at once (there is nothing to glide from); later ones move
+    // the level steadily over the glide, never past either end, then hold it exactly.
+    CorrectionEqualiser eq;
+    eq.prepare (kRate, 64);
+    const double tone = kRate / 64.0;
+    juce::AudioBuffer<float> buffer (1, 64);
+    juce::int64 phase = 0;
+    const double inputRms = 0.25 / std::sqrt (2.0);
+
+    const auto blockDb = [&] {
+        testutils::fillSine (buffer, tone, kRate, 0.25f, phase);
+        eq.process (buffer);
+        return testutils::toDb (testutils::rms (buffer.getReadPointer (0), 64) / inputRms);
+    };
+
+    eq.setBandGain (12, 12.0f);
+    std::vector<double> start;
+
+    for (int block = 0; block < 100; ++block)
+        start.push_back (blockDb());
+
+    const double raised = start.back();
+    ASSERT_GT (raised, 9.0);
+    EXPECT_NEAR (start[4], raised, 0.5) << "the first curve after prepare waited for a glide";
+
+    eq.setBandGain (12, -12.0f);
+    std::vector<double> levels;
+    const int glideBlocks = (int) std::ceil (CorrectionEqualiser::kGlideSeconds * kRate / 64.0);
+
+    for (int block = 0; block < glideBlocks + 40; ++block)
+        levels.push_back (blockDb());
+
+    EXPECT_GT (levels.front(), raised - 6.0) << "the change was applied at once";
+
+    // Moving filters ring a little (a tenth of a dB here), which is all the glide may add.
+    for (size_t i = 1; i < levels.size(); ++i)
+        EXPECT_LT (levels[i], levels[i - 1] + 0.2) << "block " << i;
+
+    for (auto l : levels)
+        EXPECT_GT (l, -raised - 0.2);
+
+    EXPECT_NEAR (levels[(size_t) glideBlocks + 4], -raised, 0.5);
+    EXPECT_NEAR (levels.back(), -raised, 0.01);
 }
 
 TEST (CorrectionEqualiser, PrepareReturnsEveryBandToZeroDb)
