@@ -83,15 +83,18 @@ TEST (NoiseSafety, EveryBandChangeStartsAtTheNewBandsSettledLevel)
     // pressed. The level of a block is the gain the leveller applied to it (the noise itself
     // varies from block to block, most in narrow low bands, whatever the gain); after the
     // change no block may sit more than 1.5 dB above the settled level, nor more than 6 dB
-    // below it once 50 ms have passed. The output over the first 100 ms must also sit within
-    // 1.5 dB of the settled output.
+    // below it once 50 ms have passed. The output from the change on must also sit within 1.5 dB
+    // of the settled output, measured over a window long enough for the band's own noise to
+    // say something about its level: 0.1 s for the reference and the bands from 1.8 kHz up,
+    // 0.5 s for the bands of a few hundred hertz (0.1 s of the 221 Hz band alone spreads by
+    // about 1.2 dB from one stretch of noise to the next).
     struct Case
     {
         const char* what;
         int fromBand, fromWidth; // fromBand -1: straight from preparation and the reference
         int toMode, toBand, toWidth;
         double checkedSeconds;
-        bool outputMeasurable; // 0.1 s of the band is enough to measure its power
+        double outputSeconds; // the window the output level is compared over; 0: not compared
     };
 
     // In the lowest bands the leveller's own level wanders by about 2 dB from block to block
@@ -101,14 +104,14 @@ TEST (NoiseSafety, EveryBandChangeStartsAtTheNewBandsSettledLevel)
     // output over 0.1 s (two cycles at 20 Hz) says nothing about the level, so it is not
     // compared.
     const Case cases[] = {
-        { "low to high (20 Hz, then 14.8 kHz)", 0, 0, noiseBand, 22, 0, 1.0, true },
-        { "high to low (14.8 kHz, then 221 Hz)", 22, 0, noiseBand, 8, 0, 1.0, true },
-        { "high to lowest (14.8 kHz, then 20 Hz)", 22, 0, noiseBand, 0, 0, 0.1, false },
-        { "high to lowest, 1/3 octave (14.8 kHz, then 20 Hz)", 22, 2, noiseBand, 0, 2, 0.1, false },
-        { "adjacent (544 Hz, then 735 Hz)", 11, 0, noiseBand, 12, 0, 1.0, true },
-        { "width change mid-band (735 Hz, Q 1.2 to 1/3 octave)", 12, 0, noiseBand, 12, 2, 1.0, true },
-        { "first band after preparation (1.8 kHz)", -1, 0, noiseBand, 15, 0, 1.0, true },
-        { "reference after preparation", -1, 0, noiseReference, 0, 0, 1.0, true },
+        { "low to high (20 Hz, then 14.8 kHz)", 0, 0, noiseBand, 22, 0, 1.0, 0.1 },
+        { "high to low (14.8 kHz, then 221 Hz)", 22, 0, noiseBand, 8, 0, 1.0, 0.5 },
+        { "high to lowest (14.8 kHz, then 20 Hz)", 22, 0, noiseBand, 0, 0, 0.1, 0.0 },
+        { "high to lowest, 1/3 octave (14.8 kHz, then 20 Hz)", 22, 2, noiseBand, 0, 2, 0.1, 0.0 },
+        { "adjacent (544 Hz, then 735 Hz)", 11, 0, noiseBand, 12, 0, 1.0, 0.5 },
+        { "width change mid-band (735 Hz, Q 1.2 to 1/3 octave)", 12, 0, noiseBand, 12, 2, 1.0, 0.5 },
+        { "first band after preparation (1.8 kHz)", -1, 0, noiseBand, 15, 0, 1.0, 0.1 },
+        { "reference after preparation", -1, 0, noiseReference, 0, 0, 1.0, 0.1 },
     };
 
     for (const double rate : { 48000.0, 96000.0 })
@@ -137,7 +140,7 @@ TEST (NoiseSafety, EveryBandChangeStartsAtTheNewBandsSettledLevel)
 
                 const int blocks = session.blocksFor (c.checkedSeconds);
                 const int firstChecked = session.blocksFor (0.05);
-                const int outputBlocks = session.blocksFor (0.1);
+                const int outputBlocks = session.blocksFor (c.outputSeconds);
                 double outputPower = 0.0;
                 double highest = -100.0, lowest = 100.0;
 
@@ -155,7 +158,7 @@ TEST (NoiseSafety, EveryBandChangeStartsAtTheNewBandsSettledLevel)
                 }
                 EXPECT_LE (highest, 1.5);
                 EXPECT_GE (lowest, -6.0);
-                if (c.outputMeasurable)
+                if (c.outputSeconds > 0.0)
                 {
                     EXPECT_NEAR (10.0 * std::log10 (outputPower / settled.power), 0.0, 1.5);
                 }
