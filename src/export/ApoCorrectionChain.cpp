@@ -21,14 +21,14 @@ double roundTo (double value, int decimals) noexcept
     return rounded == 0.0 ? 0.0 : rounded; // no "-0.00" in the text
 }
 
-double peakResponseDb (const ApoCorrectionChain::Filter& filter, double frequencyHz) noexcept
+double peakResponseDb (const ApoCorrectionChain::Filter& filter, double sampleRate, double frequencyHz) noexcept
 {
-    const auto design = FilterDesign::peakPrecise (ApoCorrectionChain::kSampleRate, filter.frequencyHz, filter.q, filter.gainDb);
+    const auto design = FilterDesign::peakPrecise (sampleRate, filter.frequencyHz, filter.q, filter.gainDb);
 
     if (design.isIdentity())
         return 0.0;
 
-    const double w = juce::MathConstants<double>::twoPi * frequencyHz / ApoCorrectionChain::kSampleRate;
+    const double w = juce::MathConstants<double>::twoPi * frequencyHz / sampleRate;
     const std::complex<double> z1 = std::polar (1.0, -w);
     const std::complex<double> z2 = z1 * z1;
     const auto h = (design.b0 + design.b1 * z1 + design.b2 * z2) / (1.0 + design.a1 * z1 + design.a2 * z2);
@@ -36,12 +36,13 @@ double peakResponseDb (const ApoCorrectionChain::Filter& filter, double frequenc
 }
 } // namespace
 
-ApoCorrectionChain::ApoCorrectionChain (const BandGains& workingGains)
+ApoCorrectionChain::ApoCorrectionChain (const BandGains& workingGains, double rate)
+    : sampleRate (rate > 0.0 && std::isfinite (rate) ? rate : kDefaultSampleRate)
 {
-    // Prepared exactly as the correction equaliser prepares itself at 48 kHz, so the filter
+    // Prepared exactly as the correction equaliser prepares itself at this rate, so the filter
     // gains are the ones the plug-in runs there.
     BandInteractionSolver solver;
-    solver.prepare (kSampleRate, kBellQ, true);
+    solver.prepare (sampleRate, kBellQ, true);
 
     FilterGains filterGains {};
     solver.solve (workingGains, filterGains);
@@ -52,7 +53,7 @@ ApoCorrectionChain::ApoCorrectionChain (const BandGains& workingGains)
         auto& filter = filters[(size_t) band];
         filter.frequencyHz = roundTo (centre, 2);
         filter.gainDb = roundTo (filterGains[(size_t) band], 2);
-        filter.q = roundTo (FilterDesign::warpCompensatedQ (kSampleRate, centre, kBellQ), 3);
+        filter.q = roundTo (FilterDesign::warpCompensatedQ (sampleRate, centre, kBellQ), 3);
     }
 
     double highestDb = 0.0;
@@ -75,7 +76,7 @@ double ApoCorrectionChain::responseDb (double frequencyHz) const noexcept
     double sum = 0.0;
 
     for (const auto& filter : filters)
-        sum += peakResponseDb (filter, frequencyHz);
+        sum += peakResponseDb (filter, sampleRate, frequencyHz);
 
     return sum;
 }

@@ -5,8 +5,17 @@
 #include <array>
 
 /** The correction chain written out for a system-wide equaliser: the plug-in's own 24 bells at
-    48 kHz, with the filter gains its equaliser solves for and each bell's own Q, as the
-    numbers an Equalizer APO configuration prints them.
+    one sample rate (48 kHz unless asked otherwise), with the filter gains its equaliser solves
+    for at that rate and each bell's own Q there, as the numbers an Equalizer APO configuration
+    prints them.
+
+    The chain is exact only at the rate it is designed for. The bells near the top are narrowed
+    for that rate's Nyquist frequency (a Q of 0.23 for 20 kHz at 48 kHz, 0.12 at 44.1 kHz), so
+    the same numbers played at another rate give other bells: a 48 kHz chain played at 96 kHz
+    widens the 20 kHz bell from 1.2 to 3.2 octaves. No single set of cookbook bells follows
+    the plug-in at 44.1, 48 and 96 kHz alike (for neighbour steps of 7 dB the plug-in's own
+    response between centres differs by 1.1 dB between 44.1 and 96 kHz), so each rate gets its
+    own chain.
 
     A plain cookbook peaking filter at these printed values reproduces the plug-in's bell: the
     plug-in designs its bells with the same cookbook formula, only at a Q narrowed towards
@@ -18,7 +27,7 @@
 class ApoCorrectionChain
 {
 public:
-    static constexpr double kSampleRate = 48000.0;
+    static constexpr double kDefaultSampleRate = 48000.0;
 
     /** One bell as printed: frequency and gain with 2 decimals, Q with 3. */
     struct Filter
@@ -28,12 +37,15 @@ public:
         double q = 1.0;
     };
 
-    /** From the working curve (the values the equaliser applies, not an export-smoothed copy). */
-    explicit ApoCorrectionChain (const BandGains& workingGains);
+    /** From the working curve (the values the equaliser applies, not an export-smoothed copy),
+        designed for `sampleRate` (kDefaultSampleRate when it is not a positive finite rate). */
+    explicit ApoCorrectionChain (const BandGains& workingGains, double sampleRate = kDefaultSampleRate);
 
     const std::array<Filter, kNumBands>& getFilters() const noexcept { return filters; }
 
-    /** Magnitude response in dB at `frequencyHz` of the 24 printed bells at 48 kHz. */
+    double getSampleRate() const noexcept { return sampleRate; }
+
+    /** Magnitude response in dB at `frequencyHz` of the 24 printed bells at the chain's rate. */
     double responseDb (double frequencyHz) const noexcept;
 
     /** Minus the largest response between 20 Hz and 20 kHz on a dense log grid, rounded up
@@ -45,6 +57,7 @@ public:
     static constexpr int kPreampGridPoints = 4000;
 
 private:
+    double sampleRate = kDefaultSampleRate;
     std::array<Filter, kNumBands> filters {};
     double preampDb = 0.0;
 };

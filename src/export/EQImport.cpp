@@ -2,6 +2,7 @@
 
 #include "engine/TextDecoding.h"
 #include "export/ApoConfigParser.h"
+#include "export/EqualizerApoExport.h"
 #include "export/ExportType.h"
 #include "storage/CurveFileName.h"
 
@@ -102,24 +103,54 @@ EQImport::Result EQImport::importText (const juce::String& text, float correctio
     }
 
     result.ok = true;
-    result.gains = bandGainsFor (config, correctionLimitDb);
+    result.gains = bandGainsFor (config, correctionLimitDb, readingRateFor (text));
     return result;
 }
 
-std::array<double, kNumBands> EQImport::responseAtBandCentres (const ApoConfig& config)
+std::array<double, kNumBands> EQImport::responseAtBandCentres (const ApoConfig& config, double sampleRate)
 {
     std::array<double, kNumBands> response {};
 
     for (int band = 0; band < kNumBands; ++band)
-        response[(size_t) band] = config.responseDb (exactBandCentreFrequency (band), kSampleRate);
+        response[(size_t) band] = config.responseDb (exactBandCentreFrequency (band), sampleRate);
 
     return response;
 }
 
-BandGains EQImport::bandGainsFor (const ApoConfig& config, float correctionLimitDb)
+double EQImport::readingRateFor (const juce::String& text)
+{
+    static const juce::String marker (" peaking filters designed at ");
+
+    for (const auto& line : juce::StringArray::fromLines (text))
+    {
+        const auto trimmed = line.trimStart();
+
+        if (! trimmed.startsWithChar ('#') || ! trimmed.contains (marker))
+            continue;
+
+        const auto rest = trimmed.fromLastOccurrenceOf (marker, false, false).trim();
+
+        if (! rest.endsWith (" Hz"))
+            continue;
+
+        const auto digits = rest.dropLastCharacters (3);
+
+        if (digits.isNotEmpty() && digits.length() <= 6 && digits.containsOnly ("0123456789"))
+        {
+            const auto rate = digits.getIntValue();
+
+            if (validConfigurationRate (rate) == rate)
+                return (double) rate;
+        }
+    }
+
+    return kSampleRate;
+}
+
+BandGains EQImport::bandGainsFor (const ApoConfig& config, float correctionLimitDb, double sampleRate)
 {
     const auto limit = std::isfinite (correctionLimitDb) ? std::abs (correctionLimitDb) : 0.0f;
-    const auto responses = responseAtBandCentres (config);
+    const auto responses = responseAtBandCentres (config, sampleRate);
     BandGains gains {};
 
     for (int band = 0; band < kNumBands; ++band)

@@ -8,8 +8,9 @@
 #include <array>
 
 /** A new curve's starting values from an equaliser configuration file (Equalizer APO text,
-    see ApoConfigParser): the configuration's magnitude response at 48 kHz read at the 24 band
-    centres, each limited to the correction limit in use. The preamp is left out: it sets a
+    see ApoConfigParser): the configuration's magnitude response at 48 kHz (or at the rate our
+    own export names in its comment line) read at the 24 band centres, each limited to the
+    correction limit in use. The preamp is left out: it sets a
     level, not a shape, and the curve is then finished by ear. */
 class EQImport
 {
@@ -42,16 +43,21 @@ public:
     /** The same for text already in memory (refused only when nothing usable is in it). */
     static Result importText (const juce::String& text, float correctionLimitDb);
 
-    /** The configuration's magnitude response in dB at each band centre at kSampleRate, as it
+    /** The configuration's magnitude response in dB at each band centre at `sampleRate`, as it
         is (the preamp left out). */
-    static std::array<double, kNumBands> responseAtBandCentres (const ApoConfig& config);
+    static std::array<double, kNumBands> responseAtBandCentres (const ApoConfig& config, double sampleRate = kSampleRate);
+
+    /** The rate a configuration is read at: the one our own export names in its comment line
+        ("# Name: Sonvel correction, 24 peaking filters designed at 44100 Hz") when it is one of
+        kConfigurationRates, since its bells are that rate's; kSampleRate otherwise. */
+    static double readingRateFor (const juce::String& text);
 
     /** Band values are held in 0.1 dB steps (the band parameters' and sliders' step). */
     static constexpr double kBandStepsPerDb = 10.0;
 
     /** The configuration's response at each band centre, limited to +-correctionLimitDb and
         rounded to the band step, so the new curve holds exactly what its file says. */
-    static BandGains bandGainsFor (const ApoConfig& config, float correctionLimitDb);
+    static BandGains bandGainsFor (const ApoConfig& config, float correctionLimitDb, double sampleRate = kSampleRate);
 
     /** The name the New Curve dialog suggests: the file name without its extension, and
         without the type a measurement project or our own export adds at its end

@@ -25,13 +25,23 @@ juce::String commentSafeName (const juce::String& curveName)
 }
 } // namespace
 
-juce::String writeEqualizerApoExport (const juce::String& curveName, const BandGains& workingGains)
+int validConfigurationRate (int rate) noexcept
 {
-    const ApoCorrectionChain chain (workingGains);
+    for (const auto known : kConfigurationRates)
+        if (rate == known)
+            return rate;
+
+    return kDefaultConfigurationRate;
+}
+
+juce::String writeEqualizerApoExport (const juce::String& curveName, const BandGains& workingGains, int sampleRate)
+{
+    const auto rate = validConfigurationRate (sampleRate);
+    const ApoCorrectionChain chain (workingGains, (double) rate);
 
     juce::String text;
     text << "# " << commentSafeName (curveName) << ": Sonvel correction, " << kNumBands
-         << " peaking filters designed at " << (int) ApoCorrectionChain::kSampleRate << " Hz\n"
+         << " peaking filters designed at " << rate << " Hz\n"
          << "Preamp: " << formatNumber (chain.getPreampDb(), 1) << " dB\n";
 
     int number = 1;
@@ -50,9 +60,9 @@ int graphicEqFrequency (int point) noexcept
     return (int) std::lround (20.0 * std::pow (1000.0, (double) clamped / (double) (kGraphicEqPoints - 1)));
 }
 
-juce::String writeGraphicEqExport (const BandGains& workingGains)
+juce::String writeGraphicEqExport (const BandGains& workingGains, int sampleRate)
 {
-    const ApoCorrectionChain chain (workingGains);
+    const ApoCorrectionChain chain (workingGains, (double) validConfigurationRate (sampleRate));
     juce::StringArray points;
 
     for (int point = 0; point < kGraphicEqPoints; ++point)

@@ -4,10 +4,21 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
+
+/** The sample rates a configuration export can be designed for: what system equalisers run at.
+    The chain is exact only at its own rate (see ApoCorrectionChain), so the export window asks
+    for the rate the equaliser runs at, 48 kHz unless the user picks another. */
+constexpr std::array<int, 3> kConfigurationRates { 44100, 48000, 96000 };
+constexpr int kDefaultConfigurationRate = 48000;
+
+/** `rate` when it is one of kConfigurationRates, else kDefaultConfigurationRate. */
+int validConfigurationRate (int rate) noexcept;
+
 /** Export texts that a system-wide equaliser reads directly, made from the working curve as
-    the plug-in's equaliser applies it at 48 kHz (no export smoothing or limit: these are not
-    approximations to copy by hand, but the same correction). Both use "." as the decimal
-    point whatever the locale, and bare line feeds.
+    the plug-in's equaliser applies it at `sampleRate` (one of kConfigurationRates; no export
+    smoothing or limit: these are not approximations to copy by hand, but the same
+    correction). Both use "." as the decimal point whatever the locale, and bare line feeds.
 
     The Equalizer APO configuration (also what EasyEffects imports, where PK becomes its
     digital cookbook bell):
@@ -15,14 +26,17 @@
         Preamp: -6.3 dB
         Filter 1: ON PK Fc 20.00 Hz Gain 1.45 dB Q 1.200
         ...
-    An empty curve name prints as "Curve". */
-juce::String writeEqualizerApoExport (const juce::String& curveName, const BandGains& workingGains);
+    An empty curve name prints as "Curve"; the comment line names the rate the filters are for. */
+juce::String writeEqualizerApoExport (const juce::String& curveName,
+                                      const BandGains& workingGains,
+                                      int sampleRate = kDefaultConfigurationRate);
 
 /** One line, "GraphicEQ: 20 -3.1; 21 -3.1; ... 20000 -5.0", for equalisers that take a list of
     points (Equalizer APO's GraphicEQ, Wavelet): the chain's response plus the preamp at
     kGraphicEqPoints log-spaced whole-number frequencies, one decimal, none above 0. The
-    format has no separate preamp, so the preamp is inside every value. */
-juce::String writeGraphicEqExport (const BandGains& workingGains);
+    format has no separate preamp, so the preamp is inside every value. The line has no room for
+    a comment, so the rate it was made for is shown only in the export window. */
+juce::String writeGraphicEqExport (const BandGains& workingGains, int sampleRate = kDefaultConfigurationRate);
 
 /** The points divide each step between neighbouring band centres into six equal steps on a
     log axis, so every band centre is a point: a reader that interpolates between points

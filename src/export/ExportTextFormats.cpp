@@ -202,17 +202,18 @@ juce::String buildExportDocument (const juce::String& curveName,
                                   const BandGains& gains,
                                   ExportType type,
                                   const ExportPreferences& preferences,
-                                  int bandNoiseWidth)
+                                  int bandNoiseWidth,
+                                  int configurationRate)
 {
     const auto validType = validExportType (type);
 
     // Configurations are read by the equaliser as they are, so they carry no instructions for
     // a person, and they are made from the curve as the plug-in applies it, not smoothed.
     if (validType == exportTypeEqualizerApo)
-        return writeEqualizerApoExport (curveName, gains);
+        return writeEqualizerApoExport (curveName, gains, configurationRate);
 
     if (validType == exportTypeGraphicEq)
-        return writeGraphicEqExport (gains);
+        return writeGraphicEqExport (gains, configurationRate);
 
     const ExportSource source { curveName.isEmpty() ? juce::String ("Curve") : curveName, gains };
 

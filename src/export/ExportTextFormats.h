@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/EqualizerApoExport.h"
 #include "export/ExportCurvePreparation.h"
 #include "export/ExportType.h"
 
@@ -15,13 +16,15 @@
 /** The whole document: a header naming the type and the two export preferences, then the
     body for `type` (a value outside 0..5 gives the 24-band body). An empty name prints as
     "Curve". The Equalizer APO and GraphicEQ types are the configuration texts of
-    EqualizerApoExport alone, made from the unsmoothed gains; they ignore the preferences and
-    the width. */
+    EqualizerApoExport alone, made from the unsmoothed gains for `configurationRate` (see
+    kConfigurationRates); they ignore the preferences and the width, and the other types
+    ignore the rate. */
 juce::String buildExportDocument (const juce::String& curveName,
                                   const BandGains& gains,
                                   ExportType type,
                                   const ExportPreferences& preferences,
-                                  int bandNoiseWidth);
+                                  int bandNoiseWidth,
+                                  int configurationRate = kDefaultConfigurationRate);
 
 /** The body writers. Each prepares its own copy of the curve; `source.curveName` is printed
     as given. */

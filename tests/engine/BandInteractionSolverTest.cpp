@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 /** The chain's response from the published cookbook formulas, independently of the solver's
@@ -44,6 +46,33 @@ TEST (BandInteractionSolver, ChainMeetsEveryBandValueAtItsCentre)
                 EXPECT_NEAR (cookbookChainDb (rate, gains, centre), curve.gains[(size_t) band], 1.0e-3)
                     << curve.name << ", band " << band << " at " << rate << " Hz";
                 EXPECT_NEAR (solver.chainResponseDb (gains, centre), cookbookChainDb (rate, gains, centre), 1.0e-6);
+            }
+        }
+    }
+}
+
+TEST (BandInteractionSolver, SmoothCurvesKeepFilterGainsWithin3dBOfTheCurvesOwnRange)
+{
+    // A gentle curve must be realised by gentle bells: gains that swing beyond the curve are
+    // what makes the chain sensitive to the sample rate and to every small change of a band.
+    for (const double rate : kRates)
+    {
+        BandInteractionSolver solver;
+        solver.prepare (rate, 1.2);
+
+        for (const auto& curve : testutils::followableCurves())
+        {
+            if (curve.largestStepDb > 2.0f)
+                continue;
+
+            const auto [lowest, highest] = std::minmax_element (curve.gains.begin(), curve.gains.end());
+            FilterGains gains {};
+            solver.solve (curve.gains, gains);
+
+            for (int band = 0; band < kNumBands; ++band)
+            {
+                EXPECT_LE (gains[(size_t) band], *highest + 3.0) << curve.name << ", band " << band << " at " << rate;
+                EXPECT_GE (gains[(size_t) band], *lowest - 3.0) << curve.name << ", band " << band << " at " << rate;
             }
         }
     }

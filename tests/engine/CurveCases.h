@@ -62,6 +62,16 @@ inline const std::vector<CurveCase>& followableCurves()
     return cases;
 }
 
+/** A correction as a by-ear calibration of real headphones comes out: broad and gentle below
+    5 kHz, with the narrow detail of the top octave (a 4 dB peak at 8.1 kHz between dips, no
+    neighbour step above 4 dB). Kept apart from followableCurves() because its filter gains
+    swing far wider than its own range: a single band 4 dB above its neighbours needs its bell
+    several dB beyond the curve however the solve is set up. */
+inline BandGains measuredStyleCurve()
+{
+    return curveFrom ({ 3.0f, 2.8f, 2.4f, 1.9f, 1.4f, 0.9f, 0.5f, 0.2f, 0.0f, -0.2f, -0.3f, -0.2f, 0.0f, 0.4f, 1.0f, 0.6f, -0.8f, -2.1f, -1.0f, 1.2f, 3.5f, -0.5f, -3.0f, 1.0f });
+}
+
 /** Alternating +12 / -12 dB: no chain of these bells can follow it. */
 inline BandGains zigzagCurve()
 {

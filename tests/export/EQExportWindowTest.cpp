@@ -208,6 +208,55 @@ TEST_F (EQExportWindow, ConfigurationTypesShowTheirTextAndSaveUnderTheirFileLabe
     }
 }
 
+TEST_F (EQExportWindow, RateSelectorBesideTheConfigurationTypesPicksTheRateTheirTextIsFor)
+{
+    openExport ("My Cans");
+    auto& rate = widget<juce::ComboBox> ("rateSelector");
+
+    ASSERT_EQ (rate.getNumItems(), 3);
+    EXPECT_EQ (rate.getItemText (0), "For an equaliser at 44.1 kHz");
+    EXPECT_EQ (rate.getItemText (1), "For an equaliser at 48 kHz");
+    EXPECT_EQ (rate.getItemText (2), "For an equaliser at 96 kHz");
+    EXPECT_FALSE (rate.isVisible()) << "the hand-copy texts have no rate";
+
+    const struct
+    {
+        int itemId;
+        ExportType type;
+    } types[] = { { 5, exportTypeEqualizerApo }, { 6, exportTypeGraphicEq } };
+
+    for (const auto& t : types)
+    {
+        selectType (t.itemId);
+        EXPECT_TRUE (rate.isVisible());
+
+        for (const auto& [rateItemId, sampleRate] : { std::pair { 1, 44100 }, std::pair { 3, 96000 }, std::pair { 2, 48000 } })
+        {
+            rate.setSelectedId (rateItemId, juce::sendNotificationSync);
+            testutils::pumpPendingMessages();
+            EXPECT_EQ (content().getSelectedRate(), sampleRate);
+            EXPECT_EQ (shownText(), buildExportDocument ("My Cans", studioCurve, t.type, preferences, 0, sampleRate)) << sampleRate;
+        }
+    }
+
+    // The rate reaches the saved file, and the configuration's comment line names it.
+    selectType (5);
+    rate.setSelectedId (1, juce::sendNotificationSync);
+    testutils::pumpPendingMessages();
+    EXPECT_TRUE (shownText().startsWith ("# My Cans: Sonvel correction, 24 peaking filters designed at 44100 Hz\n"));
+    EXPECT_NE (shownText(), buildExportDocument ("My Cans", studioCurve, exportTypeEqualizerApo, preferences, 0));
+    click ("saveButton");
+    answerAlert ("EQ Export Saved", "OK");
+    EXPECT_EQ (readBytes (exportsFolder.getChildFile ("My Cans - Equalizer APO, EasyEffects.txt")),
+               withCrLf (buildExportDocument ("My Cans", studioCurve, exportTypeEqualizerApo, preferences, 0, 44100)));
+
+    content().setSize (836, 690);
+    EXPECT_EQ (rate.getBounds(), juce::Rectangle<int> (12, 646, 200, 32));
+
+    selectType (1);
+    EXPECT_FALSE (rate.isVisible());
+}
+
 TEST_F (EQExportWindow, SavingAgainAsksAndCancelLeavesTheOldFile)
 {
     openExport ("My Cans");

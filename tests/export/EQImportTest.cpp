@@ -244,21 +244,33 @@ TEST (EQImport, ValuesAreLimitedToTheCorrectionLimitInUse)
     EXPECT_EQ (gainsOf ("Filter: ON NO Fc " + juce::String (centre (3), 6) + " Hz Q 2\n", 6.0f)[3], -6.0f);
 }
 
-TEST (EQImport, EqualizerApoExportComesBackAsTheSameCurve)
+TEST (EQImport, EqualizerApoExportComesBackAsTheSameCurveWhateverItsRate)
 {
+    // A file made for 96 kHz read with 48 kHz bells would come back up to 2.8 dB off at the
+    // top (the measured-style curve): the import reads it at the rate its comment line names.
     std::vector<testutils::CurveCase> curves (testutils::followableCurves());
     curves.push_back ({ "flat", {}, 0.0f });
+    curves.push_back ({ "measured-style curve", testutils::measuredStyleCurve(), 4.0f });
 
-    for (const auto& curve : curves)
+    for (const int rate : kConfigurationRates)
     {
-        const auto result = EQImport::importText (writeEqualizerApoExport ("X", curve.gains), 12.0f);
-        ASSERT_TRUE (result.ok) << curve.name;
-        EXPECT_EQ (result.filterLines, kNumBands);
-        EXPECT_EQ (result.skippedLines, 0);
+        for (const auto& curve : curves)
+        {
+            const auto result = EQImport::importText (writeEqualizerApoExport ("X", curve.gains, rate), 12.0f);
+            ASSERT_TRUE (result.ok) << curve.name;
+            EXPECT_EQ (result.filterLines, kNumBands);
+            EXPECT_EQ (result.skippedLines, 0);
 
-        for (int band = 0; band < kNumBands; ++band)
-            EXPECT_NEAR (result.gains[(size_t) band], curve.gains[(size_t) band], 0.05) << curve.name << ", band " << band;
+            for (int band = 0; band < kNumBands; ++band)
+                EXPECT_NEAR (result.gains[(size_t) band], curve.gains[(size_t) band], 0.05) << curve.name << ", band " << band << " at " << rate;
+        }
     }
+
+    // Only our own comment line names a rate; anything else is read at 48 kHz.
+    EXPECT_EQ (EQImport::readingRateFor ("# X: Sonvel correction, 24 peaking filters designed at 96000 Hz\n"), 96000.0);
+    EXPECT_EQ (EQImport::readingRateFor ("# X: Sonvel correction, 24 peaking filters designed at 22050 Hz\n"), 48000.0);
+    EXPECT_EQ (EQImport::readingRateFor ("Preamp: 1 dB # 24 peaking filters designed at 96000 Hz\n"), 48000.0);
+    EXPECT_EQ (EQImport::readingRateFor ("# 24 peaking filters designed at 96000 Hz or so\n"), 48000.0);
 }
 
 TEST (EQImport, GraphicEqExportComesBackAsTheSameShapeLoweredByItsPreamp)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <locale>
 #include <regex>
 
@@ -55,13 +56,14 @@ ParsedApoText parseStrictly (const juce::String& text)
     return parsed;
 }
 
-/** The printed filters' response at 48 kHz, from the cookbook formulas in the test utilities. */
-double printedResponseDb (const std::vector<PrintedFilter>& filters, double frequency)
+/** The printed filters' response at a rate (48 kHz unless given), from the cookbook formulas in
+    the test utilities. */
+double printedResponseDb (const std::vector<PrintedFilter>& filters, double frequency, double rate = 48000.0)
 {
     double sum = 0.0;
 
     for (const auto& f : filters)
-        sum += testutils::rbjPeakResponseDb (48000.0, f.frequency, f.q, f.gainDb, frequency);
+        sum += testutils::rbjPeakResponseDb (rate, f.frequency, f.q, f.gainDb, frequency);
 
     return sum;
 }
@@ -131,27 +133,59 @@ TEST (EqualizerApoExport, PrintsTheCommentThePreampAnd24PeakingFiltersAtTheBandC
                "# A Preamp: 9 dB: Sonvel correction, 24 peaking filters designed at 48000 Hz");
 }
 
-TEST (EqualizerApoExport, PrintedFiltersReproduceThePluginsEqualiserAt48kHz)
+TEST (EqualizerApoExport, PrintedFiltersReproduceThePluginsEqualiserAtTheRateTheyAreFor)
 {
-    // The plug-in's own equaliser measured with tones; the text's filters computed from the
-    // cookbook formula. Rounding the printed gains to 0.01 dB is all that may differ.
+    // The plug-in's own equaliser measured with tones at each rate; the text made for that rate
+    // computed from the cookbook formula there. Rounding the printed gains to 0.01 dB is all
+    // that may differ.
     const auto frequencies = logSpaced (30);
 
-    for (const auto& curve : exportCurves())
+    for (const int rate : kConfigurationRates)
     {
-        const auto parsed = parseStrictly (writeEqualizerApoExport ("X", curve.gains));
-        ASSERT_EQ (parsed.filters.size(), (size_t) kNumBands) << curve.name;
+        for (const auto& curve : exportCurves())
+        {
+            const auto text = writeEqualizerApoExport ("X", curve.gains, rate);
+            const auto parsed = parseStrictly (text);
+            ASSERT_EQ (parsed.filters.size(), (size_t) kNumBands) << curve.name;
+            EXPECT_TRUE (parsed.comment.endsWith (" designed at " + juce::String (rate) + " Hz")) << parsed.comment;
 
-        CorrectionEqualiser equaliser;
-        equaliser.prepare (48000.0, 512);
+            CorrectionEqualiser equaliser;
+            equaliser.prepare (rate, 512);
 
-        for (int band = 0; band < kNumBands; ++band)
-            equaliser.setBandGain (band, curve.gains[(size_t) band]);
+            for (int band = 0; band < kNumBands; ++band)
+                equaliser.setBandGain (band, curve.gains[(size_t) band]);
 
-        const auto measured = testutils::measureGainsDb ([&] (auto& buffer) { equaliser.process (buffer); }, 48000.0, frequencies);
+            const auto measured = testutils::measureGainsDb ([&] (auto& buffer) { equaliser.process (buffer); }, rate, frequencies);
 
-        for (size_t i = 0; i < frequencies.size(); ++i)
-            EXPECT_NEAR (printedResponseDb (parsed.filters, frequencies[i]), measured[i], 0.03) << curve.name << " at " << frequencies[i] << " Hz";
+            for (size_t i = 0; i < frequencies.size(); ++i)
+                EXPECT_NEAR (printedResponseDb (parsed.filters, frequencies[i], rate), measured[i], 0.03) << curve.name << " at " << frequencies[i] << " Hz, " << rate;
+        }
+    }
+
+    // A rate the window does not offer gets the default.
+    EXPECT_EQ (writeEqualizerApoExport ("X", {}, 22050), writeEqualizerApoExport ("X", {}));
+    EXPECT_EQ (writeGraphicEqExport ({}, 0), writeGraphicEqExport ({}));
+}
+
+TEST (EqualizerApoExport, SmoothCurvesPrintNoFilterGainBeyondTheirOwnRangeByMoreThan3dB)
+{
+    // Neighbouring bells overlap, so the printed gains differ from the band values; for a
+    // gentle curve they must still read as that curve, not as swings of their own.
+    for (const int rate : kConfigurationRates)
+    {
+        for (const auto& curve : testutils::followableCurves())
+        {
+            if (curve.largestStepDb > 2.0f)
+                continue;
+
+            const auto [lowest, highest] = std::minmax_element (curve.gains.begin(), curve.gains.end());
+
+            for (const auto& filter : parseStrictly (writeEqualizerApoExport ("X", curve.gains, rate)).filters)
+            {
+                EXPECT_LE (filter.gainDb, *highest + 3.0) << curve.name << " at " << filter.frequency << " Hz, " << rate;
+                EXPECT_GE (filter.gainDb, *lowest - 3.0) << curve.name << " at " << filter.frequency << " Hz, " << rate;
+            }
+        }
     }
 }
 

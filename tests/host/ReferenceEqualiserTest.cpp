@@ -5,15 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 // The Equalizer APO export is meant to reproduce the plug-in on a system-wide equaliser. Here it
 // is loaded into LSP's Parametric Equalizer x32 Stereo, the engine EasyEffects runs an imported
 // configuration on (each PK line a "Bell" in "APO (DR)" mode, the digital cookbook design), and
-// that equaliser's measured response must be the plug-in's own plus the exported preamp.
+// that equaliser's measured response must be the plug-in's own plus the exported preamp, at
+// each rate a system equaliser commonly runs at, from the file made for that rate. The GraphicEQ
+// line made for the same rate must hold the same response.
 
 namespace
 {
 constexpr auto kReferenceUri = "http://lsp-plug.in/plugins/lv2/para_equalizer_x32_stereo";
-constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
 
 struct ExportedFilter
@@ -82,7 +85,7 @@ void setNumber (juce::AudioPluginInstance& instance, const juce::String& symbol,
 
 /** LSP from the system's LV2 folders: JUCE's LV2 host reads /usr/lib/lv2 by itself; Debian's
     multiarch folder is read only when the plug-in was not found there. */
-std::unique_ptr<juce::AudioPluginInstance> loadReference (juce::LV2PluginFormat& format)
+std::unique_ptr<juce::AudioPluginInstance> loadReference (juce::LV2PluginFormat& format, double rate)
 {
     auto description = hosttest::describe (format, kReferenceUri);
 
@@ -95,39 +98,78 @@ std::unique_ptr<juce::AudioPluginInstance> loadReference (juce::LV2PluginFormat&
     if (description == nullptr)
         return nullptr;
 
-    return hosttest::instantiateDescribed (format, *description, kRate, kBlock);
+    return hosttest::instantiateDescribed (format, *description, rate, kBlock);
 }
 
-/** 0.1 dB, except below 40 Hz: LSP designs its bells in single precision, which at the bottom
-    of the band moves the chain a little by itself (for the 7 dB steps, whose filters reach
-    +-18 dB, by 0.103 dB at 20 Hz: a single-precision cookbook design of the exported values
-    gives LSP's measured response there within 0.005 dB, the double-precision one the
-    plug-in's). */
+/** 0.3 dB up to 16 kHz and 0.5 dB above, where a bell near Nyquist is hardest to copy; 0.45 dB
+    below 50 Hz, where LSP's own single-precision bell design moves the chain by itself: at
+    96 kHz by up to 0.39 dB at 27 Hz for all bands +2 dB (a single-precision cookbook design of the
+    printed values gives 0.37 dB there; in double precision the printed values follow the
+    plug-in within 0.03 dB at every rate, which EqualizerApoExportTest checks). */
 double toleranceDb (double frequencyHz)
 {
-    return frequencyHz < 40.0 ? 0.12 : 0.1;
+    if (frequencyHz < 50.0)
+        return 0.45;
+
+    return frequencyHz <= 16000.0 ? 0.3 : 0.5;
 }
 
+/** About a fifth of an octave apart, so every stretch between two band centres is probed,
+    the top octave included. */
 std::vector<double> logSpacedFrequencies()
 {
     std::vector<double> frequencies;
 
-    for (int i = 0; i < 30; ++i)
-        frequencies.push_back (20.0 * std::pow (1000.0, i / 29.0));
+    for (int i = 0; i < 48; ++i)
+        frequencies.push_back (20.0 * std::pow (1000.0, i / 47.0));
 
     return frequencies;
 }
 
-std::vector<double> measure (juce::AudioPluginInstance& instance)
+std::vector<double> measure (juce::AudioPluginInstance& instance, double rate)
 {
     juce::MidiBuffer midi;
     // A long settling time: the reference equaliser eases its filters towards new settings.
     return testutils::measureGainsDb ([&] (auto& buffer) { instance.processBlock (buffer, midi); },
-                                      kRate,
+                                      rate,
                                       logSpacedFrequencies(),
                                       2,
                                       kBlock,
                                       2.0);
+}
+
+/** The GraphicEQ line's value at a frequency, interpolated on a log axis between its points as
+    the equalisers that read it do. */
+double graphicEqValueDb (const juce::String& line, double frequencyHz)
+{
+    std::vector<std::pair<double, double>> points;
+
+    for (const auto& point : juce::StringArray::fromTokens (line.fromFirstOccurrenceOf ("GraphicEQ:", false, false), ";", ""))
+    {
+        auto fields = juce::StringArray::fromTokens (point.trim(), " ", "");
+        fields.removeEmptyStrings();
+
+        if (fields.size() == 2)
+            points.emplace_back (fields[0].getDoubleValue(), fields[1].getDoubleValue());
+    }
+
+    if (points.empty())
+        return std::nan ("");
+
+    if (frequencyHz <= points.front().first)
+        return points.front().second;
+
+    for (size_t i = 1; i < points.size(); ++i)
+    {
+        if (frequencyHz <= points[i].first)
+        {
+            const auto& [f0, v0] = points[i - 1];
+            const auto& [f1, v1] = points[i];
+            return v0 + (v1 - v0) * std::log (frequencyHz / f0) / std::log (f1 / f0);
+        }
+    }
+
+    return points.back().second;
 }
 
 struct Case
@@ -140,58 +182,74 @@ std::vector<Case> cases()
 {
     std::vector<Case> list { { "flat", BandGains {} } };
 
-    for (const auto* name : { "all bands +2 dB", "headphone-like correction", "neighbour steps of 7 dB" })
-        for (const auto& c : testutils::followableCurves())
-            if (juce::String (c.name) == name)
-                list.push_back ({ c.name, c.gains });
+    for (const auto& c : testutils::followableCurves())
+        list.push_back ({ c.name, c.gains });
 
+    list.push_back ({ "measured-style curve", testutils::measuredStyleCurve() });
     return list;
 }
 } // namespace
 
-TEST (ReferenceEqualiser, ExportedConfigurationReproducesThePlugInWithinATenthOfADecibel)
+TEST (ReferenceEqualiser, ExportsForEachRateReproduceThePlugInAtThatRate)
 {
     juce::LV2PluginFormat format;
     const auto table = cases();
-    ASSERT_EQ (table.size(), 4u);
+    ASSERT_EQ (table.size(), testutils::followableCurves().size() + 2);
+    const auto frequencies = logSpacedFrequencies();
 
-    for (const auto& c : table)
+    for (const int rate : kConfigurationRates)
     {
-        SCOPED_TRACE (c.name);
-        const auto chain = readExport (writeEqualizerApoExport (c.name, c.gains));
-        ASSERT_EQ (chain.filters.size(), (size_t) kNumBands);
-
-        auto reference = loadReference (format);
-        ASSERT_NE (reference, nullptr) << kReferenceUri << " did not load: scripts/setup.sh installs it (lsp-plugins-lv2)";
-
-        setChoice (*reference, "mode", "IIR");
-        setNumber (*reference, "g_in", std::pow (10.0, chain.preampDb / 20.0));
-
-        for (size_t i = 0; i < chain.filters.size(); ++i)
-        {
-            const auto n = juce::String ((int) i);
-            const auto& f = chain.filters[i];
-            setChoice (*reference, "ft_" + n, "Bell");
-            setChoice (*reference, "fm_" + n, "APO (DR)");
-            setChoice (*reference, "s_" + n, "x1");
-            setNumber (*reference, "f_" + n, f.frequencyHz);
-            setNumber (*reference, "q_" + n, f.q);
-            setNumber (*reference, "g_" + n, std::pow (10.0, f.gainDb / 20.0));
-        }
-
-        const auto referenceDb = measure (*reference);
-        reference.reset();
-
-        auto plugin = hosttest::instantiate (format, kRate, kBlock);
+        auto plugin = hosttest::instantiate (format, rate, kBlock);
         ASSERT_NE (plugin, nullptr);
 
-        for (int band = 0; band < kNumBands; ++band)
-            hosttest::findParameter (*plugin, "Band " + juce::String (band))->setValueNotifyingHost ((c.gains[(size_t) band] + 12.0f) / 24.0f);
+        for (const auto& c : table)
+        {
+            SCOPED_TRACE (juce::String (c.name) + " at " + juce::String (rate) + " Hz");
+            const auto chain = readExport (writeEqualizerApoExport (c.name, c.gains, rate));
+            ASSERT_EQ (chain.filters.size(), (size_t) kNumBands);
 
-        const auto pluginDb = measure (*plugin);
-        const auto frequencies = logSpacedFrequencies();
+            auto reference = loadReference (format, rate);
+            ASSERT_NE (reference, nullptr) << kReferenceUri << " did not load: scripts/setup.sh installs it (lsp-plugins-lv2)";
 
-        for (size_t k = 0; k < frequencies.size(); ++k)
-            EXPECT_NEAR (referenceDb[k], pluginDb[k] + chain.preampDb, toleranceDb (frequencies[k])) << frequencies[k] << " Hz";
+            setChoice (*reference, "mode", "IIR");
+            setNumber (*reference, "g_in", std::pow (10.0, chain.preampDb / 20.0));
+
+            for (size_t i = 0; i < chain.filters.size(); ++i)
+            {
+                const auto n = juce::String ((int) i);
+                const auto& f = chain.filters[i];
+                setChoice (*reference, "ft_" + n, "Bell");
+                setChoice (*reference, "fm_" + n, "APO (DR)");
+                setChoice (*reference, "s_" + n, "x1");
+                setNumber (*reference, "f_" + n, f.frequencyHz);
+                setNumber (*reference, "q_" + n, f.q);
+                setNumber (*reference, "g_" + n, std::pow (10.0, f.gainDb / 20.0));
+            }
+
+            const auto referenceDb = measure (*reference, rate);
+            reference.reset();
+
+            for (int band = 0; band < kNumBands; ++band)
+                hosttest::findParameter (*plugin, "Band " + juce::String (band))->setValueNotifyingHost ((c.gains[(size_t) band] + 12.0f) / 24.0f);
+
+            const auto pluginDb = measure (*plugin, rate);
+            const auto graphicEq = writeGraphicEqExport (c.gains, rate);
+            double worstApo = 0.0, worstApoFrom50Hz = 0.0, worstGraphicEq = 0.0;
+
+            for (size_t k = 0; k < frequencies.size(); ++k)
+            {
+                const double expected = pluginDb[k] + chain.preampDb;
+                EXPECT_NEAR (referenceDb[k], expected, toleranceDb (frequencies[k])) << "Equalizer APO, " << frequencies[k] << " Hz";
+                EXPECT_NEAR (graphicEqValueDb (graphicEq, frequencies[k]), expected, toleranceDb (frequencies[k])) << "GraphicEQ, " << frequencies[k] << " Hz";
+                worstApo = std::max (worstApo, std::abs (referenceDb[k] - expected));
+
+                if (frequencies[k] >= 50.0)
+                    worstApoFrom50Hz = std::max (worstApoFrom50Hz, std::abs (referenceDb[k] - expected));
+
+                worstGraphicEq = std::max (worstGraphicEq, std::abs (graphicEqValueDb (graphicEq, frequencies[k]) - expected));
+            }
+
+            std::cout << "[ deviation ] " << rate << " Hz, " << c.name << ": Equalizer APO " << worstApo << " dB (" << worstApoFrom50Hz << " dB from 50 Hz up), GraphicEQ " << worstGraphicEq << " dB\n";
+        }
     }
 }

@@ -18,6 +18,24 @@ ExportType typeForItemId (int itemId)
 {
     return validExportType (itemId - 1);
 }
+
+/** The rate selector's item IDs are the positions in kConfigurationRates plus one. */
+int itemIdForRate (int rate)
+{
+    const auto valid = validConfigurationRate (rate);
+
+    for (size_t i = 0; i < kConfigurationRates.size(); ++i)
+        if (kConfigurationRates[i] == valid)
+            return (int) i + 1;
+
+    return 0;
+}
+
+juce::String rateItemText (int rate)
+{
+    const auto tenthsOfKilohertz = juce::String ((rate % 1000) / 100);
+    return "For an equaliser at " + juce::String (rate / 1000) + (rate % 1000 == 0 ? juce::String() : "." + tenthsOfKilohertz) + " kHz";
+}
 } // namespace
 
 EQExportDialogComponent::EQExportDialogComponent (bool viewerMode, std::optional<DataRoot> dataRoot)
@@ -68,9 +86,27 @@ void EQExportDialogComponent::setUpWidgets()
     typeSelector.setColour (juce::ComboBox::textColourId, Palette::text);
     typeSelector.setColour (juce::ComboBox::backgroundColourId, Palette::panel);
     typeSelector.setColour (juce::ComboBox::outlineColourId, Palette::outline);
-    typeSelector.onChange = [this] { regenerateText(); };
+    typeSelector.onChange = [this] {
+        showRateSelectorForType();
+        regenerateText();
+    };
     addChildComponent (typeSelector);
     typeSelector.setVisible (! viewer);
+
+    // A configuration is exact only at the rate it is designed for, and one file cannot be
+    // exact at every rate, so the user names the rate the system equaliser runs at.
+    rateSelector.setComponentID ("rateSelector");
+
+    for (const auto rate : kConfigurationRates)
+        rateSelector.addItem (rateItemText (rate), itemIdForRate (rate));
+
+    rateSelector.setSelectedId (itemIdForRate (kDefaultConfigurationRate), juce::dontSendNotification);
+    rateSelector.setTooltip ("The sample rate your system equaliser runs at; the filters are exact at this rate only.");
+    rateSelector.setColour (juce::ComboBox::textColourId, Palette::text);
+    rateSelector.setColour (juce::ComboBox::backgroundColourId, Palette::panel);
+    rateSelector.setColour (juce::ComboBox::outlineColourId, Palette::outline);
+    rateSelector.onChange = [this] { regenerateText(); };
+    addChildComponent (rateSelector);
 
     textView.setComponentID ("textView");
     textView.setMultiLine (true, true);
@@ -135,12 +171,27 @@ void EQExportDialogComponent::resized()
         saveButton.setBounds (buttonRow.removeFromRight (buttonWidth));
     }
 
+    // What the buttons leave, so a narrow window keeps its buttons rather than the rate.
+    buttonRow.removeFromRight (gap);
+    rateSelector.setBounds (buttonRow.removeFromLeft (juce::jmin (rateSelectorWidth, buttonRow.getWidth())));
+
     textView.setBounds (area);
 }
 
 ExportType EQExportDialogComponent::getSelectedType() const
 {
     return typeForItemId (typeSelector.getSelectedId());
+}
+
+int EQExportDialogComponent::getSelectedRate() const
+{
+    const auto index = rateSelector.getSelectedId() - 1;
+    return index >= 0 && index < (int) kConfigurationRates.size() ? kConfigurationRates[(size_t) index] : kDefaultConfigurationRate;
+}
+
+void EQExportDialogComponent::showRateSelectorForType()
+{
+    rateSelector.setVisible (! viewer && isEqualizerConfigurationType (getSelectedType()));
 }
 
 juce::String EQExportDialogComponent::getText() const
@@ -152,7 +203,7 @@ juce::String EQExportDialogComponent::buildText (ExportType type) const
 {
     const auto preferences = settings.exportPreferences ? settings.exportPreferences() : ExportPreferences();
     const auto width = settings.bandNoiseWidth ? settings.bandNoiseWidth() : 0;
-    return buildExportDocument (curveName, gains, type, preferences, width);
+    return buildExportDocument (curveName, gains, type, preferences, width, getSelectedRate());
 }
 
 void EQExportDialogComponent::regenerateText()

@@ -53,6 +53,10 @@ public:
     /** The export type the selector shows. */
     ExportType getSelectedType() const;
 
+    /** The sample rate the configuration types are designed for, as the rate selector shows it
+        (48000 until the user picks another). The selector is shown only beside those types. */
+    int getSelectedRate() const;
+
     /** The text as shown, with bare line feeds. */
     juce::String getText() const;
 
@@ -62,6 +66,7 @@ public:
     static constexpr int selectorHeight = 26;
     static constexpr int buttonRowHeight = 32;
     static constexpr int buttonWidth = 90;
+    static constexpr int rateSelectorWidth = 200;
 
 private:
     EQExportDialogComponent (bool viewerMode, std::optional<DataRoot> dataRoot);
@@ -69,6 +74,7 @@ private:
     void setUpWidgets();
     void regenerateText();
     juce::String buildText (ExportType type) const;
+    void showRateSelectorForType();
     void save();
     void copyToClipboard();
 
@@ -81,6 +87,7 @@ private:
 
     juce::Label titleLabel;
     juce::ComboBox typeSelector { "exportType" };
+    juce::ComboBox rateSelector { "configurationRate" };
     juce::TextEditor textView;
     juce::TextButton saveButton { "Save" };
     juce::TextButton copyButton { "Copy" };
