@@ -1,5 +1,6 @@
 #include "engine/ParameterIds.h"
 #include "support/AudioTestUtils.h"
+#include "support/BandAudibility.h"
 #include "support/MessagePump.h"
 #include "support/ProcessorHarness.h"
 
@@ -16,6 +17,52 @@ void fillNoise (juce::AudioBuffer<float>& buffer, float amplitude, int seed = 3)
     for (int c = 0; c < buffer.getNumChannels(); ++c)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             buffer.setSample (c, i, amplitude * (random.nextFloat() * 2.0f - 1.0f));
+}
+
+/** Runs the processor for `seconds`, its input noise (which the calibration noise must
+    replace), and returns channel 0 after the first 0.25 s. */
+std::vector<float> playNoise (ProcessorHarness& harness, double sampleRate, double seconds)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    std::vector<float> out;
+    const int blocks = (int) (seconds * sampleRate / 512.0);
+    const int skipped = (int) (0.25 * sampleRate / 512.0);
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        fillNoise (buffer, 0.5f, 100 + b);
+        harness.process (buffer);
+
+        if (b >= skipped)
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+    }
+
+    return out;
+}
+
+double rmsDb (const std::vector<float>& signal)
+{
+    return testutils::toDb (testutils::rms (signal.data(), (int) signal.size()));
+}
+
+/** Mean power density (per hertz) of the spectrum between two frequencies, in dB. */
+double densityDb (const testutils::PowerSpectrum& spectrum, double low, double high)
+{
+    double sum = 0.0;
+    int bins = 0;
+
+    for (size_t k = 1; k < spectrum.power.size(); ++k)
+    {
+        const double f = (double) k * spectrum.binWidth;
+
+        if (f >= low && f < high)
+        {
+            sum += spectrum.power[k];
+            ++bins;
+        }
+    }
+
+    return 10.0 * std::log10 (sum / std::max (1, bins) / spectrum.binWidth);
 }
 
 bool isExactSilence (const juce::AudioBuffer<float>& buffer)
@@ -143,34 +190,64 @@ TEST (Processor, PrepareReplacesNonsenseAndStopsTheNoise)
 
 TEST (Processor, NoiseReplacesTheInputAndFollowsMasterGainColourAndBand)
 {
-    ProcessorHarness harness;
+    // What comes out, measured: the reference at 0.1 x Master Gain RMS (-22.5 dBFS at the
+    // default 0.75), pink falling 3 dB per octave and white flat, the band noise centred on
+    // its band with its width's edges and the band's gain, silence at level 0, and the host's
+    // audio untouched in fine-tune mode. The input (loud noise) never leaks through.
+    constexpr double kRate = 48000.0;
+    ProcessorHarness harness (kRate, 512);
     auto& p = *harness;
-    juce::AudioBuffer<float> buffer (2, 512);
+    const double octaves[] = { 125.0, 250.0, 500.0, 1000.0, 2000.0, 4000.0, 8000.0 };
 
     p.setNoiseMode (noiseReference);
-    fillNoise (buffer, 0.0f);
-    harness.process (buffer);
-    EXPECT_FALSE (isExactSilence (buffer));
+    const auto pink = playNoise (harness, kRate, 6.0);
     EXPECT_EQ (p.getAppliedNoiseMode(), noiseReference);
-    EXPECT_FLOAT_EQ (p.getNoiseGenerator().getLevel(), 0.75f);
+    EXPECT_NEAR (rmsDb (pink), -22.5, 0.1);
+
+    const auto pinkSpectrum = testutils::measureSpectrum (pink, kRate, 14);
+
+    for (double f : octaves)
+        EXPECT_NEAR (densityDb (pinkSpectrum, f / 1.26, f * 1.26) - densityDb (pinkSpectrum, 707.0, 1414.0), -10.0 * std::log10 (f / 1000.0), 1.0)
+            << "pink at " << f << " Hz";
 
     harness.set (ParameterIds::noiseColor, 1.0f);
+    const auto white = playNoise (harness, kRate, 6.0);
+    EXPECT_NEAR (rmsDb (white), -22.5, 0.1);
+    const auto whiteSpectrum = testutils::measureSpectrum (white, kRate, 14);
+
+    for (double f : octaves)
+        EXPECT_NEAR (densityDb (whiteSpectrum, f / 1.26, f * 1.26), densityDb (whiteSpectrum, 707.0, 1414.0), 1.0) << "white at " << f << " Hz";
+
     harness.set (ParameterIds::masterGain, 0.0f);
+    juce::AudioBuffer<float> buffer (2, 512);
     fillNoise (buffer, 0.5f);
     harness.process (buffer);
-    EXPECT_EQ (p.getNoiseGenerator().getColour(), 1);
     EXPECT_TRUE (isExactSilence (buffer)); // level 0 silences the noise, input discarded
 
+    // Band 9 (298 Hz) at +5 dB, white, full level: the band's RMS is the reference's plus
+    // 5 dB; its density peaks at the centre and is 3 dB down at the edges of Q 1.2.
     harness.set (ParameterIds::masterGain, 1.0f);
     BandGains gains {};
     gains[9] = 5.0f;
     p.setNoiseBandGains (gains);
     p.setNoiseBand (9);
     p.setNoiseMode (noiseBand);
-    harness.process (buffer);
-    EXPECT_EQ (p.getNoiseGenerator().getMode(), noiseBand);
-    EXPECT_EQ (p.getNoiseGenerator().getBand(), 9);
-    EXPECT_FLOAT_EQ (p.getNoiseGenerator().getBandGain (9), 5.0f);
+    const auto band = playNoise (harness, kRate, 8.0);
+    EXPECT_NEAR (rmsDb (band), -20.0 + 5.0, 0.2);
+
+    const double centre = exactBandCentreFrequency (9);
+    const auto [low, high] = testutils::bandPassEdges (kRate, centre, 1.2);
+    const auto bandSpectrum = testutils::measureSpectrum (band, kRate, 15);
+    const auto around = [&] (double f) { return densityDb (bandSpectrum, f / 1.02, f * 1.02); };
+    const double peak = around (centre);
+
+    for (double f : { centre / 1.4, centre / 1.2, centre * 1.2, centre * 1.4, centre / 4.0, centre * 4.0 })
+        EXPECT_LT (around (f), peak + 0.5) << f << " Hz stands above the centre";
+
+    EXPECT_NEAR (around (low) - peak, -3.0, 1.0);
+    EXPECT_NEAR (around (high) - peak, -3.0, 1.0);
+    EXPECT_LT (around (centre * 4.0) - peak, -30.0);
+    EXPECT_LT (around (centre / 4.0) - peak, -30.0);
 
     // Fine-tune mode forces the noise off: the block goes through the fine-tune path.
     harness.set (ParameterIds::fineTuneMode, 1.0f);
