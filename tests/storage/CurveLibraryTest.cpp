@@ -260,6 +260,33 @@ TEST (CurveLibrary, ListsCurveFilesNewestFirstWithoutAutosavesOrSubfolders)
     EXPECT_EQ (entry.masterGain, 0.75f);
 }
 
+TEST (CurveLibrary, WhatAnInterruptedSaveLeavesIsIgnoredAndBlocksNoLaterSave)
+{
+    // A save writes a temporary file beside the curve and renames it over the curve; a crash
+    // between the two leaves the temporary. It must never list as a curve, take a name, or
+    // stop the next save of the same curve.
+    TemporaryLibrary t;
+    const auto bass = t.addCurve ("Bass.svcurve", "Bass");
+    const auto leftover = t.curves().getChildFile (".sv0123456789abcdef.tmp");
+    ASSERT_TRUE (writeCurveFile (leftover, "Bass", {}, 0.5f, {}));
+    ASSERT_TRUE (t.curves().getChildFile ("Bass.svcurve.tmp").replaceWithText ("half a cur"));
+
+    EXPECT_EQ (fileNamesOf (t.library.listLibraryCurves()), juce::StringArray ("Bass.svcurve"));
+    EXPECT_EQ (t.library.uniqueCurveFile ("Bass").value_or (juce::File()).getFileName(), "Bass (2).svcurve");
+
+    BandGains gains {};
+    gains[4] = 3.5f;
+    ASSERT_TRUE (writeCurveFile (bass, "Bass", gains, 0.6f, {}));
+
+    juce::String name;
+    BandGains read {};
+    float masterGain = 0.0f;
+    ASSERT_TRUE (readCurveValues (bass, name, read, masterGain));
+    EXPECT_EQ (read[4], 3.5f);
+    EXPECT_EQ (masterGain, 0.6f);
+    EXPECT_EQ (entryNamesIn (t.curves()), juce::StringArray (".sv0123456789abcdef.tmp", "Bass.svcurve", "Bass.svcurve.tmp"));
+}
+
 TEST (CurveLibrary, ListingIsEmptyWhenTheCurvesFolderCannotExist)
 {
     TemporaryFolder temp;
