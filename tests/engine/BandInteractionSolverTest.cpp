@@ -118,7 +118,10 @@ TEST (BandInteractionSolver, UnfollowableCurveStaysBoundedAndFinite)
             EXPECT_LE (std::abs (gains[(size_t) band]), BandInteractionSolver::kMaxFilterGainDb);
             const double response = solver.chainResponseDb (gains, exactBandCentreFrequency (band));
             EXPECT_TRUE (std::isfinite (response));
-            EXPECT_LE (response, 30.0) << "band " << band << " at " << rate;
+            // The closest bounded answer overshoots the +12 dB bands to at most 17.0 dB (measured
+            // at these rates); 20 dB leaves a margin and still fails a solve that runs off to
+            // the filters' +-30 dB limit.
+            EXPECT_LE (response, 20.0) << "band " << band << " at " << rate;
         }
     }
 }

@@ -114,10 +114,13 @@ TEST (CurveFidelity, UnfollowableZigzagStaysFiniteAndBounded)
                 continue;
 
             ASSERT_TRUE (std::isfinite (measured[(size_t) band]));
-            EXPECT_LE (measured[(size_t) band], 30.0) << "band " << band;
+            // Measured at most 15.5 dB at the centres and midpoints; a solve that ran off to the
+            // filters' +-30 dB limit would stand far above 18.
+            EXPECT_LE (measured[(size_t) band], 18.0) << "band " << band;
         }
 
-        // Ten seconds of full-scale noise through it: finite and bounded throughout.
+        // Ten seconds of full-scale noise through it: finite and bounded throughout (its peak
+        // measured 8.5, 18.6 dB over the input's; 12 leaves 3 dB of margin).
         juce::AudioBuffer<float> buffer (2, 512);
         juce::Random random (3);
 
@@ -129,7 +132,7 @@ TEST (CurveFidelity, UnfollowableZigzagStaysFiniteAndBounded)
 
             harness.process (buffer);
             ASSERT_TRUE (testutils::allFinite (buffer));
-            ASSERT_LT (buffer.getMagnitude (0, 512), 100.0f);
+            ASSERT_LT (buffer.getMagnitude (0, 512), 12.0f);
         }
     }
 }
