@@ -97,34 +97,63 @@ TEST (FineTuneMixer, RampLengthIsFiveMillisecondsRoundedDown)
 
 TEST (FineTuneMixer, BypassCrossfadesToTheDrySignalOverTheRampAndBack)
 {
-    CorrectionEqualiser eq;
-    eq.prepare (kRate, 64);
-    eq.setBandGain (13, 12.0f);
-    FineTuneMixer mixer;
-    mixer.prepare (kRate, 64, 2);
+    // Every sample of the ramp is the crossfade a x corrected + (1 - a) x dry, with a moving
+    // by 1/220 per sample (5 ms at 44.1 kHz) whatever the block size; the corrected signal
+    // comes from a second, identical equaliser. Band 13 at +12 dB under a tone at its centre
+    // makes corrected and dry differ by a factor of four, so a wrong mix cannot hide.
+    CorrectionEqualiser eq, reference;
 
-    FineTuneMixer::Settings settings;
-    settings.bypassCorrections = true;
-
-    juce::AudioBuffer<float> buffer (2, 20);
-    juce::int64 phase = 0;
-    int processed = 0;
-
-    // 220 samples at 44.1 kHz, in blocks of 20 (the ramp advances per sample, not per block).
-    while (processed < 200)
+    for (auto* chain : { &eq, &reference })
     {
-        testutils::fillSine (buffer, kBand13, kRate, 0.3f, phase);
-        mixer.process (buffer, eq, settings);
-        processed += 20;
-        EXPECT_NEAR (mixer.getCorrectionAmount(), 1.0f - processed / 220.0f, 1.0e-5f);
+        chain->prepare (kRate, 64);
+        chain->setBandGain (13, 12.0f);
     }
 
-    testutils::fillSine (buffer, kBand13, kRate, 0.3f, phase);
-    mixer.process (buffer, eq, settings);
+    FineTuneMixer mixer;
+    mixer.prepare (kRate, 64, 2);
+    FineTuneMixer::Settings settings;
+    juce::AudioBuffer<float> buffer (2, 20), corrected (2, 20);
+    juce::int64 phase = 0;
+    int sampleInRamp = 0;
+
+    const auto runBlock = [&] (bool towardsFlat) {
+        testutils::fillSine (buffer, kBand13, kRate, 0.3f, phase);
+        const juce::AudioBuffer<float> dry (buffer);
+        corrected.makeCopyOf (buffer, true);
+        reference.process (corrected);
+        mixer.process (buffer, eq, settings);
+
+        for (int i = 0; i < 20; ++i, ++sampleInRamp)
+        {
+            const float step = (float) juce::jmin (220, sampleInRamp + 1) / 220.0f;
+            const float amount = towardsFlat ? 1.0f - step : step;
+
+            for (int c = 0; c < 2; ++c)
+                ASSERT_NEAR (buffer.getSample (c, i), amount * corrected.getSample (c, i) + (1.0f - amount) * dry.getSample (c, i), 1.0e-5f)
+                    << (towardsFlat ? "to flat" : "back") << ", sample " << sampleInRamp << ", channel " << c;
+        }
+    };
+
+    // Settled on the correction first, so the corrected signal is the steady +12 dB tone.
+    sampleInRamp = 220;
+
+    for (int b = 0; b < 40; ++b)
+        runBlock (false);
+
+    ASSERT_GT (testutils::rms (corrected.getReadPointer (0), 20), 3.0 * testutils::rms (buffer.getReadPointer (0), 20) / 4.0);
+
+    settings.bypassCorrections = true;
+    sampleInRamp = 0;
+
+    for (int b = 0; b < 12; ++b)
+        runBlock (true);
+
     EXPECT_EQ (mixer.getCorrectionAmount(), 0.0f);
 
     // Fully flat: the block comes out exactly as it went in.
     testutils::fillSine (buffer, kBand13, kRate, 0.3f, phase);
+    corrected.makeCopyOf (buffer, true);
+    reference.process (corrected);
     juce::AudioBuffer<float> dry (buffer);
     mixer.process (buffer, eq, settings);
 
@@ -132,12 +161,10 @@ TEST (FineTuneMixer, BypassCrossfadesToTheDrySignalOverTheRampAndBack)
         ASSERT_EQ (buffer.getSample (0, i), dry.getSample (0, i));
 
     settings.bypassCorrections = false;
+    sampleInRamp = 0;
 
-    for (int b = 0; b < 11; ++b)
-    {
-        testutils::fillSine (buffer, kBand13, kRate, 0.3f, phase);
-        mixer.process (buffer, eq, settings);
-    }
+    for (int b = 0; b < 12; ++b)
+        runBlock (false);
 
     EXPECT_EQ (mixer.getCorrectionAmount(), 1.0f);
 }
