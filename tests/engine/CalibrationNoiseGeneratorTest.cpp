@@ -355,12 +355,37 @@ TEST (CalibrationNoiseGenerator, OffModeIsSilenceAndSettersClamp)
 
 TEST (CalibrationNoiseGenerator, WeakRawBandNoiseSettlesBelowTargetAtTheGainClamp)
 {
+    // White noise (variance 1/3) through the 1/3-octave band at 20 Hz is too weak for the
+    // target: the gain stops at its clamp, and the band plays at the clamp times its raw RMS.
+    // The raw power follows from the band's noise bandwidth alone: a sixth-order Butterworth
+    // band-pass passes (f0 / Q) x (pi / 6) / sin (pi / 6) hertz of noise. A minute of the band
+    // (4.6 Hz wide) measures its level within about 0.3 dB.
     NoiseRun run (noiseBand, 1);
     run.generator.setBand (0);
     run.generator.setWidth (2);
     run.generator.setBandGains (BandGains {});
-    const double settled = run.run (3.0);
+
+    double sum = 0.0;
+    long count = 0;
+
+    for (int b = 0; b < (int) (61.0 * kRate / kBlock); ++b)
+    {
+        run.generator.process (run.buffer);
+
+        if (b * kBlock >= (int) kRate)
+        {
+            for (int i = 0; i < kBlock; ++i)
+                sum += (double) run.buffer.getSample (0, i) * run.buffer.getSample (0, i);
+
+            count += kBlock;
+        }
+    }
+
+    const double pi = juce::MathConstants<double>::pi;
+    const double noiseBandwidth = exactBandCentreFrequency (0) / 4.318 * (pi / 6.0) / std::sin (pi / 6.0);
+    const double rawRms = std::sqrt ((1.0 / 3.0) * 2.0 * noiseBandwidth / kRate);
 
     EXPECT_FLOAT_EQ (run.generator.getBandLeveller().getGain(), NoiseLeveller::kMaxGain);
-    EXPECT_LT (settled, 0.1);
+    EXPECT_NEAR (testutils::toDb (std::sqrt (sum / (double) count) / (NoiseLeveller::kMaxGain * rawRms)), 0.0, 0.5);
+    EXPECT_LT (std::sqrt (sum / (double) count), 0.1);
 }
