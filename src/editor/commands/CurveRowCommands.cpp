@@ -138,15 +138,18 @@ void CurveCommands::deleteCurve (CurveEntryList& list, int row)
         return;
     }
 
-    SonvelAlertWindow::showQuestion (&component(),
-                                     juce::MessageBoxIconType::WarningIcon,
-                                     "Delete Curve",
-                                     "Delete curve '" + target.name + "'?\n\nThis cannot be undone.",
-                                     "Delete",
-                                     [this, safe = SafeWindow (&component()), listRef = juce::WeakReference<CurveEntryList> (&list), target] (bool confirmed) {
-                                         if (safe != nullptr && confirmed)
-                                             finishDelete (listRef.get(), target);
-                                     });
+    SonvelAlertWindow::showQuestion (
+        &component(),
+        juce::MessageBoxIconType::WarningIcon,
+        "Delete Curve",
+        "Delete curve '" + target.name + "'?\n\nThis cannot be undone.",
+        "Delete",
+        [this, safe = SafeWindow (&component()), listRef = juce::WeakReference<CurveEntryList> (&list), target] (bool confirmed) {
+            if (safe != nullptr && confirmed)
+                finishDelete (listRef.get(), target);
+        },
+        // A deletion cannot be taken back: Return must not be enough.
+        SonvelAlertWindow::DefaultAnswer::cancel);
 }
 
 void CurveCommands::finishDelete (CurveEntryList* list, const CurveEntry& target)

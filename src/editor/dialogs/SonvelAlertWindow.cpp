@@ -6,6 +6,30 @@ namespace
 {
 const juce::KeyPress returnKey (juce::KeyPress::returnKey);
 const juce::KeyPress escapeKey (juce::KeyPress::escapeKey);
+
+/** The box's default focus: its first text field that takes typing, else the button Return
+    presses, else what the framework would choose. */
+class FieldFirstTraverser : public juce::KeyboardFocusTraverser
+{
+public:
+    juce::Component* getDefaultComponent (juce::Component* parentComponent) override
+    {
+        if (parentComponent == nullptr)
+            return nullptr;
+
+        for (auto* child : parentComponent->getChildren())
+            if (auto* field = dynamic_cast<juce::TextEditor*> (child))
+                if (field->isVisible() && field->isEnabled() && ! field->isReadOnly())
+                    return field;
+
+        for (auto* child : parentComponent->getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child))
+                if (button->isVisible() && button->isEnabled() && button->isRegisteredForShortcut (returnKey))
+                    return button;
+
+        return juce::KeyboardFocusTraverser::getDefaultComponent (parentComponent);
+    }
+};
 } // namespace
 
 SonvelAlertWindow::SonvelAlertWindow (const juce::String& title, const juce::String& message, juce::MessageBoxIconType icon, juce::Component* over)
@@ -28,6 +52,11 @@ SonvelAlertWindow::~SonvelAlertWindow()
     setLookAndFeel (nullptr);
 }
 
+std::unique_ptr<juce::ComponentTraverser> SonvelAlertWindow::createKeyboardFocusTraverser()
+{
+    return std::make_unique<FieldFirstTraverser>();
+}
+
 void SonvelAlertWindow::showMessage (juce::Component* over, juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message)
 {
     auto* box = new SonvelAlertWindow (title, message, icon, over);
@@ -40,11 +69,22 @@ void SonvelAlertWindow::showQuestion (juce::Component* over,
                                       const juce::String& title,
                                       const juce::String& message,
                                       const juce::String& confirmText,
-                                      std::function<void (bool)> onAnswer)
+                                      std::function<void (bool)> onAnswer,
+                                      DefaultAnswer defaultAnswer)
 {
     auto* box = new SonvelAlertWindow (title, message, icon, over);
-    box->addButton (confirmText, 1, returnKey);
-    box->addButton ("Cancel", 0, escapeKey);
+
+    if (defaultAnswer == DefaultAnswer::cancel)
+    {
+        box->addButton (confirmText, 1);
+        box->addButton ("Cancel", 0, returnKey, escapeKey);
+    }
+    else
+    {
+        box->addButton (confirmText, 1, returnKey);
+        box->addButton ("Cancel", 0, escapeKey);
+    }
+
     box->enterModalState (true,
                           juce::ModalCallbackFunction::create ([onAnswer = std::move (onAnswer)] (int result) {
                                                                    if (onAnswer != nullptr)

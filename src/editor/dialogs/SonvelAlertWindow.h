@@ -23,14 +23,28 @@ public:
         itself when answered. */
     static void showMessage (juce::Component* over, juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message);
 
-    /** A question with a confirming button (Return) and "Cancel" (Escape). `onAnswer` gets
-        true for the confirmation; it runs only if answered, and the box deletes itself. */
+    /** Which button of a question Return presses. */
+    enum class DefaultAnswer
+    {
+        confirm,
+        cancel
+    };
+
+    /** A question with a confirming button and "Cancel" (Escape). Return presses the confirming
+        button, or "Cancel" for a question whose confirmation cannot be taken back. `onAnswer`
+        gets true for the confirmation; it runs only if answered, and the box deletes itself. */
     static void showQuestion (juce::Component* over,
                               juce::MessageBoxIconType icon,
                               const juce::String& title,
                               const juce::String& message,
                               const juce::String& confirmText,
-                              std::function<void (bool)> onAnswer);
+                              std::function<void (bool)> onAnswer,
+                              DefaultAnswer defaultAnswer = DefaultAnswer::confirm);
+
+    /** Where the keyboard focus goes when the box opens: its first text field, with its text
+        selected, so a name typed at once replaces the suggestion; without one, the button
+        Return presses, so a focused button never answers Return with another choice. */
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
 private:
     SonvelLookAndFeel lookAndFeel;

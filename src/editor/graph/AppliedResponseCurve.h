@@ -18,6 +18,10 @@ public:
     /** True when anything changed (and the curve was recomputed). */
     bool update (const BandGains& appliedBandValues, double sampleRate) noexcept;
 
+    /** Whether the music plays without any correction: the Flat comparison bypasses the
+        equaliser in fine-tune mode only, where music runs through it. */
+    static bool isHeardFlat (bool fineTuneOn, bool bypassCorrections) noexcept { return fineTuneOn && bypassCorrections; }
+
     static double frequencyAt (int point) noexcept;
     float responseDbAt (int point) const noexcept { return response[(std::size_t) clampPoint (point)]; }
     const FilterGains& getFilterGains() const noexcept { return filterGains; }

@@ -109,6 +109,11 @@ bool FrequencyGraphComponent::refreshAppliedResponse()
         }
     }
 
+    // With the Flat side of the A/B comparison on, the music plays without any correction:
+    // the line shows what is heard, which is flat.
+    if (AppliedResponseCurve::isHeardFlat (bands.isFineTuneModeOn(), processor.getControlBlock().bypassCorrections.load (std::memory_order_relaxed)))
+        applied.fill (0.0f);
+
     return appliedResponse.update (applied, processor.getPreparedSampleRate());
 }
 

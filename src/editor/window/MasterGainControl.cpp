@@ -12,8 +12,18 @@ MasterGainControl::MasterGainControl()
 
 void MasterGainControl::attach (juce::AudioProcessorValueTreeState& tree)
 {
-    if (tree.getParameter (ParameterIds::masterGain) != nullptr)
+    if (auto* parameter = tree.getParameter (ParameterIds::masterGain))
+    {
         attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, ParameterIds::masterGain, masterGainSlider);
+
+        // The attachment hands the slider the parameter's value at once only on JUCE's message
+        // thread. A Linux host builds the window on its own UI thread before the plug-in has
+        // taken that thread over, and the value then arrives by message later: the window
+        // would start from the slider's blank 0 and take the arrival for a change by the host,
+        // an undo step back to 0 and silence. The slider starts from the true value instead,
+        // so the late arrival changes nothing.
+        masterGainSlider.setValue (parameter->convertFrom0to1 (parameter->getValue()), juce::dontSendNotification);
+    }
 
     lastValue = getValue();
 }

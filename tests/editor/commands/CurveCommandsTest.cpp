@@ -126,6 +126,16 @@ protected:
         return dialog == nullptr ? juce::String ("(no dialog)") : dialog->getDescription();
     }
 
+    /** Return as the keyboard delivers it to the dialog's own window: to whatever has the
+        focus in it. */
+    static void pressReturnAt (juce::AlertWindow* dialog)
+    {
+        ASSERT_NE (dialog, nullptr);
+        ASSERT_NE (dialog->getPeer(), nullptr);
+        dialog->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+        testutils::pumpPendingMessages();
+    }
+
     float band (int i) { return (float) editor->getBandSlider (i).getValue(); }
     float master() { return (float) editor->getMasterGainSlider().getValue(); }
 
@@ -588,6 +598,73 @@ TEST_F (CurveCommandsTest, DeletingTheOpenCurveClosesItAndDropsItsRecentEntries)
         EXPECT_EQ (editor->getRecentCurves().recentCurves(), juce::StringArray ("Treble.svcurve"));
         ASSERT_EQ (list.entries.size(), 1u);
         EXPECT_EQ (list.entries[0].name, "Treble");
+    }
+}
+
+TEST_F (CurveCommandsTest, ReturnInTheDeleteQuestionCancelsIt)
+{
+    writeCurve ("Bass", gainsWith (2, 2.0f));
+    CurveEntryList list;
+    listLibrary (list);
+
+    commands().deleteCurve (list, 0);
+    auto* question = frontAlertWindow();
+    ASSERT_NE (question, nullptr);
+    EXPECT_TRUE (dialogButton (*question, "Cancel")->isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::returnKey))) << "Cancel is drawn as the default";
+    EXPECT_FALSE (dialogButton (*question, "Delete")->isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (dialogButton (*question, "Cancel")->hasKeyboardFocus (false));
+
+    pressReturnAt (question);
+
+    EXPECT_EQ (frontAlertWindow(), nullptr);
+    EXPECT_TRUE (curveFile ("Bass").exists());
+    EXPECT_EQ (list.entries.size(), 1u);
+
+    // Only a deliberate click deletes.
+    commands().deleteCurve (list, 0);
+    press (frontAlertWindow(), "Delete");
+    EXPECT_FALSE (curveFile ("Bass").exists());
+}
+
+TEST_F (CurveCommandsTest, NameFieldsTakeTheKeyboardWithTheirTextSelected)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (CurveEntryList&)> open;
+        const char* field;
+        const char* suggested;
+    };
+
+    const Case cases[] = {
+        { "new curve", [this] (CurveEntryList&) { commands().newCurve(); }, "curveName", "New Curve" },
+        { "save as", [this] (CurveEntryList&) { commands().saveCurveAs(); }, "curveName", "Bass" },
+        { "rename", [this] (CurveEntryList& l) { commands().renameCurve (l, rowOf (l, "Treble.svcurve")); }, "name", "Treble" },
+        { "duplicate", [this] (CurveEntryList& l) { commands().duplicateCurve (l, rowOf (l, "Bass.svcurve")); }, "name", "Bass 1" },
+    };
+
+    writeCurve ("Bass", gainsWith (2, 2.0f));
+    writeCurve ("Treble", gainsWith (20, 1.0f));
+    commands().openCurveFile (curveFile ("Bass"));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        CurveEntryList list;
+        listLibrary (list);
+
+        c.open (list);
+        auto* dialog = frontAlertWindow();
+        ASSERT_NE (dialog, nullptr);
+        auto* field = dialog->getTextEditor (c.field);
+        ASSERT_NE (field, nullptr);
+        EXPECT_EQ (field->getText(), c.suggested);
+
+        // A name typed at once, without a click, must replace the suggestion, not go nowhere.
+        EXPECT_TRUE (field->hasKeyboardFocus (false)) << "the name field has the keyboard";
+        EXPECT_EQ (field->getHighlightedRegion(), juce::Range<int> (0, field->getTotalNumChars())) << "and its text is selected";
+
+        press (dialog, "Cancel");
     }
 }
 

@@ -813,3 +813,38 @@ TEST_F (FrequencyGraph, DrawsTheResponseTheEqualiserAppliesUnderTheNodes)
     image = g.createComponentSnapshot (g.getLocalBounds(), true, 1.0f);
     EXPECT_TRUE (isCloseTo (brightestNear (image, x, appliedY), Palette::panel, 12)) << describe (brightestNear (image, x, appliedY));
 }
+
+TEST_F (FrequencyGraph, WithFlatOnTheResponseLineShowsWhatIsHeard)
+{
+    setPreference ("prefEnableFineTuneAB", true);
+    click ("fineTuneToggle");
+    ASSERT_TRUE (editor->isFineTuneModeOn());
+    editor->getBandSlider (9).setValue (6.0, juce::sendNotificationSync);
+    ASSERT_FLOAT_EQ (harness.get (ParameterIds::band (9)), 6.0f) << "fine-tune mode plays the curve on screen";
+
+    auto& g = graph();
+    int nearest = 0;
+
+    for (int point = 1; point < AppliedResponseCurve::kNumPoints; ++point)
+        if (std::abs (std::log (AppliedResponseCurve::frequencyAt (point) / bandCentreFrequency (9)))
+            < std::abs (std::log (AppliedResponseCurve::frequencyAt (nearest) / bandCentreFrequency (9))))
+            nearest = point;
+
+    struct Step
+    {
+        const char* clicked;
+        float heardDb;
+    };
+
+    for (const auto& step : { Step { "flatButton", 0.0f }, Step { "currentButton", 6.0f }, Step { "flatButton", 0.0f } })
+    {
+        click (step.clicked);
+        testutils::pumpMessagesUntil ([&] { return std::abs (g.getAppliedResponse().responseDbAt (nearest) - step.heardDb) < 0.2f; }, 2000);
+        EXPECT_NEAR (g.getAppliedResponse().responseDbAt (nearest), step.heardDb, 0.2f) << step.clicked;
+    }
+
+    // Leaving fine-tune mode returns to the corrected sound, and the line to the curve.
+    click ("fineTuneToggle");
+    testutils::pumpMessagesUntil ([&] { return g.getAppliedResponse().responseDbAt (nearest) > 5.8f; }, 2000);
+    EXPECT_NEAR (g.getAppliedResponse().responseDbAt (nearest), 6.0f, 0.2f);
+}

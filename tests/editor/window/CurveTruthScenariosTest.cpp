@@ -83,6 +83,41 @@ public:
 
     juce::String stateProperty (const char* key) { return harness->getValueTreeState().state.getProperty (key).toString(); }
 
+    /** Opens the window as a Linux host does before the plug-in has taken the host's UI thread
+        for its message thread: built on a thread that is not JUCE's message thread, under the
+        message manager's lock. Parameter attachments then hand their values over later, by
+        message. Nothing kept by an earlier window is dropped. */
+    void openEditorOffTheMessageThread()
+    {
+        std::atomic<bool> made { false };
+
+        std::thread host ([this, &made] {
+            const juce::MessageManagerLock lock;
+            editor = std::make_unique<ZadaruzorOvovadidedAudioProcessorEditor> (*harness, DataRoot (root.getChild ("Sonvel")));
+            made = true;
+        });
+
+        const auto finished = testutils::pumpMessagesUntil ([&made] { return made.load(); });
+        host.join();
+        ASSERT_TRUE (finished);
+
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+
+        // Long enough for the window's host-change poll to deliver whatever arrived.
+        testutils::pumpMessagesFor (200);
+        dismissAlertWindows();
+    }
+
+    bool pressKey (int key, juce::ModifierKeys modifiers)
+    {
+        const auto taken = editor->keyPressed (juce::KeyPress (key, modifiers, 0));
+        testutils::pumpPendingMessages();
+        return taken;
+    }
+
+    float master() { return (float) editor->getMasterGainSlider().getValue(); }
+
     void openLibraryCurve (const juce::String& stem, const BandGains& gains = {})
     {
         writeCurve (stem, gains);
@@ -311,6 +346,58 @@ const Scenario scenarios[] = {
          EXPECT_EQ (t.document().activeCurveFile, t.curveFile ("Keep"));
          EXPECT_FLOAT_EQ (t.band (9), -2.5f);
          EXPECT_TRUE (t.document().hasUnsavedChanges);
+     } },
+
+    { "UndoAfterReopeningTheWindowUndoesOnlyTheUsersEdit", [] (CurveTruth& t) {
+         const auto ctrl = juce::ModifierKeys::ctrlModifier;
+         t.openLibraryCurve ("Reopen");
+         t.editor->beginEditGesture();
+         t.setBand (9, -2.5f);
+         t.editor->endEditGesture();
+         ASSERT_FLOAT_EQ (t.master(), 0.75f);
+
+         t.closeEditor();
+         t.openEditorOffTheMessageThread();
+         ASSERT_FLOAT_EQ (t.master(), 0.75f);
+         ASSERT_FLOAT_EQ (t.band (9), -2.5f);
+
+         // One edit was made, so one step undoes it and the next finds nothing to undo.
+         struct Step
+         {
+             int key;
+             juce::ModifierKeys modifiers;
+             float band9;
+         };
+
+         const Step steps[] = { { 'z', ctrl, 0.0f }, { 'z', ctrl, 0.0f }, { 'y', ctrl, -2.5f }, { 'y', ctrl, -2.5f } };
+
+         for (const auto& step : steps)
+         {
+             EXPECT_TRUE (t.pressKey (step.key, step.modifiers));
+             EXPECT_FLOAT_EQ (t.band (9), step.band9) << (char) step.key;
+             EXPECT_FLOAT_EQ (t.master(), 0.75f) << "the master gain was never edited";
+         }
+     } },
+
+    { "UndoAfterRecoveringInAFreshWindowLeavesTheRecoveredCurve", [] (CurveTruth& t) {
+         t.writeCurve ("Fresh", withBand (3, 1.0f));
+         ASSERT_TRUE (writeCurveFile (t.autosaveFile ("Fresh"), "Fresh", withBand (3, 4.0f), 0.6f, CalibrationStats {}));
+
+         // A new instance: no window before this one, nothing kept.
+         t.closeEditor();
+         t.harness->takeEditorMemory();
+         t.openEditorOffTheMessageThread();
+         EXPECT_FALSE (t.editor->getEditHistory().canUndo()) << "opening a window is no edit";
+
+         t.commands().openCurveFile (t.curveFile ("Fresh"));
+         t.press (t.commands().getRecoveryPrompt(), "Recover");
+         ASSERT_FLOAT_EQ (t.band (3), 4.0f);
+         ASSERT_NEAR (t.master(), 0.6f, 1.0e-6f);
+
+         EXPECT_TRUE (t.pressKey ('z', juce::ModifierKeys::ctrlModifier));
+         EXPECT_FLOAT_EQ (t.band (3), 4.0f) << "no edit was made, so there is nothing to undo";
+         EXPECT_NEAR (t.master(), 0.6f, 1.0e-6f);
+         EXPECT_EQ (t.document().activeCurveName, "Fresh");
      } },
 
     { "NewAndOpenOnAChangedCurveAskFirst", [] (CurveTruth& t) {
