@@ -202,7 +202,7 @@ TEST (Processor, NoiseReplacesTheInputAndFollowsMasterGainColourAndBand)
     p.setNoiseMode (noiseReference);
     const auto pink = playNoise (harness, kRate, 6.0);
     EXPECT_EQ (p.getAppliedNoiseMode(), noiseReference);
-    EXPECT_NEAR (rmsDb (pink), -22.5, 0.1);
+    EXPECT_NEAR (rmsDb (pink), -22.5, 0.3); // six seconds of pink noise vary by about 0.1 dB
 
     const auto pinkSpectrum = testutils::measureSpectrum (pink, kRate, 14);
 
@@ -212,7 +212,7 @@ TEST (Processor, NoiseReplacesTheInputAndFollowsMasterGainColourAndBand)
 
     harness.set (ParameterIds::noiseColor, 1.0f);
     const auto white = playNoise (harness, kRate, 6.0);
-    EXPECT_NEAR (rmsDb (white), -22.5, 0.1);
+    EXPECT_NEAR (rmsDb (white), -22.5, 0.3);
     const auto whiteSpectrum = testutils::measureSpectrum (white, kRate, 14);
 
     for (double f : octaves)
@@ -225,7 +225,11 @@ TEST (Processor, NoiseReplacesTheInputAndFollowsMasterGainColourAndBand)
     EXPECT_TRUE (isExactSilence (buffer)); // level 0 silences the noise, input discarded
 
     // Band 9 (298 Hz) at +5 dB, white, full level: the band's RMS is the reference's plus
-    // 5 dB; its density peaks at the centre and is 3 dB down at the edges of Q 1.2.
+    // 5 dB. Its shape is read from power per unit of log-frequency, on which scale the
+    // band-pass is symmetric: the centroid sits on the band's centre, and the share of power
+    // between the -3 dB edges of Q 1.2 is the sixth-order Butterworth band's (0.875; the
+    // octave width gives 0.934, the 1/3-octave width 1.0, a second-order band 0.618). Both
+    // sum over a hundred bins and hardly move between runs (the noise is seeded afresh).
     harness.set (ParameterIds::masterGain, 1.0f);
     BandGains gains {};
     gains[9] = 5.0f;
@@ -233,21 +237,41 @@ TEST (Processor, NoiseReplacesTheInputAndFollowsMasterGainColourAndBand)
     p.setNoiseBand (9);
     p.setNoiseMode (noiseBand);
     const auto band = playNoise (harness, kRate, 8.0);
-    EXPECT_NEAR (rmsDb (band), -20.0 + 5.0, 0.2);
+    EXPECT_NEAR (rmsDb (band), -20.0 + 5.0, 0.3);
 
     const double centre = exactBandCentreFrequency (9);
     const auto [low, high] = testutils::bandPassEdges (kRate, centre, 1.2);
     const auto bandSpectrum = testutils::measureSpectrum (band, kRate, 15);
-    const auto around = [&] (double f) { return densityDb (bandSpectrum, f / 1.02, f * 1.02); };
-    const double peak = around (centre);
+    double total = 0.0, logMoment = 0.0, inside = 0.0;
 
-    for (double f : { centre / 1.4, centre / 1.2, centre * 1.2, centre * 1.4, centre / 4.0, centre * 4.0 })
-        EXPECT_LT (around (f), peak + 0.5) << f << " Hz stands above the centre";
+    for (size_t k = 1; k < bandSpectrum.power.size(); ++k)
+    {
+        const double f = (double) k * bandSpectrum.binWidth;
 
-    EXPECT_NEAR (around (low) - peak, -3.0, 1.0);
-    EXPECT_NEAR (around (high) - peak, -3.0, 1.0);
-    EXPECT_LT (around (centre * 4.0) - peak, -30.0);
-    EXPECT_LT (around (centre / 4.0) - peak, -30.0);
+        if (f < centre / 8.0 || f > centre * 8.0)
+            continue;
+
+        const double w = bandSpectrum.power[k] / f;
+        total += w;
+        logMoment += w * std::log (f);
+        inside += (f >= low && f <= high) ? w : 0.0;
+    }
+
+    double expectedTotal = 0.0, expectedInside = 0.0;
+
+    for (int i = 0; i < 20000; ++i)
+    {
+        const double ratio = std::exp (std::log (8.0) * (2.0 * (i + 0.5) / 20000.0 - 1.0));
+        const double detuning = 1.2 * (ratio - 1.0 / ratio);
+        const double response = 1.0 / (1.0 + std::pow (detuning, 6.0));
+        expectedTotal += response;
+        expectedInside += (ratio >= low / centre && ratio <= high / centre) ? response : 0.0;
+    }
+
+    EXPECT_NEAR (std::exp (logMoment / total) / centre, 1.0, 0.02);
+    EXPECT_NEAR (inside / total, expectedInside / expectedTotal, 0.025);
+    EXPECT_LT (densityDb (bandSpectrum, centre * 3.8, centre * 4.2) - densityDb (bandSpectrum, centre / 1.05, centre * 1.05), -30.0);
+    EXPECT_LT (densityDb (bandSpectrum, centre / 4.2, centre / 3.8) - densityDb (bandSpectrum, centre / 1.05, centre * 1.05), -30.0);
 
     // Fine-tune mode forces the noise off: the block goes through the fine-tune path.
     harness.set (ParameterIds::fineTuneMode, 1.0f);

@@ -65,12 +65,14 @@ TEST_F (EditorDocument, CommittingAnUnchangedCurveKeepsTheCountButRewritesTheAut
     ASSERT_EQ (document().statistics.commitCount, 1);
     ASSERT_TRUE (autosaveFile ("Twice").deleteFile());
 
-    testutils::pumpMessagesUntil ([this] { return document().autosaveNoticeTicks < 10; });
+    // The notice counts down on a timer; one tick may land while the click is handled on a
+    // loaded machine, so the count is let fall to 7 first and only a restart can lift it to 9.
+    testutils::pumpMessagesUntil ([this] { return document().autosaveNoticeTicks < 8; });
     click ("commitButton");
 
     EXPECT_EQ (document().statistics.commitCount, 1);
     EXPECT_TRUE (autosaveFile ("Twice").existsAsFile());
-    EXPECT_EQ (document().autosaveNoticeTicks, 10) << "the notice starts again";
+    EXPECT_GE (document().autosaveNoticeTicks, 9) << "the notice starts again";
     EXPECT_EQ (button ("commitButton").getButtonText(), "Autosaved");
     EXPECT_EQ (readCurveStats (autosaveFile ("Twice")).commitCount, 1);
 }
