@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <gtest/gtest.h>
+
 namespace hosttest
 {
 inline juce::File pluginBundle()
@@ -141,6 +143,30 @@ inline double processSineRms (juce::AudioPluginInstance& instance, double freque
     }
 
     return std::sqrt (sum / counted);
+}
+
+/** The plug-in reports no latency, and with a flat curve an impulse leaves at the sample it
+    entered, on both channels (the first blocks after prepare are skipped: the first fades in). */
+inline void expectNoLatencyAndAnImpulseOnTime (juce::AudioPluginInstance& instance)
+{
+    EXPECT_EQ (instance.getLatencySamples(), 0);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 3; ++block)
+    {
+        buffer.clear();
+        buffer.setSample (0, 100, 0.5f);
+        buffer.setSample (1, 300, -0.25f);
+        instance.processBlock (buffer, midi);
+    }
+
+    for (int i = 0; i < 512; ++i)
+    {
+        ASSERT_NEAR (buffer.getSample (0, i), i == 100 ? 0.5f : 0.0f, 1.0e-6f) << "sample " << i;
+        ASSERT_NEAR (buffer.getSample (1, i), i == 300 ? -0.25f : 0.0f, 1.0e-6f) << "sample " << i;
+    }
 }
 
 int runChildMode (const juce::String& mode, const juce::String& argument);

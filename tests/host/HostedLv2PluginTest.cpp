@@ -146,24 +146,7 @@ TEST_F (HostedLv2Plugin, ReportsNoLatencyAndAFlatCurvePassesEverySampleOnTime)
     // none, so the report must be 0 and an impulse must come out at the sample it went in.
     auto instance = hosttest::instantiate (format);
     ASSERT_NE (instance, nullptr);
-    EXPECT_EQ (instance->getLatencySamples(), 0);
-
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-
-    for (int block = 0; block < 3; ++block)
-    {
-        buffer.clear();
-        buffer.setSample (0, 100, 0.5f);
-        buffer.setSample (1, 300, -0.25f);
-        instance->processBlock (buffer, midi);
-    }
-
-    for (int i = 0; i < 512; ++i)
-    {
-        ASSERT_NEAR (buffer.getSample (0, i), i == 100 ? 0.5f : 0.0f, 1.0e-6f) << "sample " << i;
-        ASSERT_NEAR (buffer.getSample (1, i), i == 300 ? -0.25f : 0.0f, 1.0e-6f) << "sample " << i;
-    }
+    hosttest::expectNoLatencyAndAnImpulseOnTime (*instance);
 }
 
 TEST_F (HostedLv2Plugin, EveryCentreGetsItsBandValueAt48kHz)
