@@ -88,8 +88,6 @@ public:
         return designs[(size_t) clampBand (band)];
     }
 
-    bool isGliding() const noexcept { return cascade.isGliding(); }
-
     int getNumChannels() const noexcept { return numChannels; }
     double getSampleRate() const noexcept { return sampleRate; }
 
