@@ -1,5 +1,7 @@
 #include "curve/EarGains.h"
 
+#include <cstddef>
+
 EarGains EarGains::linked (const BandGains& gains) noexcept
 {
     EarGains ears;
@@ -27,7 +29,7 @@ BandGains EarGains::mean() const noexcept
 
     BandGains gains {};
 
-    for (size_t i = 0; i < gains.size(); ++i)
+    for (std::size_t i = 0; i < gains.size(); ++i)
         gains[i] = 0.5f * (left[i] + right[i]);
 
     return gains;

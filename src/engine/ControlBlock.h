@@ -20,6 +20,15 @@ struct ControlBlock
     std::atomic<int> auditionBoost { 1 };
     std::atomic<int> auditionDuck { 1 };
 
+    /** A per-ear curve: each ear's band value less the band parameter (all 0 for a linked
+        curve), so that a host moving a band parameter moves both ears together. */
+    std::array<std::atomic<float>, kNumBands> leftEarOffsets {};
+    std::array<std::atomic<float>, kNumBands> rightEarOffsets {};
+
+    /** The ear being calibrated or fine-tuned: 0 both, 1 left, 2 right. The calibration noise
+        plays in that ear only, and Flat and the audition act on it. */
+    std::atomic<int> selectedEar { 0 };
+
     static_assert (std::atomic<float>::is_always_lock_free, "the audio thread must never take a lock");
     static_assert (std::atomic<int>::is_always_lock_free, "the audio thread must never take a lock");
 };

@@ -182,9 +182,25 @@ void CorrectionEqualiser::setChannelCount (int newCount)
 
 void CorrectionEqualiser::process (juce::AudioBuffer<float>& buffer) noexcept
 {
-    const int channels = buffer.getNumChannels();
-    const int samples = buffer.getNumSamples();
+    process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples());
+}
 
+void CorrectionEqualiser::takeSolveFrom (const CorrectionEqualiser& twin) noexcept
+{
+    const bool wouldSolve = needsSolve && (applyNextChangeAtOnce || samplesSinceSolve >= minSolveIntervalSamples);
+
+    if (! wouldSolve || twin.needsSolve || twin.sampleRate != sampleRate || twin.targetGains != targetGains)
+        return;
+
+    needsSolve = false;
+    samplesSinceSolve = 0;
+    filterGains = twin.filterGains;
+    lastSolve = twin.lastSolve;
+    redesignFilters();
+}
+
+void CorrectionEqualiser::process (float* const* channelData, int channels, int samples) noexcept
+{
     if (juce::jmax (1, channels) != numChannels)
         setChannelCount (juce::jmax (1, channels));
 
@@ -200,7 +216,7 @@ void CorrectionEqualiser::process (juce::AudioBuffer<float>& buffer) noexcept
 
     for (int channel = 0; channel < channels; ++channel)
     {
-        float* data = buffer.getWritePointer (channel);
+        float* data = channelData[channel];
         auto& channelState = states[(size_t) channel];
         cascade.process (data, samples, channelState);
 

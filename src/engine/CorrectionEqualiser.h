@@ -70,6 +70,15 @@ public:
         is clean. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
+    /** The same for `numChannels` channels given by their data. */
+    void process (float* const* channels, int numChannels, int numSamples) noexcept;
+
+    /** A chain that wants exactly the curve `twin` has solved for takes twin's solution at
+        the moment it would solve, instead of solving again: the two ears of a linked curve
+        solve once. Nothing happens when the curves differ or twin's solve is not current.
+        Both chains must be prepared at the same rate. */
+    void takeSolveFrom (const CorrectionEqualiser& twin) noexcept;
+
     /** The exact centre-frequency table; 0 for an index outside 0..23. */
     static double bandCentreFrequency (int band) noexcept { return exactBandCentreFrequency (band); }
 

@@ -1,6 +1,7 @@
 #include "engine/FineTuneMixer.h"
 
 #include "engine/CorrectionEqualiser.h"
+#include "engine/EarEqualisers.h"
 #include "engine/FilterDesign.h"
 #include "engine/NoiseMode.h"
 #include "engine/SampleChecks.h"
@@ -38,16 +39,23 @@ float FineTuneMixer::restGain (float b, int auditionMode, float duckFactor) noex
                                     : 1.0f - b * 0.5f * (1.0f - duckFactor);
 }
 
-void FineTuneMixer::process (juce::AudioBuffer<float>& buffer, CorrectionEqualiser& equaliser, const Settings& settings) noexcept
+bool FineTuneMixer::isSelected (int channel, const Settings& settings) noexcept
+{
+    switch (settings.ear)
+    {
+        case 1:
+            return channel == 0;
+        case 2:
+            return channel == 1;
+        default:
+            return true;
+    }
+}
+
+void FineTuneMixer::takeDryCopy (const juce::AudioBuffer<float>& buffer) noexcept
 {
     const int channels = buffer.getNumChannels();
     const int samples = buffer.getNumSamples();
-
-    if (channels < 1 || samples < 1)
-        return;
-
-    correctionRamp.setTargetValue (settings.bypassCorrections ? 0.0f : 1.0f);
-    auditionRamp.setTargetValue (settings.auditionActive ? 1.0f : 0.0f);
 
     // avoidReallocating: memory only grows when a block is larger than any before it.
     if (correctedBuffer.getNumChannels() != channels || correctedBuffer.getNumSamples() != samples)
@@ -55,21 +63,54 @@ void FineTuneMixer::process (juce::AudioBuffer<float>& buffer, CorrectionEqualis
 
     for (int channel = 0; channel < channels; ++channel)
         correctedBuffer.copyFrom (channel, 0, buffer, channel, 0, samples);
+}
 
+void FineTuneMixer::process (juce::AudioBuffer<float>& buffer, CorrectionEqualiser& equaliser, const Settings& settings) noexcept
+{
+    if (buffer.getNumChannels() < 1 || buffer.getNumSamples() < 1)
+        return;
+
+    takeDryCopy (buffer);
     equaliser.process (correctedBuffer);
+    mixCorrected (buffer, settings);
+}
+
+void FineTuneMixer::process (juce::AudioBuffer<float>& buffer, EarEqualisers& equalisers, const Settings& settings) noexcept
+{
+    if (buffer.getNumChannels() < 1 || buffer.getNumSamples() < 1)
+        return;
+
+    takeDryCopy (buffer);
+    equalisers.process (correctedBuffer);
+    mixCorrected (buffer, settings);
+}
+
+void FineTuneMixer::mixCorrected (juce::AudioBuffer<float>& buffer, const Settings& settings) noexcept
+{
+    const int channels = buffer.getNumChannels();
+    const int samples = buffer.getNumSamples();
+
+    correctionRamp.setTargetValue (settings.bypassCorrections ? 0.0f : 1.0f);
+    auditionRamp.setTargetValue (settings.auditionActive ? 1.0f : 0.0f);
 
     // The host buffer still holds the dry signal, so the crossfade is written over it in place.
     auto* const* out = buffer.getArrayOfWritePointers();
     const auto* const* corrected = correctedBuffer.getArrayOfReadPointers();
 
+    // The ear not selected always hears its correction.
+    for (int channel = 0; channel < channels; ++channel)
+        if (! isSelected (channel, settings))
+            juce::FloatVectorOperations::copy (out[channel], corrected[channel], samples);
+
     if (! correctionRamp.isSmoothing() && correctionRamp.getCurrentValue() == 1.0f)
     {
         for (int channel = 0; channel < channels; ++channel)
-            juce::FloatVectorOperations::copy (out[channel], corrected[channel], samples);
+            if (isSelected (channel, settings))
+                juce::FloatVectorOperations::copy (out[channel], corrected[channel], samples);
     }
     else if (! correctionRamp.isSmoothing() && correctionRamp.getCurrentValue() == 0.0f)
     {
-        // Fully "Flat": the block stays as it came.
+        // Fully "Flat": the selected ear stays as it came.
     }
     else
     {
@@ -78,7 +119,8 @@ void FineTuneMixer::process (juce::AudioBuffer<float>& buffer, CorrectionEqualis
             const float d = correctionRamp.getNextValue();
 
             for (int channel = 0; channel < channels; ++channel)
-                out[channel][i] = d * corrected[channel][i] + (1.0f - d) * out[channel][i];
+                if (isSelected (channel, settings))
+                    out[channel][i] = d * corrected[channel][i] + (1.0f - d) * out[channel][i];
         }
     }
 
@@ -104,8 +146,10 @@ void FineTuneMixer::overlayAudition (juce::AudioBuffer<float>& buffer, const Set
     if (bandBuffer.getNumSamples() != samples)
         bandBuffer.setSize (1, samples, false, false, true);
 
+    // The band comes from the selected ear's own channel (the first for both ears).
+    const int source = (settings.ear == 2 && channels > 1) ? 1 : 0;
     float* band = bandBuffer.getWritePointer (0);
-    juce::FloatVectorOperations::copy (band, buffer.getReadPointer (0), samples);
+    juce::FloatVectorOperations::copy (band, buffer.getReadPointer (source), samples);
 
     auditionFilter.process (band, samples);
 
@@ -124,6 +168,7 @@ void FineTuneMixer::overlayAudition (juce::AudioBuffer<float>& buffer, const Set
         const float rest = restGain (b, mode, duck);
 
         for (int channel = 0; channel < channels; ++channel)
-            out[channel][i] = bandGain * band[i] + rest * out[channel][i];
+            if (isSelected (channel, settings))
+                out[channel][i] = bandGain * band[i] + rest * out[channel][i];
     }
 }

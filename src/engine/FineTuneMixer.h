@@ -7,6 +7,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 class CorrectionEqualiser;
+class EarEqualisers;
 
 /** The fine-tune path: a 5 ms crossfade between the corrected and the uncorrected signal
     (the Flat / Current comparison) and the audition overlay, which ducks the mix and lays a
@@ -37,6 +38,10 @@ public:
         int boostIndex = 1;
         int duckIndex = 1;
         int widthIndex = 0;
+
+        /** The ear the comparison and the audition act on: 0 both, 1 left (channel 0), 2
+            right (channel 1). The other ear keeps hearing the correction, undisturbed. */
+        int ear = 0;
     };
 
     FineTuneMixer();
@@ -46,6 +51,9 @@ public:
     /** Runs the equaliser on a copy of the block, crossfades it with the block as it came, and
         overlays the audition band while auditioning or fading out of it. */
     void process (juce::AudioBuffer<float>& buffer, CorrectionEqualiser& equaliser, const Settings& settings) noexcept;
+
+    /** The same with each ear's own correction. */
+    void process (juce::AudioBuffer<float>& buffer, EarEqualisers& equalisers, const Settings& settings) noexcept;
 
     /** Ramp length in samples: floor(0.005 x sample rate). */
     int getRampLengthSamples() const noexcept { return rampLength; }
@@ -68,7 +76,13 @@ private:
         }
     };
 
+    /** Copies the block into correctedBuffer for the equaliser to run on. */
+    void takeDryCopy (const juce::AudioBuffer<float>& buffer) noexcept;
+    void mixCorrected (juce::AudioBuffer<float>& buffer, const Settings& settings) noexcept;
     void overlayAudition (juce::AudioBuffer<float>& buffer, const Settings& settings) noexcept;
+
+    /** Whether `channel` belongs to the ear the settings select. */
+    static bool isSelected (int channel, const Settings& settings) noexcept;
 
     double sampleRate = 44100.0;
     int rampLength = 220;
@@ -77,8 +91,8 @@ private:
     juce::AudioBuffer<float> correctedBuffer;
     juce::AudioBuffer<float> bandBuffer;
 
-    // Only the first channel's band signal is ever heard (it is laid on every channel), so a
-    // single filter is all the overlay needs. It is the calibration noise's steep band-pass:
+    // Only one channel's band signal is ever heard (the selected ear's, the first for both;
+    // it is laid on every selected channel), so a single filter is all the overlay needs. It is the calibration noise's steep band-pass:
     // music carries far more energy an octave or two from the lowest and highest bands than in
     // them, so a second-order skirt let the neighbours dominate what the overlay played.
     BandPassFilter auditionFilter;

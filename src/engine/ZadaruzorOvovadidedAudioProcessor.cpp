@@ -7,6 +7,9 @@
 #include "engine/ParameterLayout.h"
 #include "engine/SampleChecks.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace
 {
 constexpr float kSilenceThreshold = 1.0e-8f;
@@ -40,7 +43,7 @@ ZadaruzorOvovadidedAudioProcessor::ZadaruzorOvovadidedAudioProcessor()
 
     const int channels = juce::jmax (1, getTotalNumOutputChannels());
     fineTune.prepare (44100.0, 512, channels);
-    equaliser.prepare (44100.0, 512, channels);
+    equalisers.prepare (44100.0, 512);
     noiseLimiter.prepare (44100.0, 512);
     auditionLimiter.prepare (44100.0, 512);
 
@@ -151,6 +154,118 @@ void ZadaruzorOvovadidedAudioProcessor::setAuditionDuck (int index) noexcept
     control.auditionDuck.store (juce::jlimit (0, 3, index), std::memory_order_relaxed);
 }
 
+void ZadaruzorOvovadidedAudioProcessor::setSelectedEar (int ear) noexcept
+{
+    control.selectedEar.store (juce::jlimit (0, 2, ear), std::memory_order_relaxed);
+}
+
+namespace
+{
+/** An ear's offsets are differences between band values on the parameters' 0.1 dB grid, so
+    no sound offset is larger than the full range between the band limits. */
+float validEarOffset (float offset) noexcept
+{
+    const float range = 2.0f * ParameterIds::kBandGainLimitDb;
+    return std::isfinite (offset) ? juce::jlimit (-range, range, offset) : 0.0f;
+}
+
+bool allZero (const BandGains& gains) noexcept
+{
+    return std::all_of (gains.begin(), gains.end(), [] (float g) { return g == 0.0f; });
+}
+
+juce::String formatEarOffsets (const BandGains& offsets)
+{
+    juce::StringArray items;
+
+    for (auto offset : offsets)
+        items.add (juce::String (offset, 3));
+
+    return items.joinIntoString (",");
+}
+
+/** 24 comma-separated finite numbers, or nothing. */
+std::optional<BandGains> parseEarOffsets (const juce::String& text)
+{
+    BandGains offsets {};
+    juce::StringArray items;
+    items.addTokens (text, ",", {});
+
+    if (items.size() != kNumBands)
+        return std::nullopt;
+
+    for (int i = 0; i < kNumBands; ++i)
+    {
+        const auto item = items[i].trim();
+        const double value = readDoubleValue (item);
+
+        if (item.isEmpty() || ! item.containsOnly ("0123456789+-.eE") || ! std::isfinite (value))
+            return std::nullopt;
+
+        offsets[(size_t) i] = validEarOffset ((float) value);
+    }
+
+    return offsets;
+}
+} // namespace
+
+void ZadaruzorOvovadidedAudioProcessor::setEarOffsets (const BandGains& leftOffsets, const BandGains& rightOffsets)
+{
+    BandGains left {}, right {};
+
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = validEarOffset (leftOffsets[i]);
+        right[i] = validEarOffset (rightOffsets[i]);
+        control.leftEarOffsets[i].store (left[i], std::memory_order_relaxed);
+        control.rightEarOffsets[i].store (right[i], std::memory_order_relaxed);
+    }
+
+    const juce::ScopedLock lock (statePropertyLock);
+
+    if (allZero (left) && allZero (right))
+    {
+        parameters.state.removeProperty (kLeftEarOffsetsKey, nullptr);
+        parameters.state.removeProperty (kRightEarOffsetsKey, nullptr);
+        return;
+    }
+
+    parameters.state.setProperty (kLeftEarOffsetsKey, formatEarOffsets (left), nullptr);
+    parameters.state.setProperty (kRightEarOffsetsKey, formatEarOffsets (right), nullptr);
+}
+
+BandGains ZadaruzorOvovadidedAudioProcessor::getEarOffsets (int ear) const noexcept
+{
+    BandGains offsets {};
+    const auto& source = ear == EarEqualisers::kRight ? control.rightEarOffsets : control.leftEarOffsets;
+
+    for (size_t i = 0; i < offsets.size(); ++i)
+        offsets[i] = source[i].load (std::memory_order_relaxed);
+
+    return offsets;
+}
+
+void ZadaruzorOvovadidedAudioProcessor::takeEarOffsetsFromState()
+{
+    juce::String leftText, rightText;
+
+    {
+        const juce::ScopedLock lock (statePropertyLock);
+        leftText = parameters.state.getProperty (kLeftEarOffsetsKey).toString();
+        rightText = parameters.state.getProperty (kRightEarOffsetsKey).toString();
+    }
+
+    // A damaged record, or one ear without the other, makes a linked curve rather than half
+    // of a per-ear one.
+    const auto left = parseEarOffsets (leftText);
+    const auto right = parseEarOffsets (rightText);
+
+    if (left.has_value() && right.has_value())
+        setEarOffsets (*left, *right);
+    else
+        setEarOffsets ({}, {});
+}
+
 //==============================================================================
 float ZadaruzorOvovadidedAudioProcessor::readMasterGain() const noexcept
 {
@@ -164,6 +279,29 @@ float ZadaruzorOvovadidedAudioProcessor::readBandGain (int band) const noexcept
     return juce::jlimit (-ParameterIds::kBandGainLimitDb, ParameterIds::kBandGainLimitDb, value);
 }
 
+void ZadaruzorOvovadidedAudioProcessor::setEarGains (int bufferChannels) noexcept
+{
+    // A mono output is one signal for both ears: it gets the curve they share, the band
+    // parameters themselves.
+    const bool perChannel = bufferChannels > 1 && getTotalNumOutputChannels() > 1;
+
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        const float shared = readBandGain (band);
+        float left = shared, right = shared;
+
+        if (perChannel)
+        {
+            const auto limit = ParameterIds::kBandGainLimitDb;
+            left = juce::jlimit (-limit, limit, shared + control.leftEarOffsets[(size_t) band].load (std::memory_order_relaxed));
+            right = juce::jlimit (-limit, limit, shared + control.rightEarOffsets[(size_t) band].load (std::memory_order_relaxed));
+        }
+
+        equalisers.setBandGain (EarEqualisers::kLeft, band, left);
+        equalisers.setBandGain (EarEqualisers::kRight, band, right);
+    }
+}
+
 int ZadaruzorOvovadidedAudioProcessor::readNoiseColour() const noexcept
 {
     const float value = SampleChecks::finiteOr (noiseColourValue->load (std::memory_order_relaxed), 0.0f);
@@ -175,7 +313,7 @@ void ZadaruzorOvovadidedAudioProcessor::prepareToPlay (double sampleRate, int ma
     const int channels = juce::jmax (1, getTotalNumOutputChannels(), getTotalNumInputChannels());
 
     noise.prepare (sampleRate, maximumExpectedSamplesPerBlock);
-    equaliser.prepare (sampleRate, maximumExpectedSamplesPerBlock, channels);
+    equalisers.prepare (sampleRate, maximumExpectedSamplesPerBlock);
 
     currentSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
     preparedBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
@@ -293,8 +431,7 @@ void ZadaruzorOvovadidedAudioProcessor::processClaimedBlock (juce::AudioBuffer<f
     const int effectiveMode = fineTuneOn ? (int) noiseOff : requested;
     handOverNoiseSettings (effectiveMode);
 
-    for (int band = 0; band < kNumBands; ++band)
-        equaliser.setBandGain (band, readBandGain (band));
+    setEarGains (numChannels);
 
     if (effectiveMode != noiseOff)
     {
@@ -310,6 +447,13 @@ void ZadaruzorOvovadidedAudioProcessor::processClaimedBlock (juce::AudioBuffer<f
 
         buffer.clear();
         noise.process (buffer);
+
+        // Calibrating one ear: the other is exactly silent.
+        const int ear = control.selectedEar.load (std::memory_order_relaxed);
+
+        if (numChannels > 1 && (ear == 1 || ear == 2))
+            buffer.clear (ear == 1 ? 1 : 0, 0, numSamples);
+
         noiseLimiter.process (buffer);
         return;
     }
@@ -327,7 +471,7 @@ void ZadaruzorOvovadidedAudioProcessor::processClaimedBlock (juce::AudioBuffer<f
     if (! fineTuneOn)
     {
         auditionLimiter.reset();
-        equaliser.process (buffer);
+        equalisers.process (buffer);
         return;
     }
 
@@ -339,9 +483,10 @@ void ZadaruzorOvovadidedAudioProcessor::processClaimedBlock (juce::AudioBuffer<f
     settings.boostIndex = control.auditionBoost.load (std::memory_order_relaxed);
     settings.duckIndex = control.auditionDuck.load (std::memory_order_relaxed);
     settings.widthIndex = appliedWidth;
+    settings.ear = numChannels > 1 ? juce::jlimit (0, 2, control.selectedEar.load (std::memory_order_relaxed)) : 0;
 
     const bool overlayInBlock = settings.auditionActive || fineTune.getAuditionAmount() > 0.0f;
-    fineTune.process (buffer, equaliser, settings);
+    fineTune.process (buffer, equalisers, settings);
 
     if (overlayInBlock || ! auditionLimiter.isAtRest())
         auditionLimiter.process (buffer);
@@ -429,6 +574,8 @@ void ZadaruzorOvovadidedAudioProcessor::setStateInformation (const void* data, i
                 const juce::ScopedLock lock (statePropertyLock);
                 parameters.replaceState (juce::ValueTree::fromXml (*xml));
             }
+
+            takeEarOffsetsFromState();
 
             // Only without an open editor: an open one follows the restore itself.
             if (getActiveEditor() == nullptr)

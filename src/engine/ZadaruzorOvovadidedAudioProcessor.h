@@ -4,6 +4,7 @@
 #include "engine/CalibrationNoiseGenerator.h"
 #include "engine/ControlBlock.h"
 #include "engine/CorrectionEqualiser.h"
+#include "engine/EarEqualisers.h"
 #include "engine/EditorMemory.h"
 #include "engine/FineTuneMixer.h"
 #include "engine/SafetyLimiter.h"
@@ -74,6 +75,17 @@ public:
     void setAuditionBoost (int index) noexcept;
     void setAuditionDuck (int index) noexcept;
 
+    /** A per-ear curve: each ear's band values less the band parameters (all zero for a
+        linked curve). Kept in the project state ("leftEarOffsets", "rightEarOffsets", absent
+        for a linked curve) and applied from the next block. Hosts see and automate the band
+        parameters; the difference between the ears rides on them. */
+    void setEarOffsets (const BandGains& leftOffsets, const BandGains& rightOffsets);
+    BandGains getEarOffsets (int ear) const noexcept;
+
+    /** 0 both ears, 1 left, 2 right: where the calibration noise plays and what Flat and the
+        audition act on. */
+    void setSelectedEar (int ear) noexcept;
+
     //==============================================================================
     // Read-back of the stored control values and engine state, for the editor and tests.
     const ControlBlock& getControlBlock() const noexcept { return control; }
@@ -83,7 +95,9 @@ public:
     int getAppliedNoiseMode() const noexcept { return appliedNoiseMode; }
 
     /** Audio-thread objects: only safe to inspect while no block is being processed. */
-    const CorrectionEqualiser& getEqualiser() const noexcept { return equaliser; }
+    /** The left ear's chain, which is the whole correction of a linked curve. */
+    const CorrectionEqualiser& getEqualiser() const noexcept { return equalisers.ear (EarEqualisers::kLeft); }
+    const EarEqualisers& getEarEqualisers() const noexcept { return equalisers; }
     const CalibrationNoiseGenerator& getNoiseGenerator() const noexcept { return noise; }
     const FineTuneMixer& getFineTuneMixer() const noexcept { return fineTune; }
     const SafetyLimiter& getNoiseLimiter() const noexcept { return noiseLimiter; }
@@ -91,12 +105,16 @@ public:
     CalibrationNoiseGenerator& getNoiseGeneratorForTesting() noexcept { return noise; }
 
     static constexpr const char* kStateType = "PARAMETERS";
+    static constexpr const char* kLeftEarOffsetsKey = "leftEarOffsets";
+    static constexpr const char* kRightEarOffsetsKey = "rightEarOffsets";
     static constexpr const char* kProgramName = "Default";
 
 private:
     static BusesProperties makeBuses();
     float readMasterGain() const noexcept;
     float readBandGain (int band) const noexcept;
+    void setEarGains (int outputChannels) noexcept;
+    void takeEarOffsetsFromState();
     int readNoiseColour() const noexcept;
     /** A silent instance asks for the single-instance claim again this often (message thread),
         so it takes over well within a second of the holder's going. */
@@ -117,7 +135,7 @@ private:
     SingleInstanceClaim instanceClaim;
     CalibrationNoiseGenerator noise;
     FineTuneMixer fineTune;
-    CorrectionEqualiser equaliser;
+    EarEqualisers equalisers;
     ControlBlock control;
 
     // The ceiling on everything the user did not play in: the calibration noise, and the mix

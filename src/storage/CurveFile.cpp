@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace
@@ -66,16 +67,23 @@ juce::String singleLineName (const juce::String& name)
 }
 
 juce::String curveFileText (const juce::String& name,
-                            const BandGains& gains,
+                            const EarGains& ears,
                             float masterGain,
                             const CalibrationStats& stats)
 {
+    const auto gains = ears.mean();
     juce::String text;
     text << "# Sonvel Curve v1\n"
          << "name=" << singleLineName (name) << "\n"
          << "masterGain=" << formatFixed (masterGain, 6) << "\n"
-         << "gains=" << formatGainList (gains) << "\n"
-         << "curveQuality=" << formatFixed (computeCurveQuality (gains), 2) << "\n"
+         << "gains=" << formatGainList (gains) << "\n";
+
+    // A reader that does not know these keys skips them and opens the mean of the ears.
+    if (ears.perEar)
+        text << "leftGains=" << formatGainList (ears.left) << "\n"
+             << "rightGains=" << formatGainList (ears.right) << "\n";
+
+    text << "curveQuality=" << formatFixed (computeCurveQuality (gains), 2) << "\n"
          << "calibrationConfidence=" << formatFixed (juce::jlimit (0.0f, 100.0f, stats.calibrationConfidence), 2) << "\n"
          << "calibCommitCount=" << formatCount (stats.commitCount) << "\n"
          << "calibBands=" << formatFlagList (stats.bandCalibrated) << "\n"
@@ -183,6 +191,32 @@ int32_t readCount (const juce::String& text)
     return (int32_t) std::min (value, largest);
 }
 
+/** An ear's line: exactly 24 finite numbers, or nothing, so that a damaged line leaves the
+    curve linked rather than half of it flat. */
+std::optional<BandGains> readEarList (const juce::String& text)
+{
+    juce::StringArray items;
+    items.addTokens (text, ",", "");
+
+    if (items.size() != kNumBands)
+        return std::nullopt;
+
+    BandGains values {};
+
+    for (int i = 0; i < kNumBands; ++i)
+    {
+        const auto item = items[i].trim();
+        const auto value = (float) readDoubleValue (item);
+
+        if (item.isEmpty() || ! std::isfinite (value))
+            return std::nullopt;
+
+        values[(size_t) i] = value;
+    }
+
+    return values;
+}
+
 float positiveOrZero (float value)
 {
     return value > 0.0f ? value : 0.0f;
@@ -196,22 +230,43 @@ bool writeCurveFile (const juce::File& file,
                      float masterGain,
                      const CalibrationStats& stats)
 {
+    return writeCurveEars (file, name, EarGains::linked (gains), masterGain, stats);
+}
+
+bool writeCurveEars (const juce::File& file,
+                     const juce::String& name,
+                     const EarGains& ears,
+                     float masterGain,
+                     const CalibrationStats& stats)
+{
     if (file == juce::File())
         return false;
 
     // Not checked here: a missing folder makes the write itself fail, which is reported.
     file.getParentDirectory().createDirectory();
 
-    return replaceFileWithText (file, curveFileText (name, gains, masterGain, stats));
+    return replaceFileWithText (file, curveFileText (name, ears, masterGain, stats));
 }
 
 bool readCurveValues (const juce::File& file, juce::String& name, BandGains& gains, float& masterGain)
+{
+    EarGains ears;
+
+    if (! readCurveEars (file, name, ears, masterGain))
+        return false;
+
+    gains = ears.mean();
+    return true;
+}
+
+bool readCurveEars (const juce::File& file, juce::String& name, EarGains& ears, float& masterGain)
 {
     if (! file.existsAsFile())
         return false;
 
     juce::String readName;
     BandGains readGains {};
+    std::optional<BandGains> left, right;
     float readMasterGain = ParameterIds::kMasterGainDefault;
 
     for (const auto& line : scanCurveLines (file))
@@ -222,11 +277,15 @@ bool readCurveValues (const juce::File& file, juce::String& name, BandGains& gai
             readMasterGain = readNumber (line.value, ParameterIds::kMasterGainDefault);
         else if (line.key == "gains")
             readGains = readNumberList (line.value);
+        else if (line.key == "leftgains")
+            left = readEarList (line.value);
+        else if (line.key == "rightgains")
+            right = readEarList (line.value);
     }
 
     // A name is drawn and becomes a file name; no file name is longer than this.
     name = (readName.isNotEmpty() ? readName : file.getFileNameWithoutExtension()).substring (0, kMaxCurveNameLength);
-    gains = readGains;
+    ears = (left.has_value() && right.has_value()) ? EarGains::separate (*left, *right) : EarGains::linked (readGains);
     masterGain = juce::jlimit (0.0f, 1.0f, readMasterGain);
     return true;
 }

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "curve/CalibrationStats.h"
+#include "curve/EarGains.h"
 #include "engine/BandLayout.h"
 
 #include <juce_core/juce_core.h>
 
-/** Curve files (".svcurve" and ".autosave" alike): 15 key=value lines of UTF-8 text with CR LF
+/** Curve files (".svcurve" and ".autosave" alike): 15 key=value lines (17 for a per-ear curve) of UTF-8 text with CR LF
     line ends. The readers are lenient so that a file edited by hand, written by an older
     version or damaged still opens: keys are case-insensitive, unknown lines are ignored,
     missing values keep their defaults, the later of two equal keys wins, and a number that is
@@ -21,12 +22,26 @@ bool writeCurveFile (const juce::File& file,
                      float masterGain,
                      const CalibrationStats& stats);
 
+/** `writeCurveFile` for a curve that may be per-ear. A linked curve writes exactly what the BandGains
+    form writes. A per-ear curve's "gains=" line holds the mean of the ears (what a reader that
+    knows no ears opens) and "leftGains=" and "rightGains=" lines follow it. */
+bool writeCurveEars (const juce::File& file,
+                     const juce::String& name,
+                     const EarGains& ears,
+                     float masterGain,
+                     const CalibrationStats& stats);
+
 /** Reads the name, gains and master gain. Returns false, leaving the outputs untouched, only
     when `file` is not an existing file; any text at all reads as some curve. A missing name
     is the file's name without extension, and a name longer than `kMaxCurveNameLength`
     characters is cut there; the master gain is clamped to 0..1, the gains are taken as they
     are. */
 bool readCurveValues (const juce::File& file, juce::String& name, BandGains& gains, float& masterGain);
+
+/** `readCurveValues` with each ear: a per-ear curve when the file has both ear lines, each exactly 24
+    finite numbers; otherwise the "gains=" line for both ears (the BandGains form gives the
+    mean). */
+bool readCurveEars (const juce::File& file, juce::String& name, EarGains& ears, float& masterGain);
 
 /** Reads the statistics record; the default record when `file` is not an existing file. */
 CalibrationStats readCurveStats (const juce::File& file);

@@ -155,8 +155,22 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesInAnyModeUnderAutomation)
     allocationsWhileCounting = 0;
     int blockIndex = 0;
 
+    // The middle round plays a per-ear curve (set on the message thread, as the window does).
+    BandGains leftOffsets {}, rightOffsets {};
+
+    for (size_t g = 0; g < leftOffsets.size(); ++g)
+    {
+        leftOffsets[g] = (float) (g % 5) - 2.0f;
+        rightOffsets[g] = -leftOffsets[g];
+    }
+
     for (int round = 0; round < 3; ++round)
     {
+        if (round == 1)
+            p.setEarOffsets (leftOffsets, rightOffsets);
+        else
+            p.setEarOffsets ({}, {});
+
         for (const auto& step : steps)
         {
             for (int repeat = 0; repeat < 4; ++repeat, ++blockIndex)
@@ -188,6 +202,7 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesInAnyModeUnderAutomation)
                     p.setAuditionMode (blockIndex % 2);
                     p.setAuditionBoost (blockIndex % 3);
                     p.setAuditionDuck (blockIndex % 4);
+                    p.setSelectedEar (blockIndex % 3);
 
                     BandGains gains {};
                     for (size_t g = 0; g < gains.size(); ++g)

@@ -12,7 +12,8 @@ namespace testutils
 
     Feeds a multitone (one cosine per frequency, spread phases) through `process` block by
     block, lets the filters settle, then correlates input and output with each tone under a
-    Hann window; the gain is |output| / |input| at the tone. Tones need to lie at least about
+    Hann window; the gain is |output| / |input| at the tone. Every channel gets the same input;
+    `measuredChannel`'s output is measured. Tones need to lie at least about
     six window bins apart (3 Hz with the default 2 s window) for the windowed leakage to stay
     below -70 dB. Frequencies at or above Nyquist report NaN. */
 template <typename Process>
@@ -22,7 +23,8 @@ std::vector<double> measureGainsDb (Process&& process,
                                     int channels = 2,
                                     int blockSize = 512,
                                     double settleSeconds = 0.6,
-                                    double windowSeconds = 2.0)
+                                    double windowSeconds = 2.0,
+                                    int measuredChannel = 0)
 {
     const auto numTones = frequencies.size();
     // One complex oscillator per tone, e^(j (w n + phase)), advanced by rotation and
@@ -84,7 +86,7 @@ std::vector<double> measureGainsDb (Process&& process,
                 continue;
 
             const double window = 0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * (double) n / (double) windowSamples);
-            const double y = buffer.getSample (0, i);
+            const double y = buffer.getSample (measuredChannel, i);
 
             for (size_t t = 0; t < numTones; ++t)
             {
