@@ -30,7 +30,18 @@ bool differs (const BandGains& a, const BandGains& b) noexcept
 
     return false;
 }
+
+bool differs (const EarGains::Offsets& a, const EarGains::Offsets& b) noexcept
+{
+    return a.perEar != b.perEar || differs (a.left, b.left) || differs (a.right, b.right);
+}
 } // namespace
+
+CurveDocument::CurveValues CurveDocument::CurveValues::of (const EarGains& curve, float masterGain)
+{
+    const auto parts = curve.split();
+    return { parts.shared, masterGain, parts.offsets };
+}
 
 CurveDocument::CurveDocument (Controls& controlsToUse)
     : controls (controlsToUse)
@@ -50,8 +61,10 @@ void CurveDocument::setActiveCurve (const juce::String& name, const juce::File& 
     refreshCommitStatus();
 }
 
-void CurveDocument::applyCurveValues (const BandGains& gains, float masterGain)
+void CurveDocument::applyCurveValues (const BandGains& gains, float masterGain, const EarGains::Offsets& ears)
 {
+    workingEars = ears;
+
     for (int band = 0; band < kNumBands; ++band)
         controls.setBandValue (band, gains[(size_t) band], true);
 
@@ -60,7 +73,7 @@ void CurveDocument::applyCurveValues (const BandGains& gains, float masterGain)
     for (int band = 0; band < kNumBands; ++band)
         workingGains[(size_t) band] = controls.getBandValue (band);
 
-    controls.sendNoiseBandGains (workingGains);
+    controls.sendNoiseBandGains (noiseBandGains());
     recomputeMetrics();
     pushGainsToParameters();
 
@@ -89,9 +102,10 @@ void CurveDocument::commitCurve()
 
     const auto masterGain = controls.getMasterGain();
 
-    if (controls.writeCurve (autosaveFile, activeCurveName, workingGains, masterGain, statistics))
+    if (controls.writeCurve (autosaveFile, activeCurveName, workingCurve(), masterGain, statistics))
     {
         autosavedGains = workingGains;
+        autosavedEars = workingEars;
         autosavedMasterGain = masterGain;
         lastCommitAutosaved = true;
         autosaveNoticeTicks = autosaveNoticeLength;
@@ -118,13 +132,14 @@ void CurveDocument::saveCurve()
 
     // The permanent file first: if the autosave were written first and the permanent write
     // then failed, the curve would reopen from an autosave that claims to be newer work.
-    if (! controls.writeCurve (activeCurveFile, activeCurveName, workingGains, masterGain, statistics))
+    if (! controls.writeCurve (activeCurveFile, activeCurveName, workingCurve(), masterGain, statistics))
     {
         controls.curveWriteFailed (activeCurveFile, true);
         return;
     }
 
     savedGains = workingGains;
+    savedEars = workingEars;
     savedMasterGain = masterGain;
     commitCurve();
     controls.touchRecentCurve (activeCurveFile);
@@ -136,7 +151,7 @@ void CurveDocument::refreshChangeFlags()
     if (! hasActiveCurve)
         hasUnsavedChanges = false;
     else
-        hasUnsavedChanges = differs (controls.getMasterGain(), savedMasterGain) || differs (workingGains, savedGains);
+        hasUnsavedChanges = differs (controls.getMasterGain(), savedMasterGain) || differs (workingGains, savedGains) || differs (workingEars, savedEars);
 
     refreshCommitStatus();
     controls.documentChanged();
@@ -162,6 +177,14 @@ void CurveDocument::pushGainsToParameters()
 {
     for (int band = 0; band < kNumBands; ++band)
         writeBandParameter (band, workingGains[(size_t) band], true);
+
+    writeEarOffsets();
+}
+
+void CurveDocument::writeEarOffsets()
+{
+    appliedEars = workingEars;
+    controls.writeEarOffsets (workingEars);
 }
 
 void CurveDocument::writeBandParameter (int band, float gainDb, bool asGesture)
@@ -189,7 +212,7 @@ void CurveDocument::handleBandChange (int band)
         controls.setBandValue (band, clamped, false);
 
     workingGains[(size_t) band] = clamped;
-    controls.sendNoiseBandGains (workingGains);
+    controls.sendNoiseBandGains (noiseBandGains());
     recomputeMetrics();
     controls.bandValueChanged (band);
 
@@ -227,7 +250,7 @@ void CurveDocument::takeWorkingGainsFromControls()
     for (int band = 0; band < kNumBands; ++band)
         workingGains[(size_t) band] = controls.getBandValue (band);
 
-    controls.sendNoiseBandGains (workingGains);
+    controls.sendNoiseBandGains (noiseBandGains());
     recomputeMetrics();
 }
 
@@ -258,7 +281,9 @@ void CurveDocument::resetWorkingCurveToFlat()
         controls.setBandValue (band, 0.0f, false);
 
     workingGains.fill (0.0f);
-    controls.sendNoiseBandGains (workingGains);
+    workingEars = {};
+    selectedEar = 0;
+    controls.sendNoiseBandGains (noiseBandGains());
     pushGainsToParameters();
     recomputeMetrics();
     refreshChangeFlags();
@@ -276,6 +301,11 @@ CurveDocument::Memento CurveDocument::keep() const
     kept.savedMasterGain = savedMasterGain;
     kept.autosavedGains = autosavedGains;
     kept.autosavedMasterGain = autosavedMasterGain;
+    kept.workingEars = workingEars;
+    kept.appliedEars = appliedEars;
+    kept.savedEars = savedEars;
+    kept.autosavedEars = autosavedEars;
+    kept.selectedEar = selectedEar;
     kept.statistics = statistics;
     kept.fineTunePass = fineTunePass;
     return kept;
@@ -294,6 +324,11 @@ void CurveDocument::restore (const Memento& kept, const BandGains& parameterValu
     statistics = kept.statistics;
     fineTunePass = kept.fineTunePass;
     appliedGains = kept.appliedGains;
+    workingEars = kept.workingEars;
+    appliedEars = kept.appliedEars;
+    savedEars = kept.savedEars;
+    autosavedEars = kept.autosavedEars;
+    selectedEar = kept.selectedEar;
 
     for (int band = 0; band < kNumBands; ++band)
         controls.setBandValue (band, clampToCorrectionLimit (kept.workingGains[(size_t) band]), false);
@@ -308,14 +343,16 @@ void CurveDocument::openCurve (const CurveFiles& files, const CurveValues& perma
     setActiveCurve (files.name, files.curveFile, files.autosaveFile);
     savedGains = permanent.gains;
     savedMasterGain = permanent.masterGain;
+    savedEars = permanent.ears;
     autosavedGains = autosave.gains;
     autosavedMasterGain = autosave.masterGain;
+    autosavedEars = autosave.ears;
     statistics.applyRecord (autosaveStats);
 }
 
 void CurveDocument::recoverAutosave()
 {
-    applyCurveValues (autosavedGains, autosavedMasterGain);
+    applyCurveValues (autosavedGains, autosavedMasterGain, autosavedEars);
 }
 
 void CurveDocument::discardAutosave (const CalibrationStats& permanentStats)
@@ -323,16 +360,20 @@ void CurveDocument::discardAutosave (const CalibrationStats& permanentStats)
     statistics.applyRecord (permanentStats);
     autosavedGains = savedGains;
     autosavedMasterGain = savedMasterGain;
-    applyCurveValues (savedGains, savedMasterGain);
+    autosavedEars = savedEars;
+    applyCurveValues (savedGains, savedMasterGain, savedEars);
 }
 
-void CurveDocument::startNewCurve (const CurveFiles& files, const BandGains& startingGains)
+void CurveDocument::startNewCurve (const CurveFiles& files, const EarGains& startingCurve)
 {
     constexpr float flatMasterGain = 0.75f;
+    const auto starting = startingCurve.split();
+    const auto& startingGains = starting.shared;
 
     setActiveCurve (files.name, files.curveFile, files.autosaveFile);
     savedGains = startingGains;
     autosavedGains = startingGains;
+    savedEars = autosavedEars = workingEars = starting.offsets;
     savedMasterGain = flatMasterGain;
     autosavedMasterGain = flatMasterGain;
     statistics.clearForNewCurve();
@@ -351,6 +392,7 @@ void CurveDocument::savedUnderNewName (const CurveFiles& files, float masterGain
 {
     setActiveCurve (files.name, files.curveFile, files.autosaveFile);
     savedGains = workingGains;
+    savedEars = workingEars;
     savedMasterGain = masterGain;
     commitCurve();
     controls.touchRecentCurve (activeCurveFile);
@@ -378,6 +420,7 @@ void CurveDocument::detach()
     autosaveFile = juce::File();
     savedGains.fill (0.0f);
     autosavedGains.fill (0.0f);
+    savedEars = autosavedEars = {};
     savedMasterGain = 0.75f;
     autosavedMasterGain = 0.75f;
     hasUnsavedChanges = false;
@@ -444,8 +487,11 @@ void CurveDocument::applyWorkingCurveToEqualiser()
     controls.catchUpWithHost();
 
     for (int band = 0; band < kNumBands; ++band)
-        if (isBandAwaitingCommit (band))
+        if (std::abs (workingGains[(size_t) band] - appliedGains[(size_t) band]) > kParameterTolerance)
             writeBandParameter (band, workingGains[(size_t) band], true);
+
+    if (differs (workingEars, appliedEars))
+        writeEarOffsets();
 }
 
 bool CurveDocument::isBandAwaitingCommit (int band) const noexcept
@@ -453,5 +499,118 @@ bool CurveDocument::isBandAwaitingCommit (int band) const noexcept
     if (band < 0 || band >= kNumBands)
         return false;
 
-    return std::abs (workingGains[(size_t) band] - appliedGains[(size_t) band]) > kParameterTolerance;
+    const auto i = (size_t) band;
+    return std::abs (workingGains[i] - appliedGains[i]) > kParameterTolerance
+           || workingEars.perEar != appliedEars.perEar
+           || differs (workingEars.left[i], appliedEars.left[i])
+           || differs (workingEars.right[i], appliedEars.right[i]);
+}
+
+//==============================================================================
+BandGains CurveDocument::noiseBandGains() const noexcept
+{
+    if (! workingEars.perEar || selectedEar == 0)
+        return workingGains;
+
+    const auto ears = workingCurve();
+    return selectedEar == 2 ? ears.right : ears.left;
+}
+
+void CurveDocument::earValuesChanged (int band)
+{
+    controls.sendNoiseBandGains (noiseBandGains());
+    recomputeMetrics();
+
+    if (band >= 0)
+        controls.bandValueChanged (band);
+
+    if (controls.isFineTuneModeOn())
+        writeEarOffsets();
+
+    if (! applyingSnapshot)
+        refreshChangeFlags();
+    else
+        controls.documentChanged();
+}
+
+void CurveDocument::selectEar (int ear)
+{
+    selectedEar = juce::jlimit (0, 2, ear);
+
+    // The first look at one ear separates them; both start where the linked curve was.
+    if (selectedEar != 0 && ! workingEars.perEar)
+        workingEars = { true, {}, {} };
+
+    earValuesChanged (-1);
+}
+
+void CurveDocument::setEarBandValue (int band, float gainDb)
+{
+    if (band < 0 || band >= kNumBands || ! std::isfinite (gainDb))
+        return;
+
+    const auto value = EarGains::onParameterGrid (clampToCorrectionLimit (gainDb));
+
+    if (selectedEar == 0 || ! workingEars.perEar)
+    {
+        controls.setBandValue (band, value, true);
+        return;
+    }
+
+    // The band parameter holds the mean of the ears on its grid; each ear's offset the rest.
+    const auto i = (size_t) band;
+    const auto ears = workingCurve();
+    const float left = selectedEar == 1 ? value : ears.left[i];
+    const float right = selectedEar == 2 ? value : ears.right[i];
+    const float shared = EarGains::onParameterGrid (0.5f * (left + right));
+
+    workingEars.left[i] = left - shared;
+    workingEars.right[i] = right - shared;
+    controls.setBandValue (band, shared, true);
+    workingGains[i] = controls.getBandValue (band);
+    earValuesChanged (band);
+}
+
+void CurveDocument::linkEars (EarJoin join)
+{
+    if (! workingEars.perEar)
+        return;
+
+    const auto ears = workingCurve();
+    BandGains joined {};
+
+    for (size_t i = 0; i < joined.size(); ++i)
+    {
+        const float value = join == EarJoin::left ? ears.left[i] : (join == EarJoin::right ? ears.right[i] : 0.5f * (ears.left[i] + ears.right[i]));
+        joined[i] = EarGains::onParameterGrid (clampToCorrectionLimit (value));
+    }
+
+    workingEars = {};
+    selectedEar = 0;
+
+    for (int band = 0; band < kNumBands; ++band)
+        controls.setBandValue (band, joined[(size_t) band], true);
+
+    takeWorkingGainsFromControls();
+    earValuesChanged (-1);
+}
+
+bool CurveDocument::followEarOffsets (const EarGains::Offsets& ears)
+{
+    if (! differs (ears, appliedEars))
+        return false;
+
+    appliedEars = ears;
+    takeEarOffsets (ears);
+    return true;
+}
+
+void CurveDocument::takeEarOffsets (const EarGains::Offsets& ears)
+{
+    workingEars = ears;
+
+    if (! ears.perEar)
+        selectedEar = 0;
+
+    earValuesChanged (-1);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "curve/CalibrationStats.h"
+#include "curve/EarGains.h"
 #include "engine/BandLayout.h"
 
 #include <juce_core/juce_core.h>
@@ -46,6 +47,9 @@ public:
 
         virtual void sendNoiseBandGains (const BandGains& gains) = 0;
 
+        /** Hands each ear's offsets to the equaliser (and so to the host project). */
+        virtual void writeEarOffsets (const EarGains::Offsets& offsets) = 0;
+
         /** Writes `band<i>`; as a gesture brackets the change with begin and end calls. */
         virtual void writeBandParameter (int band, float gainDb, bool asGesture) = 0;
 
@@ -59,7 +63,7 @@ public:
 
         virtual bool writeCurve (const juce::File& file,
                                  const juce::String& name,
-                                 const BandGains& gains,
+                                 const EarGains& gains,
                                  float masterGain,
                                  const CalibrationStats& stats) = 0;
 
@@ -95,11 +99,16 @@ public:
         juce::File autosaveFile;
     };
 
-    /** One stored version of a curve: its band gains and master gain. */
+    /** One stored version of a curve: its shared band gains, each ear's offsets from them and
+        its master gain. */
     struct CurveValues
     {
         BandGains gains {};
         float masterGain = 0.75f;
+        EarGains::Offsets ears {};
+
+        /** The values of a curve as its file holds them. */
+        static CurveValues of (const EarGains& curve, float masterGain);
     };
 
     /** Everything the document holds, for the next window of the same plug-in instance:
@@ -114,6 +123,8 @@ public:
         float savedMasterGain = 0.75f;
         BandGains autosavedGains {};
         float autosavedMasterGain = 0.75f;
+        EarGains::Offsets workingEars, appliedEars, savedEars, autosavedEars;
+        int selectedEar = 0;
         CalibrationStats statistics;
         CalibrationStats::FineTunePass fineTunePass;
     };
@@ -144,7 +155,7 @@ public:
     /** A new curve whose files were just written with `startingGains` (flat, or the values of
         an imported equaliser): it opens with them, master gain 0.75, no statistics and its
         first commit. */
-    void startNewCurve (const CurveFiles& files, const BandGains& startingGains = {});
+    void startNewCurve (const CurveFiles& files, const EarGains& startingGains = {});
 
     /** The working curve was just written as a new library curve (save as, or a commit with
         no curve open): that curve is now open, clean, and committed. */
@@ -185,7 +196,45 @@ public:
     //==============================================================================
     //==============================================================================
     void setActiveCurve (const juce::String& name, const juce::File& curveFile, const juce::File& autosaveFile);
-    void applyCurveValues (const BandGains& gains, float masterGain);
+    void applyCurveValues (const BandGains& gains, float masterGain, const EarGains::Offsets& ears = {});
+
+    //==============================================================================
+    // Each ear.
+
+    /** The working curve with each ear's values. */
+    EarGains workingCurve() const noexcept { return EarGains::join (workingGains, workingEars); }
+
+    /** The ear being calibrated and edited: 0 both, 1 left, 2 right. Choosing one ear of a
+        linked curve separates the ears (both start on the linked values), as an edit. */
+    void selectEar (int ear);
+
+    /** Sets `band` of the selected ear (of both, when both are selected) to `gainDb`,
+        limited to the correction limit; the other ear keeps its value. */
+    void setEarBandValue (int band, float gainDb);
+
+    enum class EarJoin
+    {
+        left,
+        right,
+        mean
+    };
+
+    /** A per-ear curve becomes linked on the values of one ear or their mean (on the band
+        grid); both ears are selected afterwards. */
+    void linkEars (EarJoin join);
+
+    /** Offsets as the equaliser holds them (a window opening over a project, or a restored
+        state): offsets that differ from what the window last wrote become the working ones.
+        Returns whether they differed. */
+    bool followEarOffsets (const EarGains::Offsets& ears);
+
+    /** The ears of an undo or redo snapshot, or a restored project's (with the band values,
+        which the caller puts into the controls). */
+    void takeEarOffsets (const EarGains::Offsets& ears);
+
+    /** The values the band noise plays each band at: the selected ear's. */
+    BandGains noiseBandGains() const noexcept;
+
     void commitCurve();
     void saveCurve();
     void refreshChangeFlags();
@@ -251,6 +300,11 @@ public:
     int autosaveNoticeTicks = 0;
     bool lastCommitAutosaved = false;
 
+    /** Each ear's difference from `workingGains` (a per-ear curve), as the window holds it,
+        as the equaliser applies it and in the two files. */
+    EarGains::Offsets workingEars, appliedEars, savedEars, autosavedEars;
+    int selectedEar = 0;
+
     /** Live record; its `curveQuality` and `calibrationConfidence` are the document's metrics. */
     CalibrationStats statistics;
     CalibrationStats::FineTunePass fineTunePass;
@@ -261,6 +315,8 @@ public:
 
 private:
     void writeBandParameter (int band, float gainDb, bool asGesture);
+    void writeEarOffsets();
+    void earValuesChanged (int band);
 
     Controls& controls;
 

@@ -25,6 +25,35 @@ struct EarGains
     /** The ear's values: 0 left, 1 right (the output channel's index). */
     const BandGains& ear (int channel) const noexcept { return channel == 1 ? right : left; }
 
+    /** Each ear's difference from the band parameters' values; all zero for a linked curve.
+        `perEar` stays set for a per-ear curve whose ears happen to agree (just separated). */
+    struct Offsets
+    {
+        bool perEar = false;
+        BandGains left {};
+        BandGains right {};
+
+        bool operator== (const Offsets& other) const noexcept;
+        bool operator!= (const Offsets& other) const noexcept { return ! (*this == other); }
+    };
+
+    /** How the window and the host hold a curve: the band parameters' values (`shared`, the
+        mean of the ears on the parameters' 0.1 dB grid) and each ear's difference from them.
+        A host that moves a band parameter moves both ears together. */
+    struct Split
+    {
+        BandGains shared {};
+        Offsets offsets;
+    };
+
+    Split split() const noexcept;
+
+    /** The curve back from its shared values and offsets. */
+    static EarGains join (const BandGains& shared, const Offsets& offsets) noexcept;
+
+    /** A band value on the band parameters' grid (0.1 dB). */
+    static float onParameterGrid (float gainDb) noexcept;
+
     bool operator== (const EarGains& other) const noexcept;
     bool operator!= (const EarGains& other) const noexcept { return ! (*this == other); }
 };

@@ -10,8 +10,13 @@ constexpr float kChangeTolerance = 1.0e-4f;
 
 bool curveChanged (const EditSnapshot& before, const EditSnapshot& after) noexcept
 {
-    if (std::abs (after.masterGain - before.masterGain) > kChangeTolerance)
+    if (std::abs (after.masterGain - before.masterGain) > kChangeTolerance || after.ears.perEar != before.ears.perEar)
         return true;
+
+    for (size_t i = 0; i < before.gains.size(); ++i)
+        if (std::abs (after.ears.left[i] - before.ears.left[i]) > kChangeTolerance
+            || std::abs (after.ears.right[i] - before.ears.right[i]) > kChangeTolerance)
+            return true;
 
     for (size_t i = 0; i < before.gains.size(); ++i)
         if (std::abs (after.gains[i] - before.gains[i]) > kChangeTolerance)

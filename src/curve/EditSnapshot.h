@@ -1,11 +1,13 @@
 #pragma once
 
-#include "engine/BandLayout.h"
+#include "curve/EarGains.h"
 
-/** One undo or redo entry: the working curve and the selected band as they were. */
+/** One undo or redo entry: the working curve (its shared values and each ear's offsets) and
+    the selected band as they were. */
 struct EditSnapshot
 {
     BandGains gains {};
     float masterGain = 0.0f;
     int selectedBand = 0;
+    EarGains::Offsets ears {};
 };

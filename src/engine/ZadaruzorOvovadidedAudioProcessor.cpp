@@ -7,7 +7,6 @@
 #include "engine/ParameterLayout.h"
 #include "engine/SampleChecks.h"
 
-#include <algorithm>
 #include <optional>
 
 namespace
@@ -169,11 +168,6 @@ float validEarOffset (float offset) noexcept
     return std::isfinite (offset) ? juce::jlimit (-range, range, offset) : 0.0f;
 }
 
-bool allZero (const BandGains& gains) noexcept
-{
-    return std::all_of (gains.begin(), gains.end(), [] (float g) { return g == 0.0f; });
-}
-
 juce::String formatEarOffsets (const BandGains& offsets)
 {
     juce::StringArray items;
@@ -209,21 +203,22 @@ std::optional<BandGains> parseEarOffsets (const juce::String& text)
 }
 } // namespace
 
-void ZadaruzorOvovadidedAudioProcessor::setEarOffsets (const BandGains& leftOffsets, const BandGains& rightOffsets)
+void ZadaruzorOvovadidedAudioProcessor::setEarOffsets (const BandGains& leftOffsets, const BandGains& rightOffsets, bool perEar)
 {
     BandGains left {}, right {};
 
     for (size_t i = 0; i < left.size(); ++i)
     {
-        left[i] = validEarOffset (leftOffsets[i]);
-        right[i] = validEarOffset (rightOffsets[i]);
+        left[i] = perEar ? validEarOffset (leftOffsets[i]) : 0.0f;
+        right[i] = perEar ? validEarOffset (rightOffsets[i]) : 0.0f;
         control.leftEarOffsets[i].store (left[i], std::memory_order_relaxed);
         control.rightEarOffsets[i].store (right[i], std::memory_order_relaxed);
     }
 
+    perEarCurve.store (perEar, std::memory_order_relaxed);
     const juce::ScopedLock lock (statePropertyLock);
 
-    if (allZero (left) && allZero (right))
+    if (! perEar)
     {
         parameters.state.removeProperty (kLeftEarOffsetsKey, nullptr);
         parameters.state.removeProperty (kRightEarOffsetsKey, nullptr);
@@ -261,9 +256,9 @@ void ZadaruzorOvovadidedAudioProcessor::takeEarOffsetsFromState()
     const auto right = parseEarOffsets (rightText);
 
     if (left.has_value() && right.has_value())
-        setEarOffsets (*left, *right);
+        setEarOffsets (*left, *right, true);
     else
-        setEarOffsets ({}, {});
+        setEarOffsets ({}, {}, false);
 }
 
 //==============================================================================

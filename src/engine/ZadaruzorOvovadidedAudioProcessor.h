@@ -75,12 +75,14 @@ public:
     void setAuditionBoost (int index) noexcept;
     void setAuditionDuck (int index) noexcept;
 
-    /** A per-ear curve: each ear's band values less the band parameters (all zero for a
-        linked curve). Kept in the project state ("leftEarOffsets", "rightEarOffsets", absent
-        for a linked curve) and applied from the next block. Hosts see and automate the band
-        parameters; the difference between the ears rides on them. */
-    void setEarOffsets (const BandGains& leftOffsets, const BandGains& rightOffsets);
+    /** A per-ear curve: each ear's band values less the band parameters. Kept in the project
+        state ("leftEarOffsets", "rightEarOffsets", present only for a per-ear curve) and
+        applied from the next block. Hosts see and automate the band parameters; the
+        difference between the ears rides on them. A linked curve (`perEar` false) has no
+        offsets, whatever is passed. */
+    void setEarOffsets (const BandGains& leftOffsets, const BandGains& rightOffsets, bool perEar);
     BandGains getEarOffsets (int ear) const noexcept;
+    bool isPerEar() const noexcept { return perEarCurve.load (std::memory_order_relaxed); }
 
     /** 0 both ears, 1 left, 2 right: where the calibration noise plays and what Flat and the
         audition act on. */
@@ -132,6 +134,7 @@ private:
     juce::CriticalSection statePropertyLock;
 
     std::unique_ptr<EditorMemory> editorMemory;
+    std::atomic<bool> perEarCurve { false };
     SingleInstanceClaim instanceClaim;
     CalibrationNoiseGenerator noise;
     FineTuneMixer fineTune;

@@ -285,7 +285,10 @@ bool readCurveEars (const juce::File& file, juce::String& name, EarGains& ears, 
 
     // A name is drawn and becomes a file name; no file name is longer than this.
     name = (readName.isNotEmpty() ? readName : file.getFileNameWithoutExtension()).substring (0, kMaxCurveNameLength);
-    ears = (left.has_value() && right.has_value()) ? EarGains::separate (*left, *right) : EarGains::linked (readGains);
+    if (left.has_value() && right.has_value())
+        ears = { true, *left, *right };
+    else
+        ears = EarGains::linked (readGains);
     masterGain = juce::jlimit (0.0f, 1.0f, readMasterGain);
     return true;
 }
@@ -353,10 +356,10 @@ CalibrationStats statisticsForCurveWrite (const juce::File& target,
 
 bool writeCurveWithStats (const juce::File& file,
                           const juce::String& name,
-                          const BandGains& gains,
+                          const EarGains& gains,
                           float masterGain,
                           const OpenCurveFiles& openCurve,
                           const CalibrationStats& liveStats)
 {
-    return writeCurveFile (file, name, gains, masterGain, statisticsForCurveWrite (file, openCurve, liveStats));
+    return writeCurveEars (file, name, gains, masterGain, statisticsForCurveWrite (file, openCurve, liveStats));
 }

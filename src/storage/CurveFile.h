@@ -65,7 +65,7 @@ CalibrationStats statisticsForCurveWrite (const juce::File& target,
 /** `writeCurveFile` with the statistics `statisticsForCurveWrite` picks. */
 bool writeCurveWithStats (const juce::File& file,
                           const juce::String& name,
-                          const BandGains& gains,
+                          const EarGains& gains,
                           float masterGain,
                           const OpenCurveFiles& openCurve,
                           const CalibrationStats& liveStats);

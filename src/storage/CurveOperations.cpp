@@ -25,7 +25,7 @@ bool valuesDiffer (const BandGains& a, float masterA, const BandGains& b, float 
 /** The curve values and statistics of one file, as a rename carries them over. */
 struct StoredCurve
 {
-    BandGains gains {};
+    EarGains gains {};
     float masterGain = ParameterIds::kMasterGainDefault;
     CalibrationStats stats;
 };
@@ -35,7 +35,7 @@ std::optional<StoredCurve> readStoredCurve (const juce::File& file)
     StoredCurve curve;
     juce::String ignoredName;
 
-    if (! readCurveValues (file, ignoredName, curve.gains, curve.masterGain))
+    if (! readCurveEars (file, ignoredName, curve.gains, curve.masterGain))
         return std::nullopt;
 
     curve.stats = readCurveStats (file);
@@ -44,7 +44,7 @@ std::optional<StoredCurve> readStoredCurve (const juce::File& file)
 
 bool writeStoredCurve (const juce::File& file, const juce::String& name, const StoredCurve& curve)
 {
-    return writeCurveFile (file, name, curve.gains, curve.masterGain, curve.stats);
+    return writeCurveEars (file, name, curve.gains, curve.masterGain, curve.stats);
 }
 
 /** The plain decimal text of a positive whole number, and nothing else ("01", "+1" and "1.0"
@@ -70,7 +70,7 @@ juce::String CurveOperations::nameFromTypedText (const juce::String& typed)
 }
 
 CurveOperations::NewCurve CurveOperations::writeNewCurve (const juce::String& typedName,
-                                                          const BandGains& gains,
+                                                          const EarGains& gains,
                                                           float masterGain,
                                                           const CalibrationStats& statistics,
                                                           bool withAutosave) const
@@ -89,13 +89,13 @@ CurveOperations::NewCurve CurveOperations::writeNewCurve (const juce::String& ty
     result.file = *file;
     result.autosaveFile = library.autosaveFileFor (*file);
 
-    if (! writeCurveFile (result.file, result.name, gains, masterGain, statistics))
+    if (! writeCurveEars (result.file, result.name, gains, masterGain, statistics))
     {
         result.outcome = Outcome::writeFailed;
         return result;
     }
 
-    if (withAutosave && ! writeCurveFile (result.autosaveFile, result.name, gains, masterGain, statistics))
+    if (withAutosave && ! writeCurveEars (result.autosaveFile, result.name, gains, masterGain, statistics))
     {
         // A curve that cannot take its autosave could never keep a commit; leave no half of it.
         result.file.deleteFile();
@@ -107,14 +107,14 @@ CurveOperations::NewCurve CurveOperations::writeNewCurve (const juce::String& ty
     return result;
 }
 
-CurveOperations::NewCurve CurveOperations::createNewCurve (const juce::String& typedName, const BandGains& startingGains) const
+CurveOperations::NewCurve CurveOperations::createNewCurve (const juce::String& typedName, const EarGains& startingGains) const
 {
     // The files are not yet the open curve's, so they start without any statistics.
     return writeNewCurve (typedName, startingGains, ParameterIds::kMasterGainDefault, {}, true);
 }
 
 CurveOperations::NewCurve CurveOperations::saveCurveAs (const juce::String& typedName,
-                                                        const BandGains& gains,
+                                                        const EarGains& gains,
                                                         float masterGain,
                                                         const CalibrationStats& statistics) const
 {
@@ -126,13 +126,16 @@ std::optional<CurveOperations::OpenedCurve> CurveOperations::readCurveForOpening
 {
     OpenedCurve curve;
 
-    if (! readCurveValues (file, curve.name, curve.savedGains, curve.savedMasterGain))
+    if (! readCurveEars (file, curve.name, curve.savedEars, curve.savedMasterGain))
         return std::nullopt;
+
+    curve.savedGains = curve.savedEars.mean();
 
     curve.file = file;
     curve.autosaveFile = library.autosaveFileFor (file);
     curve.permanentStats = readCurveStats (file);
 
+    curve.autosavedEars = curve.savedEars;
     curve.autosavedGains = curve.savedGains;
     curve.autosavedMasterGain = curve.savedMasterGain;
 
@@ -141,16 +144,19 @@ std::optional<CurveOperations::OpenedCurve> CurveOperations::readCurveForOpening
         curve.autosaveStats = readCurveStats (curve.autosaveFile);
 
         juce::String ignoredName;
-        readCurveValues (curve.autosaveFile, ignoredName, curve.autosavedGains, curve.autosavedMasterGain);
+        readCurveEars (curve.autosaveFile, ignoredName, curve.autosavedEars, curve.autosavedMasterGain);
+        curve.autosavedGains = curve.autosavedEars.mean();
         curve.autosaveModified = curve.autosaveFile.getLastModificationTime();
-        curve.autosaveDiffers = valuesDiffer (curve.autosavedGains, curve.autosavedMasterGain, curve.savedGains, curve.savedMasterGain);
+        curve.autosaveDiffers = curve.autosavedEars.perEar != curve.savedEars.perEar
+                                || valuesDiffer (curve.autosavedEars.left, curve.autosavedMasterGain, curve.savedEars.left, curve.savedMasterGain)
+                                || valuesDiffer (curve.autosavedEars.right, curve.autosavedMasterGain, curve.savedEars.right, curve.savedMasterGain);
     }
     else
     {
         curve.autosaveStats = curve.permanentStats;
 
         // Not checked here: the first commit writes the same file and reports a failure then.
-        writeCurveFile (curve.autosaveFile, curve.name, curve.savedGains, curve.savedMasterGain, curve.permanentStats);
+        writeCurveEars (curve.autosaveFile, curve.name, curve.savedEars, curve.savedMasterGain, curve.permanentStats);
         curve.autosaveModified = curve.autosaveFile.getLastModificationTime();
     }
 
@@ -159,7 +165,7 @@ std::optional<CurveOperations::OpenedCurve> CurveOperations::readCurveForOpening
 
 bool CurveOperations::discardAutosave (const OpenedCurve& curve) const
 {
-    return writeCurveFile (curve.autosaveFile, curve.name, curve.savedGains, curve.savedMasterGain, curve.permanentStats);
+    return writeCurveEars (curve.autosaveFile, curve.name, curve.savedEars, curve.savedMasterGain, curve.permanentStats);
 }
 
 juce::String CurveOperations::autosaveTimeText (juce::Time modified)
@@ -238,7 +244,7 @@ CurveOperations::Renamed CurveOperations::renameCurve (CurveEntry& entry, const 
     entry.file = newFile;
     entry.autosaveFile = newAutosave;
     entry.modified = newFile.getLastModificationTime();
-    entry.gains = permanent->gains;
+    entry.gains = permanent->gains.mean();
     entry.masterGain = permanent->masterGain;
     entry.statistics = permanent->stats;
     entry.loaded = true;
@@ -288,7 +294,7 @@ CurveOperations::Duplicated CurveOperations::duplicateCurve (CurveEntry& entry, 
     copy.file = newFile;
     copy.autosaveFile = library.autosaveFileFor (newFile);
     copy.modified = newFile.getLastModificationTime();
-    copy.gains = source->gains;
+    copy.gains = source->gains.mean();
     copy.masterGain = source->masterGain;
     copy.statistics = source->stats;
     copy.loaded = true;

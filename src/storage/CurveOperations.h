@@ -1,6 +1,7 @@
 #pragma once
 
 #include "curve/CalibrationStats.h"
+#include "curve/EarGains.h"
 #include "engine/BandLayout.h"
 #include "storage/CurveEntry.h"
 #include "storage/CurveLibrary.h"
@@ -49,13 +50,13 @@ public:
     /** A new library curve (flat unless `startingGains` are given, master gain 0.75, no
         statistics) in a file of its own, with its autosave beside it. The name is numbered
         into a free file, never over an existing one. Only `done` leaves files behind. */
-    NewCurve createNewCurve (const juce::String& typedName, const BandGains& startingGains = {}) const;
+    NewCurve createNewCurve (const juce::String& typedName, const EarGains& startingGains = {}) const;
 
     /** Writes `gains` and `masterGain` with the open curve's live `statistics` as a new
         library curve, numbered into a free file like a new curve. The autosave is left to
         the commit that follows; the files of the curve open until now are not touched. */
     NewCurve saveCurveAs (const juce::String& typedName,
-                          const BandGains& gains,
+                          const EarGains& gains,
                           float masterGain,
                           const CalibrationStats& statistics) const;
 
@@ -67,6 +68,11 @@ public:
         juce::String name;
         juce::File file;
         juce::File autosaveFile;
+
+        /** Each file's curve; `savedGains` and `autosavedGains` are the mean of its ears (a
+            linked curve's values). */
+        EarGains savedEars {};
+        EarGains autosavedEars {};
 
         BandGains savedGains {};
         float savedMasterGain = 0.75f;
@@ -126,7 +132,7 @@ public:
 
 private:
     NewCurve writeNewCurve (const juce::String& typedName,
-                            const BandGains& gains,
+                            const EarGains& gains,
                             float masterGain,
                             const CalibrationStats& statistics,
                             bool withAutosave) const;

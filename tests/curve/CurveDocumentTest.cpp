@@ -27,6 +27,8 @@ public:
     std::vector<juce::File> writes;
     std::vector<juce::File> failedWrites;
     std::vector<CalibrationStats> writtenStats;
+    std::vector<EarGains> writtenCurves;
+    EarGains::Offsets earOffsets;
     juce::StringArray recent;
     int newCurveOffers = 0;
     juce::String projectCurveName;
@@ -67,6 +69,7 @@ public:
     float getCorrectionLimit() const override { return limit; }
     bool isFineTuneModeOn() const override { return fineTune; }
     void sendNoiseBandGains (const BandGains& gains) override { noiseGains = gains; }
+    void writeEarOffsets (const EarGains::Offsets& offsets) override { earOffsets = offsets; }
 
     void writeBandParameter (int band, float gainDb, bool asGesture) override
     {
@@ -82,12 +85,13 @@ public:
         projectCurveFile = fileName;
     }
 
-    bool writeCurve (const juce::File& file, const juce::String&, const BandGains&, float, const CalibrationStats& stats) override
+    bool writeCurve (const juce::File& file, const juce::String&, const EarGains& curve, float, const CalibrationStats& stats) override
     {
         if (! writesSucceed)
             return false;
 
         writes.push_back (file);
+        writtenCurves.push_back (curve);
         writtenStats.push_back (stats);
         return true;
     }

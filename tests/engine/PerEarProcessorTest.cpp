@@ -50,7 +50,7 @@ void applyCase (ProcessorHarness& harness, const PerEarCase& c)
     for (int band = 0; band < kNumBands; ++band)
         harness.set (ParameterIds::band (band), c.shared[(size_t) band]);
 
-    harness->setEarOffsets (c.leftOffsets, c.rightOffsets);
+    harness->setEarOffsets (c.leftOffsets, c.rightOffsets, true);
 }
 
 std::vector<double> bandCentres()
@@ -135,11 +135,11 @@ TEST (PerEarProcessor, TheProjectStateGivesBothEarsBackAndALinkedStateIsUnchange
             harness.set (ParameterIds::band (band), c.shared[(size_t) band]);
 
         linkedChunk = stateOf (*harness);
-        harness->setEarOffsets (c.leftOffsets, c.rightOffsets);
+        harness->setEarOffsets (c.leftOffsets, c.rightOffsets, true);
         perEarChunk = stateOf (*harness);
 
         // Back to linked: the record goes, and the chunk is the linked one byte for byte.
-        harness->setEarOffsets ({}, {});
+        harness->setEarOffsets ({}, {}, false);
         EXPECT_EQ (stateOf (*harness), linkedChunk);
     }
 
@@ -177,7 +177,7 @@ TEST (PerEarProcessor, ADamagedEarRecordRestoresALinkedCurve)
     juce::MemoryBlock chunk;
     {
         ProcessorHarness harness;
-        harness->setEarOffsets (c.leftOffsets, c.rightOffsets);
+        harness->setEarOffsets (c.leftOffsets, c.rightOffsets, true);
         chunk = stateOf (*harness);
     }
 
@@ -212,13 +212,14 @@ TEST (PerEarProcessor, ADamagedEarRecordRestoresALinkedCurve)
         else
             damaged->setAttribute ("rightEarOffsets", damage.right);
 
-        harness->setEarOffsets (c.leftOffsets, c.rightOffsets);
+        harness->setEarOffsets (c.leftOffsets, c.rightOffsets, true);
         const auto damagedChunk = chunkFromXml (*damaged);
         harness->setStateInformation (damagedChunk.getData(), (int) damagedChunk.getSize());
 
         EXPECT_EQ (harness->getEarOffsets (0), BandGains {}) << damage.what;
         EXPECT_EQ (harness->getEarOffsets (1), BandGains {}) << damage.what;
         EXPECT_FALSE (harness->getValueTreeState().state.hasProperty ("leftEarOffsets")) << damage.what;
+        EXPECT_FALSE (harness->isPerEar()) << damage.what;
 
         juce::AudioBuffer<float> buffer (2, 512);
         buffer.clear();
@@ -231,7 +232,7 @@ TEST (PerEarProcessor, ADamagedEarRecordRestoresALinkedCurve)
     // Offsets beyond any two band values are held to the band range's width.
     BandGains huge {};
     huge.fill (1000.0f);
-    harness->setEarOffsets (huge, {});
+    harness->setEarOffsets (huge, {}, true);
     EXPECT_EQ (harness->getEarOffsets (0)[3], 2.0f * ParameterIds::kBandGainLimitDb);
 }
 

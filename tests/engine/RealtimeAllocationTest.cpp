@@ -167,9 +167,9 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesInAnyModeUnderAutomation)
     for (int round = 0; round < 3; ++round)
     {
         if (round == 1)
-            p.setEarOffsets (leftOffsets, rightOffsets);
+            p.setEarOffsets (leftOffsets, rightOffsets, true);
         else
-            p.setEarOffsets ({}, {});
+            p.setEarOffsets ({}, {}, false);
 
         for (const auto& step : steps)
         {

@@ -137,7 +137,7 @@ TEST (CurveOperations, SaveAsUnderTheOpenCurvesNameMakesANumberedCopyWithTheLive
 
     BandGains working {};
     working[5] = -2.5f;
-    const auto result = t.operations.saveCurveAs (" Bass ", working, 0.3f, statsWithCommits (4, 55.0f));
+    const auto result = t.operations.saveCurveAs (" Bass ", EarGains::linked (working), 0.3f, statsWithCommits (4, 55.0f));
 
     ASSERT_EQ (result.outcome, CurveOperations::Outcome::done);
     EXPECT_EQ (result.name, "Bass");

@@ -145,7 +145,7 @@ void CurveCommands::createNewCurve (const juce::String& typedName)
     startCurve ("New Curve", typedName, {});
 }
 
-void CurveCommands::startCurve (const juce::String& title, const juce::String& typedName, const BandGains& gains)
+void CurveCommands::startCurve (const juce::String& title, const juce::String& typedName, const EarGains& gains)
 {
     if (! checkNameFits (title, typedName))
         return;
@@ -212,8 +212,8 @@ void CurveCommands::openCurveFileNow (const juce::File& file)
 
     auto& document = window.getDocument();
     document.openCurve ({ opened->name, opened->file, opened->autosaveFile },
-                        { opened->savedGains, opened->savedMasterGain },
-                        { opened->autosavedGains, opened->autosavedMasterGain },
+                        CurveDocument::CurveValues::of (opened->savedEars, opened->savedMasterGain),
+                        CurveDocument::CurveValues::of (opened->autosavedEars, opened->autosavedMasterGain),
                         opened->autosaveStats);
 
     if (! opened->autosaveDiffers)
@@ -345,7 +345,7 @@ void CurveCommands::saveWorkingValuesUnderName (const juce::String& typedName, c
     document.recomputeMetrics();
 
     const auto masterGain = window.getMasterGain();
-    const auto result = operations.saveCurveAs (typedName, document.workingGains, masterGain, document.statistics);
+    const auto result = operations.saveCurveAs (typedName, document.workingCurve(), masterGain, document.statistics);
 
     // The curve stays where it was when the new file could not be written: marking the work
     // as saved would let a close without a prompt drop it.

@@ -159,7 +159,7 @@ private:
     void askForNewCurveName();
     void createNewCurve (const juce::String& typedName);
     void createImportedCurve (const juce::String& typedName);
-    void startCurve (const juce::String& title, const juce::String& typedName, const BandGains& gains);
+    void startCurve (const juce::String& title, const juce::String& typedName, const EarGains& gains);
     void saveUnderNewName (const juce::String& typedName);
     void saveWorkingValuesAsNewCurve (const juce::String& typedName);
     void saveWorkingValuesUnderName (const juce::String& typedName, const juce::String& title);

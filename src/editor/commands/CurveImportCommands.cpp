@@ -49,5 +49,5 @@ void CurveCommands::importEQFile (const juce::File& file)
 
 void CurveCommands::createImportedCurve (const juce::String& typedName)
 {
-    startCurve ("Import EQ", typedName, importedGains);
+    startCurve ("Import EQ", typedName, EarGains::linked (importedGains));
 }

@@ -39,6 +39,19 @@ std::optional<bool> readFineTuneMode (ZadaruzorOvovadidedAudioProcessor& process
     return std::nullopt;
 }
 
+EarGains::Offsets readEarOffsets (const ZadaruzorOvovadidedAudioProcessor& processor)
+{
+    if (! processor.isPerEar())
+        return {};
+
+    return { true, processor.getEarOffsets (0), processor.getEarOffsets (1) };
+}
+
+void writeEarOffsets (ZadaruzorOvovadidedAudioProcessor& processor, const EarGains::Offsets& offsets)
+{
+    processor.setEarOffsets (offsets.left, offsets.right, offsets.perEar);
+}
+
 void writeBand (ZadaruzorOvovadidedAudioProcessor& processor, int band, float gainDb, bool asGesture)
 {
     auto* parameter = processor.getValueTreeState().getParameter (ParameterIds::band (band));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "curve/EarGains.h"
 #include "engine/BandLayout.h"
 
 #include <juce_core/juce_core.h>
@@ -24,6 +25,10 @@ std::optional<bool> readFineTuneMode (ZadaruzorOvovadidedAudioProcessor& process
 
 /** Writes a band parameter, as one host gesture of its own when `asGesture`. */
 void writeBand (ZadaruzorOvovadidedAudioProcessor& processor, int band, float gainDb, bool asGesture);
+
+/** Each ear's offsets from the band parameters, as the equaliser applies them. */
+EarGains::Offsets readEarOffsets (const ZadaruzorOvovadidedAudioProcessor& processor);
+void writeEarOffsets (ZadaruzorOvovadidedAudioProcessor& processor, const EarGains::Offsets& offsets);
 
 /** Sets any parameter as one host gesture. */
 void setWithGesture (ZadaruzorOvovadidedAudioProcessor& processor, const juce::String& parameterId, float value);

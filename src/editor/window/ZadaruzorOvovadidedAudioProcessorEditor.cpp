@@ -144,6 +144,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::setUpBandSliders()
     const auto stored = ProcessorParameters::readStoredBands (audioProcessor);
     bandSliders.setUp (stored, getCorrectionLimit());
     document.takeWorkingGainsFromControls (stored);
+    document.followEarOffsets (ProcessorParameters::readEarOffsets (audioProcessor));
 }
 
 int ZadaruzorOvovadidedAudioProcessorEditor::takeKeptWindowState()
@@ -342,7 +343,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::startAudition (int band)
 //==============================================================================
 EditSnapshot ZadaruzorOvovadidedAudioProcessorEditor::currentSnapshot() const
 {
-    return { document.workingGains, masterGain.getValue(), selectedBand };
+    return { document.workingGains, masterGain.getValue(), selectedBand, document.workingEars };
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::applySnapshot (const EditSnapshot& snapshot)
@@ -351,6 +352,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applySnapshot (const EditSnapshot&
     // correction limit and, in fine-tune mode, writes the band parameter; the change flag is
     // refreshed once at the end rather than 25 times on half-restored values.
     document.applyingSnapshot = true;
+    document.takeEarOffsets (snapshot.ears);
 
     for (int band = 0; band < kNumBands; ++band)
         bandSliders.setGain (band, snapshot.gains[(size_t) band], juce::sendNotificationSync);
@@ -480,6 +482,9 @@ void ZadaruzorOvovadidedAudioProcessorEditor::followHostChanges (bool stateResto
     // screen, since switching on puts the screen's curve into the equaliser.
     document.followBandParameters (readBandParameters());
 
+    if (stateRestored)
+        document.followEarOffsets (ProcessorParameters::readEarOffsets (audioProcessor));
+
     // Inside a user's gesture the host's change becomes part of that gesture's step.
     if (! editHistory.isGesturePending())
         editHistory.recordEdit (before, currentSnapshot());
@@ -538,7 +543,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::setBandValue (int band, float gain
 
 bool ZadaruzorOvovadidedAudioProcessorEditor::writeCurve (const juce::File& file,
                                                           const juce::String& name,
-                                                          const BandGains& gains,
+                                                          const EarGains& gains,
                                                           float masterGainValue,
                                                           const CalibrationStats& stats)
 {
