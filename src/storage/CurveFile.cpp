@@ -208,7 +208,7 @@ std::optional<BandGains> readEarList (const juce::String& text)
         const auto item = items[i].trim();
         const auto value = (float) readDoubleValue (item);
 
-        if (item.isEmpty() || ! std::isfinite (value))
+        if (item.isEmpty() || ! item.containsOnly ("0123456789+-.eE") || ! std::isfinite (value))
             return std::nullopt;
 
         values[(size_t) i] = value;

@@ -396,3 +396,138 @@ TEST_F (CurveDocumentTest, AFactoryResetShowsThatTheFlatCurveNoLongerMatchesItsF
     document.resetWorkingCurveToFlat();
     EXPECT_TRUE (document.hasUnsavedChanges);
 }
+
+//==============================================================================
+// Each ear.
+
+TEST_F (CurveDocumentTest, EditingOneEarMovesThatEarOnlyAndTheBandParameterHoldsTheMean)
+{
+    BandGains gains {};
+    gains[5] = 2.0f;
+    open (gains);
+
+    document.selectEar (1);
+    EXPECT_TRUE (document.workingEars.perEar) << "looking at one ear separates them";
+    EXPECT_EQ (document.workingCurve().left, gains);
+    EXPECT_EQ (document.workingCurve().right, gains);
+    EXPECT_TRUE (document.hasUnsavedChanges) << "a linked file no longer holds what is on screen";
+
+    document.setEarBandValue (5, 5.0f);
+    auto ears = document.workingCurve();
+    EXPECT_NEAR (ears.left[5], 5.0f, 1.0e-5f);
+    EXPECT_NEAR (ears.right[5], 2.0f, 1.0e-5f);
+    EXPECT_EQ (controls.sliders[5], 3.5f) << "the band parameter's value is the mean";
+    EXPECT_NEAR (controls.noiseGains[5], 5.0f, 1.0e-5f) << "the band noise plays the left ear's value";
+
+    // An odd sum: the mean is rounded to the parameter grid and the ears keep their values.
+    document.selectEar (2);
+    EXPECT_NEAR (controls.noiseGains[5], 2.0f, 1.0e-5f);
+    document.setEarBandValue (5, -0.3f);
+    ears = document.workingCurve();
+    EXPECT_NEAR (ears.left[5], 5.0f, 1.0e-5f);
+    EXPECT_NEAR (ears.right[5], -0.3f, 1.0e-5f);
+    EXPECT_NEAR (controls.sliders[5], 2.4f, 1.0e-5f);
+
+    // The limit holds for an ear's value as for a band's.
+    controls.limit = 3.0f;
+    document.setEarBandValue (7, -9.0f);
+    EXPECT_NEAR (document.workingCurve().right[7], -3.0f, 1.0e-5f);
+    EXPECT_NEAR (document.workingCurve().left[7], 0.0f, 1.0e-5f);
+
+    // Outside fine-tune mode the equaliser waits for a commit; the commit writes both ears.
+    EXPECT_FALSE (controls.earOffsets.perEar);
+    document.commitCurve();
+    EXPECT_EQ (controls.earOffsets, document.workingEars);
+    ASSERT_FALSE (controls.writtenCurves.empty());
+    EXPECT_EQ (controls.writtenCurves.back(), document.workingCurve());
+    EXPECT_TRUE (controls.writtenCurves.back().perEar);
+
+    document.saveCurve();
+    EXPECT_FALSE (document.hasUnsavedChanges);
+    document.setEarBandValue (5, 1.0f);
+    EXPECT_TRUE (document.hasUnsavedChanges);
+    document.setEarBandValue (5, -0.3f);
+    EXPECT_FALSE (document.hasUnsavedChanges) << "back to the saved ears";
+
+    // In fine-tune mode every ear edit reaches the equaliser at once.
+    controls.fineTune = true;
+    document.setEarBandValue (5, 1.2f);
+    EXPECT_EQ (controls.earOffsets, document.workingEars);
+    EXPECT_EQ (controls.parameters[5], controls.sliders[5]);
+}
+
+TEST_F (CurveDocumentTest, LinkingTheEarsTakesTheChosenEarOrTheMean)
+{
+    struct Case
+    {
+        CurveDocument::EarJoin join;
+        float expected;
+    };
+
+    const Case cases[] = {
+        { CurveDocument::EarJoin::left, 4.0f },
+        { CurveDocument::EarJoin::right, -1.0f },
+        { CurveDocument::EarJoin::mean, 1.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        open();
+        document.selectEar (1);
+        document.setEarBandValue (10, 4.0f);
+        document.selectEar (2);
+        document.setEarBandValue (10, -1.0f);
+
+        document.linkEars (c.join);
+
+        EXPECT_FALSE (document.workingEars.perEar);
+        EXPECT_EQ (document.selectedEar, 0);
+        EXPECT_EQ (controls.sliders[10], c.expected);
+        EXPECT_EQ (document.workingCurve().left, document.workingCurve().right);
+        EXPECT_EQ (controls.noiseGains[10], c.expected);
+    }
+}
+
+TEST_F (CurveDocumentTest, TheEarsOpenRecoverSurviveAWindowAndFollowARestoredProject)
+{
+    EarGains saved;
+    saved.perEar = true;
+    saved.left[2] = 1.0f;
+    saved.right[2] = 3.0f;
+    auto autosaved = saved;
+    autosaved.right[2] = 5.0f;
+
+    document.openCurve ({ "Curve", permanent, autosave },
+                        CurveDocument::CurveValues::of (saved, 0.75f),
+                        CurveDocument::CurveValues::of (autosaved, 0.75f),
+                        {});
+    document.recoverAutosave();
+    EXPECT_EQ (document.workingCurve(), autosaved);
+    EXPECT_EQ (controls.earOffsets, document.workingEars) << "opening puts the ears into the equaliser";
+    EXPECT_TRUE (document.hasUnsavedChanges);
+
+    document.discardAutosave ({});
+    EXPECT_EQ (document.workingCurve(), saved);
+    EXPECT_FALSE (document.hasUnsavedChanges);
+
+    // A window closed and opened again takes the ears with it.
+    document.selectEar (2);
+    document.setEarBandValue (2, 4.0f);
+    const auto kept = document.keep();
+    FakeControls otherControls;
+    CurveDocument next { otherControls };
+    otherControls.document = &next;
+    next.restore (kept, controls.parameters);
+    EXPECT_EQ (next.workingCurve(), document.workingCurve());
+    EXPECT_EQ (next.selectedEar, 2);
+
+    // A restored project's ears replace the window's; a linked one links them.
+    EarGains::Offsets restored { true, {}, {} };
+    restored.left[0] = 2.0f;
+    EXPECT_TRUE (document.followEarOffsets (restored));
+    EXPECT_EQ (document.workingEars, restored);
+    EXPECT_FALSE (document.followEarOffsets (restored)) << "nothing new the second time";
+    EXPECT_TRUE (document.followEarOffsets ({}));
+    EXPECT_FALSE (document.workingEars.perEar);
+    EXPECT_EQ (document.selectedEar, 0);
+}

@@ -545,3 +545,96 @@ TEST (CurveFile, LiveStatisticsGoOnlyWithTheOpenCurvesOwnFiles)
         EXPECT_EQ (read.curveQuality, 100.0f) << "scored from the flat gains written";
     }
 }
+
+//==============================================================================
+TEST (CurveFile, APerEarCurveAddsALineForEachEarAfterTheMeanAndReadsBack)
+{
+    TemporaryFolder temp;
+    const auto file = temp.getChild ("Ears.svcurve");
+    EarGains ears;
+    ears.perEar = true;
+    ears.left = gainsOf ({ 2.0f, -1.0f });
+    ears.right = gainsOf ({ 1.0f, -1.0f, 0.5f });
+
+    ASSERT_TRUE (writeCurveEars (file, "Ears", ears, 0.5f, {}));
+
+    // The gains line holds the mean, so a reader that knows no ears opens a sensible curve;
+    // the ear lines come straight after it, every other line as for a linked curve.
+    EXPECT_EQ (lineFor (file, "gains"), "gains=" + items ({ { 0, "1.500000" }, { 1, "-1.000000" }, { 2, "0.250000" } }, "0.000000"));
+    EXPECT_EQ (lineFor (file, "leftGains"), "leftGains=" + items ({ { 0, "2.000000" }, { 1, "-1.000000" } }, "0.000000"));
+    EXPECT_EQ (lineFor (file, "rightGains"), "rightGains=" + items ({ { 0, "1.000000" }, { 1, "-1.000000" }, { 2, "0.500000" } }, "0.000000"));
+    const auto bytes = readBytes (file);
+    EXPECT_LT (bytes.find ("\r\ngains="), bytes.find ("\r\nleftGains="));
+    EXPECT_LT (bytes.find ("\r\nrightGains="), bytes.find ("\r\ncurveQuality="));
+
+    juce::String name;
+    EarGains read;
+    float master = 0.0f;
+    ASSERT_TRUE (readCurveEars (file, name, read, master));
+    EXPECT_EQ (read, ears);
+    EXPECT_EQ (master, 0.5f);
+
+    BandGains mean {};
+    ASSERT_TRUE (readCurveValues (file, name, mean, master));
+    EXPECT_EQ (mean, ears.mean());
+
+    // A linked curve through the ear-aware writer is the linked file, byte for byte.
+    const auto linkedFile = temp.getChild ("Linked.svcurve");
+    const auto plainFile = temp.getChild ("Plain.svcurve");
+    ASSERT_TRUE (writeCurveEars (linkedFile, "Same", EarGains::linked (ears.left), 0.5f, {}));
+    ASSERT_TRUE (writeCurveFile (plainFile, "Same", ears.left, 0.5f, {}));
+    EXPECT_EQ (readBytes (linkedFile), readBytes (plainFile));
+    ASSERT_TRUE (readCurveEars (linkedFile, name, read, master));
+    EXPECT_FALSE (read.perEar);
+}
+
+TEST (CurveFile, ADamagedEarLineLeavesTheCurveLinkedOnItsGainsLine)
+{
+    TemporaryFolder temp;
+    const std::string gainsLine = "gains=" + items ({ { 3, "1.5" } }, "0") + "\r\n";
+    const std::string good = items ({ { 3, "2.5" } }, "0");
+
+    struct Case
+    {
+        const char* what;
+        std::string earLines;
+        bool perEar;
+    };
+
+    const Case cases[] = {
+        { "both ears", "leftGains=" + good + "\r\nrightGains=" + items ({ { 3, "0.5" } }, "0") + "\r\n", true },
+        { "equal ears stay per-ear", "leftGains=" + good + "\r\nrightGains=" + good + "\r\n", true },
+        { "left only", "leftGains=" + good + "\r\n", false },
+        { "23 values", "leftGains=" + good + "\r\nrightGains=" + items ({}, "0").substr (2) + "\r\n", false },
+        { "a word", "leftGains=" + good + "\r\nrightGains=loud," + items ({}, "0").substr (2) + "\r\n", false },
+        { "nan", "leftGains=nan," + good.substr (2) + "\r\nrightGains=" + good + "\r\n", false },
+        { "too large for a float", "leftGains=1e999," + good.substr (2) + "\r\nrightGains=" + good + "\r\n", false },
+        { "empty", "leftGains=\r\nrightGains=\r\n", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = temp.getChild ("Damaged.svcurve");
+        writeBytes (file, "name=D\r\n" + gainsLine + c.earLines);
+
+        juce::String name;
+        EarGains read;
+        float master = 0.0f;
+        ASSERT_TRUE (readCurveEars (file, name, read, master)) << c.what;
+        EXPECT_EQ (read.perEar, c.perEar) << c.what;
+
+        if (c.perEar)
+        {
+            EXPECT_EQ (read.left[3], 2.5f) << c.what;
+        }
+        else
+        {
+            EXPECT_EQ (read.left[3], 1.5f) << c.what;
+            EXPECT_EQ (read.right[3], 1.5f) << c.what;
+        }
+
+        for (int ear : { 0, 1 })
+            for (auto v : read.ear (ear))
+                EXPECT_TRUE (std::isfinite (v)) << c.what;
+    }
+}

@@ -482,3 +482,66 @@ TEST (CurveOperations, DeleteRemovesBothFilesAndToleratesFilesAlreadyGone)
     EXPECT_TRUE (t.operations.deleteCurveFiles (bass));
     EXPECT_TRUE (t.fileNames().isEmpty());
 }
+
+TEST (CurveOperations, EveryFileOperationKeepsBothEarsOfAPerEarCurve)
+{
+    // Each operation that reads a curve and writes it again (open's new autosave, discard,
+    // rename, duplicate, save as, new from an import) carries both ears, not their mean.
+    TemporaryLibrary t;
+    EarGains ears;
+    ears.perEar = true;
+    ears.left[4] = 3.0f;
+    ears.right[4] = -1.0f;
+    ears.right[20] = 2.5f;
+
+    const auto readEars = [] (const juce::File& file) {
+        juce::String name;
+        EarGains read;
+        float master = 0.0f;
+        EXPECT_TRUE (readCurveEars (file, name, read, master)) << file.getFullPathName();
+        return read;
+    };
+
+    const auto file = t.curve ("Ears.svcurve");
+    ASSERT_TRUE (writeCurveEars (file, "Ears", ears, 0.5f, {}));
+
+    const auto opened = t.operations.readCurveForOpening (file);
+    ASSERT_TRUE (opened.has_value());
+    EXPECT_EQ (opened->savedEars, ears);
+    EXPECT_EQ (opened->autosavedEars, ears);
+    EXPECT_EQ (opened->savedGains, ears.mean());
+    EXPECT_FALSE (opened->autosaveDiffers);
+    EXPECT_EQ (readEars (opened->autosaveFile), ears);
+
+    // An autosave whose ears moved differs from the save, though the mean is the same.
+    auto moved = ears;
+    moved.left[9] = 1.0f;
+    moved.right[9] = -1.0f;
+    ASSERT_TRUE (writeCurveEars (opened->autosaveFile, "Ears", moved, 0.5f, {}));
+    const auto reopened = t.operations.readCurveForOpening (file);
+    ASSERT_TRUE (reopened.has_value());
+    EXPECT_TRUE (reopened->autosaveDiffers);
+    EXPECT_EQ (reopened->autosavedEars, moved);
+
+    ASSERT_TRUE (t.operations.discardAutosave (*reopened));
+    EXPECT_EQ (readEars (reopened->autosaveFile), ears);
+
+    auto entry = t.entryFor ("Ears.svcurve");
+    const auto duplicated = t.operations.duplicateCurve (entry, "Ears Copy");
+    ASSERT_EQ (duplicated.outcome, CurveOperations::Outcome::done);
+    EXPECT_EQ (readEars (duplicated.copy.file), ears);
+
+    const auto renamed = t.operations.renameCurve (entry, "Ears Renamed");
+    ASSERT_EQ (renamed.outcome, CurveOperations::Outcome::done);
+    EXPECT_EQ (readEars (entry.file), ears);
+    EXPECT_EQ (readEars (entry.autosaveFile), ears);
+
+    const auto savedAs = t.operations.saveCurveAs ("Ears Saved", ears, 0.5f, {});
+    ASSERT_EQ (savedAs.outcome, CurveOperations::Outcome::done);
+    EXPECT_EQ (readEars (savedAs.file), ears);
+
+    const auto created = t.operations.createNewCurve ("Ears New", ears);
+    ASSERT_EQ (created.outcome, CurveOperations::Outcome::done);
+    EXPECT_EQ (readEars (created.file), ears);
+    EXPECT_EQ (readEars (created.autosaveFile), ears);
+}
