@@ -516,6 +516,17 @@ BandGains CurveDocument::noiseBandGains() const noexcept
     return selectedEar == 2 ? ears.right : ears.left;
 }
 
+float CurveDocument::shownBandValue (int band) const
+{
+    const auto b = (size_t) clampBand (band);
+    const auto value = controls.getBandValue ((int) b);
+
+    if (! workingEars.perEar || selectedEar == 0)
+        return value;
+
+    return value + (selectedEar == 2 ? workingEars.right[b] : workingEars.left[b]);
+}
+
 void CurveDocument::earValuesChanged (int band)
 {
     controls.sendNoiseBandGains (noiseBandGains());

@@ -235,6 +235,10 @@ public:
     /** The values the band noise plays each band at: the selected ear's. */
     BandGains noiseBandGains() const noexcept;
 
+    /** The band's value as the graph shows and edits it: the selected ear's on a per-ear
+        curve, the band control's otherwise. */
+    float shownBandValue (int band) const;
+
     void commitCurve();
     void saveCurve();
     void refreshChangeFlags();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "curve/CurveDocument.h"
 #include "export/EQExportMenuEntry.h"
 #include "storage/CurveLibrary.h"
 #include "storage/CurveOperations.h"
@@ -11,7 +12,6 @@
 #include <memory>
 #include <vector>
 
-class CurveDocument;
 class CurveEntryList;
 class EditHistory;
 class RecentCurveList;
@@ -58,6 +58,9 @@ public:
         virtual void undoEdit() = 0;
         virtual void redoEdit() = 0;
         virtual void applyFactoryDefaults() = 0;
+
+        /** Links the ears of a per-ear curve as one edit. */
+        virtual void linkEars (CurveDocument::EarJoin join) = 0;
 
         virtual void promptOpenCurve() = 0;
         virtual void showSettingsDialog() = 0;
@@ -118,6 +121,10 @@ public:
     juce::AlertWindow* getCurveDialog() const noexcept { return curveDialog.get(); }
     juce::AlertWindow* getRecoveryPrompt() const noexcept { return recoveryPrompt.get(); }
     juce::AlertWindow* getResetDialog() const noexcept { return resetDialog.get(); }
+    juce::AlertWindow* getLinkEarsDialog() const noexcept { return linkEarsDialog.get(); }
+
+    /** Asks which ear a per-ear curve keeps when its ears are linked again. */
+    void askHowToLinkEars();
     juce::AlertWindow* getCurvePickerDialog() const noexcept { return curvePickerDialog.get(); }
 
     /** Main menu item IDs; the saved exports follow SavedExportsMenu's. */
@@ -135,7 +142,8 @@ public:
         lastRecentCurveItem = 40199,
         undoItem = 30000,
         redoItem = 30001,
-        resetItem = 20000
+        resetItem = 20000,
+        linkEarsItem = 20001
     };
 
 private:
@@ -208,6 +216,7 @@ private:
     std::unique_ptr<juce::AlertWindow> curveDialog;
     std::unique_ptr<juce::AlertWindow> recoveryPrompt;
     std::unique_ptr<juce::AlertWindow> resetDialog;
+    std::unique_ptr<juce::AlertWindow> linkEarsDialog;
     std::unique_ptr<juce::AlertWindow> curvePickerDialog;
 
     // Rename and duplicate do not share a slot: each dialog belongs to its own operation.

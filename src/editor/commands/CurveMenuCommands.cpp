@@ -34,6 +34,37 @@ void CurveCommands::resetToFactoryDefaults()
                                   false);
 }
 
+void CurveCommands::askHowToLinkEars()
+{
+    if (linkEarsDialog != nullptr || ! window.getDocument().workingEars.perEar)
+        return;
+
+    linkEarsDialog = makeDialog ("Link Ears",
+                                 "Use one correction for both ears again?\n\n"
+                                 "Choose the values both ears take: the left ear's, the right ear's, or the mean of the two.",
+                                 juce::MessageBoxIconType::QuestionIcon);
+    linkEarsDialog->addButton ("Left Ear", 1);
+    linkEarsDialog->addButton ("Right Ear", 2);
+    linkEarsDialog->addButton ("Mean", 3);
+    linkEarsDialog->addButton ("Cancel", 0, escapeKey);
+
+    linkEarsDialog->enterModalState (true,
+                                     modalCallback ([this, safe = SafeWindow (&component())] (int result) {
+                                         if (safe == nullptr || linkEarsDialog == nullptr)
+                                             return;
+
+                                         linkEarsDialog.reset();
+
+                                         if (result == 1)
+                                             window.linkEars (CurveDocument::EarJoin::left);
+                                         else if (result == 2)
+                                             window.linkEars (CurveDocument::EarJoin::right);
+                                         else if (result == 3)
+                                             window.linkEars (CurveDocument::EarJoin::mean);
+                                     }),
+                                     false);
+}
+
 //==============================================================================
 juce::PopupMenu CurveCommands::buildFileMenu()
 {
@@ -71,6 +102,7 @@ juce::PopupMenu CurveCommands::buildFileMenu()
     menu.addItem (undoItem, "Undo", history.canUndo());
     menu.addItem (redoItem, "Redo", history.canRedo());
     menu.addSeparator();
+    menu.addItem (linkEarsItem, "Link Ears...", document.workingEars.perEar);
     menu.addItem (resetItem, "Reset to factory defaults...");
     menu.addSeparator();
     menu.addSectionHeader ("EQ");
@@ -128,6 +160,9 @@ void CurveCommands::handleMenuResult (int itemId)
             return;
         case resetItem:
             resetToFactoryDefaults();
+            return;
+        case linkEarsItem:
+            askHowToLinkEars();
             return;
         case exportEqItem:
             if (document.hasActiveCurve)

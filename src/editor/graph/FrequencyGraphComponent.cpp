@@ -109,12 +109,39 @@ bool FrequencyGraphComponent::refreshAppliedResponse()
         }
     }
 
-    // With the Flat side of the A/B comparison on, the music plays without any correction:
-    // the line shows what is heard, which is flat.
-    if (AppliedResponseCurve::isHeardFlat (bands.isFineTuneModeOn(), processor.getControlBlock().bypassCorrections.load (std::memory_order_relaxed)))
+    // With the Flat side of the A/B comparison on, the music plays without any correction in
+    // the ear (or ears) it acts on: the line shows what is heard, which is flat.
+    const auto heardFlat = AppliedResponseCurve::isHeardFlat (bands.isFineTuneModeOn(), processor.getControlBlock().bypassCorrections.load (std::memory_order_relaxed));
+    const auto ear = processor.getControlBlock().selectedEar.load (std::memory_order_relaxed);
+    const auto rate = processor.getPreparedSampleRate();
+    bool changed = false;
+
+    // A per-ear curve in the equaliser: each ear's line, from the band values and its offsets.
+    const auto perEar = processor.isPerEar();
+    changed = perEar != showingEarResponses;
+    showingEarResponses = perEar;
+
+    if (perEar)
+    {
+        for (int channel : { 0, 1 })
+        {
+            const auto offsets = processor.getEarOffsets (channel);
+            BandGains earValues {};
+
+            for (size_t band = 0; band < earValues.size(); ++band)
+                earValues[band] = juce::jlimit (-ParameterIds::kBandGainLimitDb, ParameterIds::kBandGainLimitDb, applied[band] + offsets[band]);
+
+            if (heardFlat && (ear == 0 || ear == channel + 1))
+                earValues.fill (0.0f);
+
+            changed = (channel == 0 ? appliedLeftResponse : appliedRightResponse).update (earValues, rate) || changed;
+        }
+    }
+
+    if (heardFlat && (ear == 0 || ! perEar))
         applied.fill (0.0f);
 
-    return appliedResponse.update (applied, processor.getPreparedSampleRate());
+    return appliedResponse.update (applied, rate) || changed;
 }
 
 //==============================================================================
@@ -176,28 +203,24 @@ void FrequencyGraphComponent::paint (juce::Graphics& g)
     }
 
     // What the equaliser applies, under the node curve: with every edit committed it runs
-    // through the nodes; nodes that sit off it carry changes the sound does not have yet.
+    // through the nodes; nodes that sit off it carry changes the sound does not have yet. A
+    // per-ear curve has a line for each ear, in the ear's colour.
+    refreshAppliedResponse();
+
+    if (showingEarResponses)
     {
-        refreshAppliedResponse();
-        juce::Path applied;
-
-        for (int point = 0; point < AppliedResponseCurve::kNumPoints; ++point)
-        {
-            const auto gainDb = juce::jlimit (-range, range, appliedResponse.responseDbAt (point));
-            const juce::Point<float> p (GraphGeometry::frequencyToX (AppliedResponseCurve::frequencyAt (point), plot),
-                                        GraphGeometry::gainToY (gainDb, range, plot));
-
-            if (point == 0)
-                applied.startNewSubPath (p);
-            else
-                applied.lineTo (p);
-        }
-
-        g.setColour (appliedResponseColour);
-        g.strokePath (applied, juce::PathStrokeType (1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        paintAppliedResponse (g, appliedLeftResponse, plot, range, Palette::earLeft.withAlpha (0.55f));
+        paintAppliedResponse (g, appliedRightResponse, plot, range, Palette::earRight.withAlpha (0.55f));
+    }
+    else
+    {
+        paintAppliedResponse (g, appliedResponse, plot, range, appliedResponseColour);
     }
 
-    g.setColour (Palette::accentAmber);
+    paintOtherEars (g, plot, range);
+
+    const auto editedEar = document.workingEars.perEar ? document.selectedEar : 0;
+    g.setColour (editedEar == 1 ? Palette::earLeft : (editedEar == 2 ? Palette::earRight : Palette::accentAmber));
     g.strokePath (curve, juce::PathStrokeType (1.9f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
     const auto selected = bands.getSelectedBand();
@@ -248,6 +271,60 @@ void FrequencyGraphComponent::paint (juce::Graphics& g)
     paintAxisLabels (g, plot, range, labels);
 }
 
+void FrequencyGraphComponent::paintAppliedResponse (juce::Graphics& g, const AppliedResponseCurve& response, juce::Rectangle<float> plot, float range, juce::Colour colour) const
+{
+    juce::Path line;
+
+    for (int point = 0; point < AppliedResponseCurve::kNumPoints; ++point)
+    {
+        const auto gainDb = juce::jlimit (-range, range, response.responseDbAt (point));
+        const juce::Point<float> p (GraphGeometry::frequencyToX (AppliedResponseCurve::frequencyAt (point), plot),
+                                    GraphGeometry::gainToY (gainDb, range, plot));
+
+        if (point == 0)
+            line.startNewSubPath (p);
+        else
+            line.lineTo (p);
+    }
+
+    g.setColour (colour);
+    g.strokePath (line, juce::PathStrokeType (1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+void FrequencyGraphComponent::paintOtherEars (juce::Graphics& g, juce::Rectangle<float> plot, float range) const
+{
+    if (! document.workingEars.perEar)
+        return;
+
+    // The ears not being edited, thinner, each in its colour; with both ears selected the
+    // nodes sit on the values the two share and both ears are drawn this way.
+    const auto ears = document.workingCurve();
+
+    for (int ear : { 1, 2 })
+    {
+        if (ear == document.selectedEar)
+            continue;
+
+        const auto nodes = GraphGeometry::nodePositions (ears.ear (ear - 1), range, plot);
+        const auto path = makeSmoothCurvePath (std::vector<juce::Point<float>> (nodes.begin(), nodes.end()));
+        g.setColour ((ear == 1 ? Palette::earLeft : Palette::earRight).withAlpha (0.85f));
+        g.strokePath (path, juce::PathStrokeType (1.1f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+
+    // Which colour is which ear, in the plot's top left corner.
+    g.setFont (makeFont (11.0f, true));
+    auto legend = juce::Rectangle<float> (plot.getX() + 8.0f, plot.getY() + 6.0f, 120.0f, 14.0f);
+
+    for (int ear : { 1, 2 })
+    {
+        g.setColour (ear == 1 ? Palette::earLeft : Palette::earRight);
+        g.fillRect (legend.removeFromLeft (10.0f).withSizeKeepingCentre (10.0f, 2.0f));
+        legend.removeFromLeft (4.0f);
+        g.drawText (ear == 1 ? "Left" : "Right", legend.removeFromLeft (34.0f), juce::Justification::centredLeft, false);
+        legend.removeFromLeft (6.0f);
+    }
+}
+
 void FrequencyGraphComponent::paintAxisLabels (juce::Graphics& g, juce::Rectangle<float> plot, float range, juce::Colour labels) const
 {
     g.setFont (makeFont (10.0f));
@@ -271,7 +348,12 @@ void FrequencyGraphComponent::paintAxisLabels (juce::Graphics& g, juce::Rectangl
 //==============================================================================
 juce::String FrequencyGraphComponent::nodeTooltip (int band) const
 {
-    return juce::String (roundedBandFrequency (band)) + " Hz\n" + formatGainText (bands.getBandGain (band));
+    const auto text = juce::String (roundedBandFrequency (band)) + " Hz\n" + formatGainText (bands.getBandGain (band));
+
+    if (document.workingEars.perEar && document.selectedEar != 0)
+        return earName (document.selectedEar) + "\n" + text;
+
+    return text;
 }
 
 void FrequencyGraphComponent::updateTooltip (juce::Point<float> position)
@@ -343,7 +425,7 @@ void FrequencyGraphComponent::mouseDown (const juce::MouseEvent& e)
 
         if (! fineTune && bands.isReferencePlaying())
         {
-            processor.setNoiseBandGains (document.workingGains);
+            processor.setNoiseBandGains (document.noiseBandGains());
             processor.setNoiseBand (band);
             processor.setNoiseMode (noiseBand);
             bands.noiseModeChanged();

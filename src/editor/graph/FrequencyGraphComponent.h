@@ -56,6 +56,10 @@ public:
 
     const AppliedResponseCurve& getAppliedResponse() const noexcept { return appliedResponse; }
 
+    /** Each ear's applied response, kept while the equaliser plays a per-ear curve. */
+    const AppliedResponseCurve& getAppliedEarResponse (int ear) const noexcept { return ear == 1 ? appliedRightResponse : appliedLeftResponse; }
+    bool isShowingEarResponses() const noexcept { return showingEarResponses; }
+
     int getHoveredBand() const noexcept { return hoveredBand; }
     int getDraggedBand() const noexcept { return draggedBand; }
     int getAuditionedBand() const noexcept { return auditionedBand; }
@@ -71,12 +75,16 @@ private:
     juce::String nodeTooltip (int band) const;
     void updateTooltip (juce::Point<float> position);
     void paintAxisLabels (juce::Graphics&, juce::Rectangle<float> plot, float range, juce::Colour labels) const;
+    void paintAppliedResponse (juce::Graphics&, const AppliedResponseCurve& response, juce::Rectangle<float> plot, float range, juce::Colour colour) const;
+    void paintOtherEars (juce::Graphics&, juce::Rectangle<float> plot, float range) const;
     void endGesture();
 
     CurveDocument& document;
     BandEditing& bands;
     ZadaruzorOvovadidedAudioProcessor& processor;
     AppliedResponseCurve appliedResponse;
+    AppliedResponseCurve appliedLeftResponse, appliedRightResponse;
+    bool showingEarResponses = false;
 
     int hoveredBand = -1;
     int draggedBand = -1;

@@ -29,6 +29,19 @@ juce::String wholePercent (float score)
 }
 } // namespace
 
+juce::String earName (int ear)
+{
+    switch (ear)
+    {
+        case 1:
+            return "Left Ear";
+        case 2:
+            return "Right Ear";
+        default:
+            return "Both Ears";
+    }
+}
+
 juce::String curveQualityText (float curveQuality)
 {
     return "Curve Quality: " + wholePercent (curveQuality);

@@ -9,6 +9,9 @@ juce::String formatGainText (float gainDb);
 /** Green for a boost or a flat band, the primary text colour for a cut. */
 juce::Colour gainTextColour (float gainDb);
 
+/** "Both Ears", "Left Ear" or "Right Ear" for ear 0, 1 or 2, as the ear box lists them. */
+juce::String earName (int ear);
+
 /** "Curve Quality: 83%": the score rounded to the nearest whole percent. */
 juce::String curveQualityText (float curveQuality);
 

@@ -162,6 +162,12 @@ EditorLayout EditorLayout::compute (juce::Rectangle<int> localBounds, bool fineT
         auto masterRow = block.removeFromTop (54);
         layout.masterGainLabel = masterRow.removeFromLeft (110);
 
+        {
+            const auto boxHeight = std::min (controlsRowHeight, masterRow.getHeight());
+            layout.earBox = masterRow.removeFromRight (earBoxWidth).withSizeKeepingCentre (earBoxWidth, boxHeight);
+            masterRow.removeFromRight (12);
+        }
+
         // A window too narrow for all of the controls row gives the two noise boxes a place at
         // the right end of the master row rather than squeezing any control to nothing.
         if (layout.calibrationBoxesInMasterRow)

@@ -43,6 +43,10 @@ struct EditorLayout
     juce::Rectangle<int> bottomBlock;
     juce::Rectangle<int> masterGainLabel;
     juce::Rectangle<int> masterGainSlider;
+
+    /** The ear box, at the right end of the master row in both modes: which ear is worked on
+        matters to calibration and to fine-tuning alike. */
+    juce::Rectangle<int> earBox;
     juce::Rectangle<int> selectedBandInfo;
 
     /** Set when the row is too narrow for the two noise boxes: they sit at the right end of
@@ -78,6 +82,7 @@ struct EditorLayout
     static constexpr int roomyBandWidthBoxWidth = 200;
     static constexpr int compactToggleWidth = 184;
     static constexpr int compactABWidth = 76;
+    static constexpr int earBoxWidth = 108;
     static constexpr int compactCommitWidth = 104;
     static constexpr int mutedBannerHeight = 32;
     static constexpr int minimumGroupGap = 10;

@@ -51,6 +51,15 @@ bool SelectedBandInfoComponent::setBandInfo (int band, double frequencyHz, float
     return true;
 }
 
+void SelectedBandInfoComponent::setEarName (const juce::String& name)
+{
+    if (name == earName)
+        return;
+
+    earName = name;
+    repaint();
+}
+
 void SelectedBandInfoComponent::resized()
 {
     auto area = getLocalBounds().reduced (10, 8);
@@ -87,5 +96,13 @@ void SelectedBandInfoComponent::paint (juce::Graphics& g)
     draw ("Gain", row.removeFromLeft (std::min (40, row.getWidth())), Palette::textDim, 10.0f);
     draw (formatGainText (bandGainDb), row, gainTextColour (bandGainDb), 13.5f);
 
-    draw ("Double-click node to reset", content.removeFromTop (16), Palette::textDim.withAlpha (0.9f), 10.0f);
+    auto hintRow = content.removeFromTop (16);
+
+    if (earName.isNotEmpty())
+    {
+        const auto colour = earName.startsWith ("Left") ? Palette::earLeft : Palette::earRight;
+        draw (earName, hintRow.removeFromLeft (70), colour, 11.0f);
+    }
+
+    draw ("Double-click node to reset", hintRow, Palette::textDim.withAlpha (0.9f), 10.0f);
 }

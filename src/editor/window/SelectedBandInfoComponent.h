@@ -21,6 +21,10 @@ public:
         Returns whether it changed. */
     bool setBandInfo (int band, double frequencyHz, float gainDb);
 
+    /** The ear the shown value is of ("Left Ear", "Right Ear"), or empty for both ears. */
+    void setEarName (const juce::String& name);
+    const juce::String& getEarName() const noexcept { return earName; }
+
     int getBandIndex() const noexcept { return bandIndex; }
     double getBandFrequency() const noexcept { return bandFrequencyHz; }
     float getBandGain() const noexcept { return bandGainDb; }
@@ -35,6 +39,7 @@ private:
     int bandIndex = 0;
     double bandFrequencyHz = 20.0;
     float bandGainDb = 0.0f;
+    juce::String earName;
 
     juce::TextButton auditionButton { "Audition" };
 

@@ -1,5 +1,6 @@
 #include "editor/window/TransportControls.h"
 
+#include "editor/look/DisplayTexts.h"
 #include "editor/look/Palette.h"
 #include "engine/NoiseMode.h"
 #include "engine/ZadaruzorOvovadidedAudioProcessor.h"
@@ -69,6 +70,16 @@ TransportControls::TransportControls (ZadaruzorOvovadidedAudioProcessor& p, std:
     bandWidthBox.setTooltip ("Band noise width (band-pass filter bandwidth).");
     styleComboBox (bandWidthBox);
 
+    earBox.setComponentID ("earBox");
+
+    for (int ear = 0; ear < 3; ++ear)
+        earBox.addItemWithCaption (earName (ear), ear + 1, ear == 0 ? "Both" : (ear == 1 ? "Left" : "Right"));
+
+    earBox.setSelectedId (1, juce::dontSendNotification);
+    earBox.setTooltip ("Ear: calibrate and edit both ears together, or the left or the right one on its own. "
+                       "In one ear the test noise plays in that ear only, and Flat and Audition act on it.");
+    styleComboBox (earBox);
+
     playReferenceButton.onClick = [this] { startReference(); };
     stopButton.onClick = [this] { stopNoise(); };
     flatButton.onClick = [this] { abButtonClicked (flatButton, true); };
@@ -90,7 +101,7 @@ void TransportControls::addTo (juce::Component& window)
         window.addAndMakeVisible (button);
     }
 
-    for (auto* control : std::initializer_list<juce::Component*> { &fineTuneToggle, &noiseBox, &bandWidthBox })
+    for (auto* control : std::initializer_list<juce::Component*> { &fineTuneToggle, &noiseBox, &bandWidthBox, &earBox })
         window.addAndMakeVisible (control);
 }
 
@@ -114,6 +125,7 @@ void TransportControls::layOut (const EditorLayout& layout)
     stopButton.setBounds (layout.stopButton);
     noiseBox.setBounds (layout.noiseBox);
     bandWidthBox.setBounds (layout.bandWidthBox);
+    earBox.setBounds (layout.earBox);
 
     for (auto* component : std::initializer_list<juce::Component*> { &playReferenceButton, &stopButton, &noiseBox, &bandWidthBox })
         component->setVisible (! fineTune);

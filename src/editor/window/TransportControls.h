@@ -68,6 +68,14 @@ public:
     CompactComboBox noiseBox;
     CompactComboBox bandWidthBox;
 
+    /** Which ear is calibrated and edited: ids 1 Both Ears, 2 Left Ear, 3 Right Ear. What a
+        choice does to the curve belongs to the window, which sets its onChange. */
+    CompactComboBox earBox;
+
+    /** The ear the box shows, 0 both, 1 left, 2 right. */
+    int getSelectedEar() const { return juce::jlimit (0, 2, earBox.getSelectedId() - 1); }
+    void showSelectedEar (int ear) { earBox.setSelectedId (juce::jlimit (0, 2, ear) + 1, juce::dontSendNotification); }
+
 private:
     void bandWidthChanged();
     void abButtonClicked (juce::TextButton& button, bool flat);

@@ -191,6 +191,8 @@ void ZadaruzorOvovadidedAudioProcessorEditor::wireCallbacks()
 
     bandSliders.onBandChange = [this] (int band) { document.handleBandChange (band); };
 
+    transport.earBox.onChange = [this] { earChosen(); };
+
     selectedBandInfo.onAuditionStart = [this] (int band) { startAudition (band); };
     selectedBandInfo.onAuditionEnd = [this] { audioProcessor.setAuditionActive (false); };
 }
@@ -327,7 +329,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::selectBand (int band)
 {
     selectedBand = clampBand (band);
     audioProcessor.setNoiseBand (selectedBand);
-    selectedBandInfo.setBandInfo (selectedBand, bandCentreFrequency (selectedBand), document.workingGains[(size_t) selectedBand]);
+    showSelectedBandInfo (selectedBand);
     graph.repaint();
 }
 
@@ -338,6 +340,42 @@ void ZadaruzorOvovadidedAudioProcessorEditor::startAudition (int band)
 
     audioProcessor.setAuditionBand (clampBand (band));
     audioProcessor.setAuditionActive (true);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::showSelectedBandInfo (int band)
+{
+    const auto b = clampBand (band);
+    selectedBandInfo.setEarName (document.workingEars.perEar && document.selectedEar != 0 ? earName (document.selectedEar) : juce::String());
+    selectedBandInfo.setBandInfo (b, bandCentreFrequency (b), document.shownBandValue (b));
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::earChosen()
+{
+    const auto ear = transport.getSelectedEar();
+
+    if (ear == document.selectedEar)
+        return;
+
+    // Choosing one ear of a linked curve separates the ears: an edit, undone like any other.
+    const auto before = currentSnapshot();
+    document.selectEar (ear);
+    editHistory.recordEdit (before, currentSnapshot());
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::linkEars (CurveDocument::EarJoin join)
+{
+    const auto before = currentSnapshot();
+    document.linkEars (join);
+    editHistory.recordEdit (before, currentSnapshot());
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::documentChanged()
+{
+    // The ear may have changed under the box (undo, a restored project, linking the ears).
+    transport.showSelectedEar (document.selectedEar);
+    audioProcessor.setSelectedEar (document.selectedEar);
+    showSelectedBandInfo (selectedBand);
+    repaint();
 }
 
 //==============================================================================
@@ -444,7 +482,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applyPreferences (const Preference
     // parameters keep their values until the next commit, as after a window opens over a
     // curve outside the limit; in fine-tune mode the equaliser follows the screen.
     document.correctionLimitChanged();
-    selectedBandInfo.setBandInfo (selectedBand, bandCentreFrequency (selectedBand), document.workingGains[(size_t) selectedBand]);
+    showSelectedBandInfo (selectedBand);
 
     setCompareFlat (transport.isCompareFlat());
     graph.setTooltip (readPreferences().prefShowNodeTooltips ? FrequencyGraphComponent::defaultTooltip : "");
@@ -561,7 +599,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::touchRecentCurve (const juce::File
 void ZadaruzorOvovadidedAudioProcessorEditor::bandValueChanged (int band)
 {
     if (band == selectedBand)
-        selectedBandInfo.setBandInfo (band, bandCentreFrequency (band), document.workingGains[(size_t) clampBand (band)]);
+        showSelectedBandInfo (band);
 
     graph.repaint();
     header.calibrationProgress.repaint();

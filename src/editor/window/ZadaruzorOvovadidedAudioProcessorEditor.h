@@ -101,8 +101,9 @@ public:
     void calibrationChanged() override { header.calibrationProgress.repaint(); }
     void curveDisplaysChanged() override { repaint(); }
 
-    float getBandGain (int band) const override { return bandSliders.getGain (band); }
-    void setBandGain (int band, float gainDb) override { bandSliders.setGain (band, gainDb, juce::sendNotificationSync); }
+    // The graph shows and edits the selected ear of a per-ear curve.
+    float getBandGain (int band) const override { return document.shownBandValue (band); }
+    void setBandGain (int band, float gainDb) override { document.setEarBandValue (band, gainDb); }
 
     //==============================================================================
     // Edit history of the working curve: one entry per gesture.
@@ -209,7 +210,7 @@ private:
     juce::Component& getWindowComponent() override { return *this; }
 
     // CurveDocument::Controls
-    float getBandValue (int band) const override { return getBandGain (band); }
+    float getBandValue (int band) const override { return bandSliders.getGain (band); }
     void setBandValue (int band, float gainDb, bool notify) override;
     float getMasterGain() const override { return masterGain.getValue(); }
     void setMasterGain (float value, bool notify) override { masterGain.setValueFromWindow (value, notify); }
@@ -223,7 +224,7 @@ private:
     void rememberLastActiveCurve (const juce::File& curveFile) override { library.writeLastActiveCurve (curveFile); }
     void bandValueChanged (int band) override;
     void commitStatusChanged (const juce::String& commitCaption) override;
-    void documentChanged() override { repaint(); }
+    void documentChanged() override;
     void offerNewCurveForWorkingValues() override { curveCommands.offerNewCurveForWorkingValues(); }
     void curveWriteFailed (const juce::File& file, bool wasPermanentSave) override { curveCommands.reportCurveWriteFailure (file, wasPermanentSave); }
 
@@ -237,6 +238,9 @@ private:
     void fineTuneToggleClicked();
     void followHostChanges (bool stateRestored);
     void followRestoredState();
+    void earChosen();
+    void linkEars (CurveDocument::EarJoin join) override;
+    void showSelectedBandInfo (int band);
     void followFineTuneParameter();
     void masterGainChanged();
     BandGains readBandParameters() const { return ProcessorParameters::readBands (audioProcessor, document.appliedGains); }

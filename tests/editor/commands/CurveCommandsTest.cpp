@@ -747,6 +747,7 @@ TEST_F (CurveCommandsTest, MainMenuFollowsTheOpenCurveAndItsChanges)
         "Undo #30000 (disabled)",
         "Redo #30001 (disabled)",
         "---",
+        "Link Ears... #20001 (disabled)",
         "Reset to factory defaults... #20000",
         "---",
         "[EQ]",

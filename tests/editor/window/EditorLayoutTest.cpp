@@ -40,6 +40,7 @@ std::vector<std::pair<const char*, juce::Rectangle<int>>> controlsOf (const Edit
         { "fine-tune", layout.fineTuneToggle },
         { "master label", layout.masterGainLabel },
         { "master slider", layout.masterGainSlider },
+        { "ear box", layout.earBox },
         { "band info", layout.selectedBandInfo },
         { "graph", layout.graph },
     };
@@ -79,7 +80,9 @@ TEST (EditorLayout, MatchesTheTableAtTheMinimumDefaultAndMaximumSizes)
 
         const auto boxRow = c.boxesInMasterRow ? layout.masterGainSlider : layout.controlsRow;
         EXPECT_EQ (layout.noiseBox.getCentreY(), boxRow.getCentreY());
-        EXPECT_EQ (layout.bandWidthBox.getRight(), c.boxesInMasterRow ? c.width - 12 : layout.noiseBox.getRight() + 6 + c.bandWidthBoxWidth);
+        EXPECT_EQ (layout.bandWidthBox.getRight(), c.boxesInMasterRow ? c.width - 12 - EditorLayout::earBoxWidth - 12 : layout.noiseBox.getRight() + 6 + c.bandWidthBoxWidth);
+        EXPECT_EQ (layout.earBox.getRight(), c.width - 12);
+        EXPECT_EQ (layout.earBox.getCentreY(), layout.masterGainSlider.getCentreY());
 
         EXPECT_EQ (layout.commitButton.getWidth(), 120);
         EXPECT_EQ (layout.flatButton.getWidth(), 92);
@@ -165,7 +168,8 @@ TEST (EditorLayout, PlacesTheHeaderAndBottomBlockAtTheDefaultSize)
     EXPECT_EQ (layout.graph, juce::Rectangle<int> (12, 78, 956, 298));
     EXPECT_EQ (layout.controlsRow, juce::Rectangle<int> (12, 386, 956, 42));
     EXPECT_EQ (layout.masterGainLabel, juce::Rectangle<int> (12, 438, 110, 54));
-    EXPECT_EQ (layout.masterGainSlider, juce::Rectangle<int> (122, 438, 846, 54));
+    EXPECT_EQ (layout.masterGainSlider, juce::Rectangle<int> (122, 438, 726, 54));
+    EXPECT_EQ (layout.earBox, juce::Rectangle<int> (860, 444, 108, 42));
     EXPECT_EQ (layout.selectedBandInfo, juce::Rectangle<int> (12, 498, 956, 50));
 }
 
