@@ -96,15 +96,23 @@ double graphicResponseDb (const std::vector<ApoConfig::GraphicPoint>& points, do
 }
 } // namespace
 
-double ApoConfig::responseDb (double frequencyHz, double sampleRate) const noexcept
+double ApoConfig::responseDb (double frequencyHz, double sampleRate, int channel) const noexcept
 {
+    const auto ear = earOfChannel (channel);
     double sum = 0.0;
 
     for (const auto& filter : filters)
-        sum += filterResponseDb (filter, frequencyHz, sampleRate);
+        if ((filter.ears & ear) != 0)
+            sum += filterResponseDb (filter, frequencyHz, sampleRate);
 
-    for (const auto& points : graphicEqs)
-        sum += graphicResponseDb (points, frequencyHz);
+    for (const auto& graphicEq : graphicEqs)
+        if ((graphicEq.ears & ear) != 0)
+            sum += graphicResponseDb (graphicEq.points, frequencyHz);
 
     return sum;
+}
+
+double ApoConfig::responseDb (double frequencyHz, double sampleRate) const noexcept
+{
+    return 0.5 * (responseDb (frequencyHz, sampleRate, 0) + responseDb (frequencyHz, sampleRate, 1));
 }

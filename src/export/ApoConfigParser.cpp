@@ -277,6 +277,58 @@ std::optional<std::vector<ApoConfig::GraphicPoint>> readGraphicEq (const juce::S
     return points;
 }
 
+/** The part of a Channel line after its colon: the ears among the channels it names ("L",
+    "R", "all", the other speaker names, or 1-based indices, "1" and "2" being left and right),
+    or nothing when a word in it is not a channel. */
+std::optional<ApoConfig::Ears> readChannels (const juce::String& body)
+{
+    static const juce::StringArray otherChannels { "c", "sub", "rl", "rr", "rc", "sl", "sr" };
+
+    const auto words = wordsOf (body);
+
+    if (words.isEmpty())
+        return std::nullopt;
+
+    int ears = ApoConfig::noEar;
+
+    for (const auto& word : words)
+    {
+        const auto w = word.toLowerCase();
+
+        if (w == "all")
+        {
+            ears |= ApoConfig::bothEars;
+        }
+        else if (w == "l")
+        {
+            ears |= ApoConfig::leftEar;
+        }
+        else if (w == "r")
+        {
+            ears |= ApoConfig::rightEar;
+        }
+        else if (w.containsOnly ("0123456789"))
+        {
+            // Compared as text, so an index of any length is read without overflowing.
+            const auto index = w.trimCharactersAtStart ("0");
+
+            if (index.isEmpty())
+                return std::nullopt; // channel 0 does not exist
+
+            if (index == "1")
+                ears |= ApoConfig::leftEar;
+            else if (index == "2")
+                ears |= ApoConfig::rightEar;
+        }
+        else if (! otherChannels.contains (w))
+        {
+            return std::nullopt;
+        }
+    }
+
+    return static_cast<ApoConfig::Ears> (ears);
+}
+
 /** "filter", "filter 1" or "filter1" before the colon. */
 bool isFilterCommand (const juce::String& command)
 {
@@ -293,6 +345,9 @@ ApoConfig ApoConfigParser::parse (const juce::String& text)
 
     if (normalised[0] == 0xfeff)
         normalised = normalised.substring (1);
+
+    // Until the first Channel line, everything applies to every channel.
+    auto selected = ApoConfig::bothEars;
 
     for (const auto& rawLine : juce::StringArray::fromTokens (normalised, "\n", {}))
     {
@@ -317,20 +372,44 @@ ApoConfig ApoConfigParser::parse (const juce::String& text)
 
             if (result != FilterLine::malformed)
             {
-                ++config.filterLines;
                 read = true;
 
-                if (result == FilterLine::enabled)
-                    config.filters.push_back (filter);
+                if (selected == ApoConfig::noEar)
+                {
+                    ++config.otherChannelLines;
+                }
+                else
+                {
+                    ++config.filterLines;
+
+                    if (result == FilterLine::enabled)
+                    {
+                        filter.ears = selected;
+                        config.filters.push_back (filter);
+                    }
+                }
             }
         }
         else if (command.equalsIgnoreCase ("graphiceq"))
         {
             if (auto points = readGraphicEq (body))
             {
-                config.graphicEqs.push_back (std::move (*points));
                 read = true;
+
+                if (selected == ApoConfig::noEar)
+                    ++config.otherChannelLines;
+                else
+                    config.graphicEqs.push_back ({ std::move (*points), selected });
             }
+        }
+        else if (command.equalsIgnoreCase ("channel"))
+        {
+            const auto ears = readChannels (body);
+            read = ears.has_value();
+
+            // A selection that cannot be read might name either ear or neither; what follows
+            // it is for channels unknown, so it is applied to no ear rather than guessed at.
+            selected = ears.value_or (ApoConfig::noEar);
         }
         else if (command.equalsIgnoreCase ("preamp"))
         {

@@ -21,8 +21,17 @@
 
     Filter types: PK (peak), LS/LSC (low shelf), HS/HSC (high shelf), LP/LPQ (low-pass),
     HP/HPQ (high-pass), NO (notch). A missing Q means 0.7071, or 30 for a notch. The fixed-slope
-    shelves ("LS 6dB"), band- and all-pass filters and every other command ("Channel:",
-    "Include:", "Convolution:", ...) are skipped. */
+    shelves ("LS 6dB"), band- and all-pass filters and every other command ("Include:",
+    "Convolution:", ...) are skipped.
+
+    `Channel:` selects the channels the Filter and GraphicEQ lines after it apply to, as in
+    Equalizer APO: a list of "L", "R", "C", "SUB", "RL", "RR", "RC", "SL", "SR", "all" and
+    1-based channel indices ("Channel: L", "Channel: 2 C", "Channel: all"). Lines before the
+    first one apply to both ears. Of the channels only the left and right are headphones' ears:
+    a line after "Channel: C" applies to neither and is counted apart
+    (ApoConfig::otherChannelLines). A Channel line with a word that is not a channel is
+    skipped, and the lines after it apply to neither ear until the next Channel line. The
+    preamp is recorded whatever channels are selected (an import of the shape ignores it). */
 class ApoConfigParser
 {
 public:

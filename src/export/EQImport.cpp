@@ -95,15 +95,22 @@ EQImport::Result EQImport::importText (const juce::String& text, float correctio
     result.filterLines = config.filterLines;
     result.graphicEqLines = (int) config.graphicEqs.size();
     result.skippedLines = config.skippedLines;
+    result.otherChannelLines = config.otherChannelLines;
 
     if (! config.hasUsableLine())
     {
-        result.problem = "Sonvel reads Equalizer APO configuration text: \"Filter:\" and \"GraphicEQ:\" lines.";
+        result.problem = "Sonvel reads Equalizer APO configuration text: \"Filter:\" and \"GraphicEQ:\" lines";
+
+        if (config.otherChannelLines > 0)
+            result.problem << " for the left and right channels";
+
+        result.problem << ".";
         return result;
     }
 
     result.ok = true;
-    result.gains = bandGainsFor (config, correctionLimitDb, readingRateFor (text));
+    result.ears = earGainsFor (config, correctionLimitDb, readingRateFor (text));
+    result.gains = result.ears.mean();
     return result;
 }
 
@@ -113,6 +120,16 @@ std::array<double, kNumBands> EQImport::responseAtBandCentres (const ApoConfig& 
 
     for (int band = 0; band < kNumBands; ++band)
         response[(size_t) band] = config.responseDb (exactBandCentreFrequency (band), sampleRate);
+
+    return response;
+}
+
+std::array<double, kNumBands> EQImport::earResponseAtBandCentres (const ApoConfig& config, int channel, double sampleRate)
+{
+    std::array<double, kNumBands> response {};
+
+    for (int band = 0; band < kNumBands; ++band)
+        response[(size_t) band] = config.responseDb (exactBandCentreFrequency (band), sampleRate, channel);
 
     return response;
 }
@@ -147,21 +164,33 @@ double EQImport::readingRateFor (const juce::String& text)
     return kSampleRate;
 }
 
-BandGains EQImport::bandGainsFor (const ApoConfig& config, float correctionLimitDb, double sampleRate)
+EarGains EQImport::earGainsFor (const ApoConfig& config, float correctionLimitDb, double sampleRate)
 {
     const auto limit = std::isfinite (correctionLimitDb) ? std::abs (correctionLimitDb) : 0.0f;
-    const auto responses = responseAtBandCentres (config, sampleRate);
-    BandGains gains {};
 
-    for (int band = 0; band < kNumBands; ++band)
-    {
-        const auto response = (float) responses[(size_t) band];
-        const auto limited = std::isfinite (response) ? juce::jlimit (-limit, limit, response) : 0.0f;
-        // In double, so a value lands on the float nearest its decimal (0.3f, not 0.3f + 1 ulp).
-        gains[(size_t) band] = (float) (std::round ((double) limited * kBandStepsPerDb) / kBandStepsPerDb);
-    }
+    const auto valuesOf = [&] (int channel) {
+        const auto responses = earResponseAtBandCentres (config, channel, sampleRate);
+        BandGains gains {};
 
-    return gains;
+        for (int band = 0; band < kNumBands; ++band)
+        {
+            const auto response = (float) responses[(size_t) band];
+            const auto limited = std::isfinite (response) ? juce::jlimit (-limit, limit, response) : 0.0f;
+            // In double, so a value lands on the float nearest its decimal (0.3f, not 0.3f + 1 ulp).
+            gains[(size_t) band] = (float) (std::round ((double) limited * kBandStepsPerDb) / kBandStepsPerDb);
+        }
+
+        return gains;
+    };
+
+    // Compared after the limit and the step: two sections that differ only by less than a
+    // band step, or only beyond the limit, make the same curve for both ears.
+    return EarGains::separate (valuesOf (0), valuesOf (1));
+}
+
+BandGains EQImport::bandGainsFor (const ApoConfig& config, float correctionLimitDb, double sampleRate)
+{
+    return earGainsFor (config, correctionLimitDb, sampleRate).mean();
 }
 
 juce::String EQImport::suggestedCurveName (const juce::File& file)
@@ -200,6 +229,9 @@ juce::String EQImport::summary (const Result& result)
 
     if (result.skippedLines > 0)
         text << ", " << counted (result.skippedLines, "line", "lines") << " skipped";
+
+    if (result.otherChannelLines > 0)
+        text << ", " << counted (result.otherChannelLines, "line", "lines") << " for other channels skipped";
 
     return text + ".";
 }

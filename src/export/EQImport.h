@@ -1,5 +1,6 @@
 #pragma once
 
+#include "curve/EarGains.h"
 #include "engine/BandLayout.h"
 #include "export/ApoConfig.h"
 
@@ -11,7 +12,11 @@
     see ApoConfigParser): the configuration's magnitude response at 48 kHz (or at the rate our
     own export names in its comment line) read at the 24 band centres, each limited to the
     correction limit in use. The preamp is left out: it sets a
-    level, not a shape, and the curve is then finished by ear. */
+    level, not a shape, and the curve is then finished by ear.
+
+    Each ear is read from the lines that apply to its channel (see ApoConfigParser's
+    `Channel:`): a file whose left and right responses come out different at the band step
+    gives a per-ear curve, any other a linked one. */
 class EQImport
 {
 public:
@@ -27,12 +32,20 @@ public:
         /** Why the file was refused, for the user; empty when ok. */
         juce::String problem;
 
+        /** The values for each ear. */
+        EarGains ears {};
+
+        /** ears.mean(), for a reader that takes one set of values: the values themselves for
+            a linked curve. A per-ear curve's mean can fall between two band steps. */
         BandGains gains {};
 
         /** What was read, for telling the user. */
         int filterLines = 0;
         int graphicEqLines = 0;
         int skippedLines = 0;
+
+        /** Filter and GraphicEQ lines for channels other than left and right. */
+        int otherChannelLines = 0;
     };
 
     /** Reads, parses and converts a file. Refused: a file that cannot be read, one larger than
@@ -44,8 +57,11 @@ public:
     static Result importText (const juce::String& text, float correctionLimitDb);
 
     /** The configuration's magnitude response in dB at each band centre at `sampleRate`, as it
-        is (the preamp left out). */
+        is (the preamp left out): the mean of the two ears'. */
     static std::array<double, kNumBands> responseAtBandCentres (const ApoConfig& config, double sampleRate = kSampleRate);
+
+    /** The same for one ear's channel alone (0 left, 1 right). */
+    static std::array<double, kNumBands> earResponseAtBandCentres (const ApoConfig& config, int channel, double sampleRate = kSampleRate);
 
     /** The rate a configuration is read at: the one our own export names in its comment line
         ("# Name: Sonvel correction, 24 peaking filters designed at 44100 Hz") when it is one of
@@ -55,8 +71,13 @@ public:
     /** Band values are held in 0.1 dB steps (the band parameters' and sliders' step). */
     static constexpr double kBandStepsPerDb = 10.0;
 
-    /** The configuration's response at each band centre, limited to +-correctionLimitDb and
-        rounded to the band step, so the new curve holds exactly what its file says. */
+    /** Each ear's response at each band centre, limited to +-correctionLimitDb and rounded to
+        the band step, so the new curve holds exactly what its file says; linked when the two
+        ears come out equal. */
+    static EarGains earGainsFor (const ApoConfig& config, float correctionLimitDb, double sampleRate = kSampleRate);
+
+    /** earGainsFor's mean: for a configuration that applies to both ears alike, the values
+        on the band step. */
     static BandGains bandGainsFor (const ApoConfig& config, float correctionLimitDb, double sampleRate = kSampleRate);
 
     /** The name the New Curve dialog suggests: the file name without its extension, and
@@ -65,6 +86,7 @@ public:
         nothing is left. */
     static juce::String suggestedCurveName (const juce::File& file);
 
-    /** "10 filters and 1 GraphicEQ line read, 2 lines skipped." */
+    /** "10 filters and 1 GraphicEQ line read, 2 lines skipped, 4 lines for other channels
+        skipped." */
     static juce::String summary (const Result& result);
 };

@@ -106,6 +106,31 @@ juce::String smoothingName (int smoothing)
             return "Medium";
     }
 }
+
+juce::String exportBody (ExportType validType, const ExportSource& source, const ExportPreferences& preferences, int bandNoiseWidth)
+{
+    switch (validType)
+    {
+        case exportType10Band:
+            return write10BandExport (source, preferences);
+        case exportType5Band:
+            return write5BandExport (source, preferences);
+        case exportTypeParametric:
+            return writeParametricExport (source, preferences);
+        case exportTypeEqualizerApo: // configurations have no body of this kind
+        case exportTypeGraphicEq:
+        case exportType24Band:
+        default:
+            return write24BandExport (source, preferences, bandNoiseWidth);
+    }
+}
+
+/** A heading that stands apart from the bodies' own underlined titles. */
+juce::String earHeading (const char* ear)
+{
+    const juce::String title (ear);
+    return "##### " + title + " #####\n\n";
+}
 } // namespace
 
 juce::String write24BandExport (const ExportSource& source, const ExportPreferences& preferences, int bandNoiseWidth)
@@ -205,17 +230,27 @@ juce::String buildExportDocument (const juce::String& curveName,
                                   int bandNoiseWidth,
                                   int configurationRate)
 {
+    return buildExportDocumentForEars (curveName, EarGains::linked (gains), type, preferences, bandNoiseWidth, configurationRate);
+}
+
+juce::String buildExportDocumentForEars (const juce::String& curveName,
+                                         const EarGains& gains,
+                                         ExportType type,
+                                         const ExportPreferences& preferences,
+                                         int bandNoiseWidth,
+                                         int configurationRate)
+{
     const auto validType = validExportType (type);
 
     // Configurations are read by the equaliser as they are, so they carry no instructions for
     // a person, and they are made from the curve as the plug-in applies it, not smoothed.
     if (validType == exportTypeEqualizerApo)
-        return writeEqualizerApoExport (curveName, gains, configurationRate);
+        return writeEqualizerApoExportForEars (curveName, gains, configurationRate);
 
     if (validType == exportTypeGraphicEq)
-        return writeGraphicEqExport (gains, configurationRate);
+        return writeGraphicEqExportForEars (gains, configurationRate);
 
-    const ExportSource source { curveName.isEmpty() ? juce::String ("Curve") : curveName, gains };
+    const auto name = curveName.isEmpty() ? juce::String ("Curve") : curveName;
 
     juce::String text;
     text << "EQ EXPORT (" << exportTypeDisplayName (validType) << ")\n"
@@ -224,21 +259,21 @@ juce::String buildExportDocument (const juce::String& curveName,
          << "\n"
          << "Instructions:\n"
          << "- Copy these values into your EQ.\n"
-         << "- If your EQ can't match exactly, prefer matching the largest peaks/dips first.\n"
-         << "\n";
+         << "- If your EQ can't match exactly, prefer matching the largest peaks/dips first.\n";
 
-    switch (validType)
-    {
-        case exportType10Band:
-            return text + write10BandExport (source, preferences);
-        case exportType5Band:
-            return text + write5BandExport (source, preferences);
-        case exportTypeParametric:
-            return text + writeParametricExport (source, preferences);
-        case exportTypeEqualizerApo: // returned above
-        case exportTypeGraphicEq:
-        case exportType24Band:
-        default:
-            return text + write24BandExport (source, preferences, bandNoiseWidth);
-    }
+    if (! gains.perEar)
+        return text << "\n"
+                    << exportBody (validType, { name, gains.left }, preferences, bandNoiseWidth);
+
+    // Each ear is prepared on its own: smoothing and the limit work along the bands of one
+    // set of values, never across the two ears.
+    text << "- This curve has its own values for each ear: set your EQ's left channel from\n"
+         << "  LEFT EAR and its right channel from RIGHT EAR.\n"
+         << "\n"
+         << earHeading ("LEFT EAR")
+         << exportBody (validType, { name, gains.left }, preferences, bandNoiseWidth)
+         << earHeading ("RIGHT EAR")
+         << exportBody (validType, { name, gains.right }, preferences, bandNoiseWidth);
+
+    return text;
 }

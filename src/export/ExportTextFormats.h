@@ -26,6 +26,30 @@ juce::String buildExportDocument (const juce::String& curveName,
                                   int bandNoiseWidth,
                                   int configurationRate = kDefaultConfigurationRate);
 
+/** The document for a curve that may hold a set of values for each ear. A linked curve gives
+    the document above, byte for byte. For a per-ear curve the configuration types are
+    writeEqualizerApoExportForEars and writeGraphicEqExportForEars; the other types print the
+    header (with one more instruction line) and then the body twice, each prepared from one
+    ear's values, under a "LEFT EAR" and a "RIGHT EAR" heading. */
+juce::String buildExportDocumentForEars (const juce::String& curveName,
+                                         const EarGains& gains,
+                                         ExportType type,
+                                         const ExportPreferences& preferences,
+                                         int bandNoiseWidth,
+                                         int configurationRate = kDefaultConfigurationRate);
+
+/** buildExportDocumentForEars as an overload of buildExportDocument (see IfEarGains). */
+template <typename Ears, IfEarGains<Ears> = 0>
+juce::String buildExportDocument (const juce::String& curveName,
+                                  const Ears& gains,
+                                  ExportType type,
+                                  const ExportPreferences& preferences,
+                                  int bandNoiseWidth,
+                                  int configurationRate = kDefaultConfigurationRate)
+{
+    return buildExportDocumentForEars (curveName, gains, type, preferences, bandNoiseWidth, configurationRate);
+}
+
 /** The body writers. Each prepares its own copy of the curve; `source.curveName` is printed
     as given. */
 juce::String write24BandExport (const ExportSource& source, const ExportPreferences& preferences, int bandNoiseWidth);

@@ -3,6 +3,7 @@
 #include "engine/CurveCases.h"
 #include "export/ApoConfigParser.h"
 #include "export/EqualizerApoExport.h"
+#include "export/PerEarCurve.h"
 
 #include "storage/JucePrinting.h"
 #include "storage/TemporaryFolder.h"
@@ -91,7 +92,7 @@ std::vector<ParseCase> parseCases()
           1,
           1,
           0,
-          14 },
+          13 },
         { "values out of range",
           "Filter: ON PK Fc 0 Hz Gain 1 dB Q 1\nFilter: ON PK Fc 24000 Hz Gain 1 dB Q 1\nFilter: ON PK Fc 96000 Hz Gain 1 dB Q 1\n"
           "Filter: ON PK Fc -100 Hz Gain 1 dB Q 1\nFilter: ON PK Fc 1000 Hz Gain 1 dB Q 0\nFilter: ON PK Fc 1000 Hz Gain 1 dB Q -1\n"
@@ -362,7 +363,7 @@ TEST (EQImport, SummaryCountsWhatWasReadAndSkipped)
     const auto summaryOf = [] (const juce::String& text) { return EQImport::summary (EQImport::importText (text, 12.0f)); };
 
     EXPECT_EQ (summaryOf (publishedParametric), "10 filters read.");
-    EXPECT_EQ (summaryOf ("Filter: ON PK Fc 1000 Hz Gain 1 dB Q 1\nChannel: L\n"), "1 filter read, 1 line skipped.");
+    EXPECT_EQ (summaryOf ("Filter: ON PK Fc 1000 Hz Gain 1 dB Q 1\nChannel: L\nx\n"), "1 filter read, 1 line skipped.");
     EXPECT_EQ (summaryOf (graphicLine127() + "\nFilter: ON PK Fc 1000 Hz Gain 1 dB Q 1\nFilter: OFF\nx\ny\n"),
                "2 filters and 1 GraphicEQ line read, 2 lines skipped.");
 }
@@ -385,4 +386,184 @@ TEST (EQImport, SuggestedNameIsTheFileNameWithoutTheTypeAtItsEnd)
 
     for (const auto& c : cases)
         EXPECT_EQ (EQImport::suggestedCurveName (juce::File ("/tmp/" + juce::String (c.fileName))), c.name) << c.fileName;
+}
+
+namespace
+{
+struct ChannelCase
+{
+    const char* name;
+    juce::String text;
+    int leftLines;  // Filter and GraphicEQ lines applied to the left ear
+    int rightLines; // ... and to the right
+    int otherChannelLines;
+    int skippedLines;
+};
+
+std::vector<ChannelCase> channelCases()
+{
+    const juce::String f ("Filter: ON PK Fc 1000 Hz Gain -3 dB Q 1\n");
+    const juce::String g ("GraphicEQ: 20 -1; 20000 -2\n");
+
+    return {
+        { "no Channel line", f + g, 2, 2, 0, 0 },
+        { "left then right", "Channel: L\n" + f + "Channel: R\n" + f + g, 1, 2, 0, 0 },
+        { "lines before the first Channel line", f + "Channel: R\n" + f, 1, 2, 0, 0 },
+        { "both by name", "Channel: L R\n" + f, 1, 1, 0, 0 },
+        { "all", "Channel: R\n" + f + "Channel: all\n" + g, 1, 2, 0, 0 },
+        { "indices from 1", "Channel: 1\n" + f + "Channel: 2\n" + f + f, 1, 2, 0, 0 },
+        { "leading zeros", "Channel: 002\n" + f, 0, 1, 0, 0 },
+        { "any case", "channel: l\n" + f + "CHANNEL: ALL\n" + f, 2, 1, 0, 0 },
+        { "right among others", "Channel: 2 C\n" + f, 0, 1, 0, 0 },
+        { "other channels only",
+          "Channel: C\n" + f + "Channel: SUB RL RR RC SL SR 3 8\n" + g + "Filter: OFF\nChannel: 99999999999999999999999\n" + f,
+          0,
+          0,
+          4,
+          0 },
+        { "back to the ears after other channels", "Channel: C\n" + f + "Channel: L\n" + f, 1, 0, 1, 0 },
+        { "unreadable selections apply to no ear",
+          "Channel: X\n" + f + "Channel:\n" + f + "Channel: 0\n" + f + "Channel: L X\n" + g + "Channel: L, R\n" + f,
+          0,
+          0,
+          5,
+          5 },
+        { "an unreadable selection lasts until the next", "Channel: left\n" + f + "Channel: all\n" + f, 1, 1, 1, 1 },
+    };
+}
+
+int linesFor (const ApoConfig& config, ApoConfig::Ears ear)
+{
+    int count = 0;
+
+    for (const auto& filter : config.filters)
+        count += (filter.ears & ear) != 0 ? 1 : 0;
+
+    for (const auto& graphicEq : config.graphicEqs)
+        count += (graphicEq.ears & ear) != 0 ? 1 : 0;
+
+    return count;
+}
+
+/** Two different sections, as a user who measured each ear would write them. */
+const char* const leftSection = "Filter 1: ON LSC Fc 105 Hz Gain 5.8 dB Q 0.70\n"
+                                "Filter 2: ON PK Fc 1307 Hz Gain 2.1 dB Q 1.67\n"
+                                "Filter 3: ON PK Fc 5338 Hz Gain 4.4 dB Q 4.41\n"
+                                "Filter 4: ON HSC Fc 10000 Hz Gain -1.8 dB Q 0.70\n";
+const char* const rightSection = "Filter 1: ON LSC Fc 105 Hz Gain 4.2 dB Q 0.70\n"
+                                 "Filter 2: ON PK Fc 3078 Hz Gain -2.9 dB Q 2.52\n"
+                                 "Filter 3: ON PK Fc 7440 Hz Gain -3.3 dB Q 3.40\n"
+                                 "GraphicEQ: 20 0; 9000 0; 12000 -2; 20000 -2\n";
+} // namespace
+
+TEST (ApoConfigParser, ChannelLinesSelectTheEarsTheLinesAfterThemApplyTo)
+{
+    for (const auto& c : channelCases())
+    {
+        const auto config = ApoConfigParser::parse (c.text);
+        EXPECT_EQ (linesFor (config, ApoConfig::leftEar), c.leftLines) << c.name;
+        EXPECT_EQ (linesFor (config, ApoConfig::rightEar), c.rightLines) << c.name;
+        EXPECT_EQ (config.otherChannelLines, c.otherChannelLines) << c.name;
+        EXPECT_EQ (config.skippedLines, c.skippedLines) << c.name;
+    }
+}
+
+TEST (EQImport, EachEarFollowsItsOwnChannelSection)
+{
+    // Each ear gets what its section alone would give, within the band step's rounding, and a
+    // line before the first Channel line (here a preamp, left out, and a shared bell) applies
+    // to both. Read as the sum of every line, both ears would get the two sections together.
+    const juce::String shared ("Filter: ON PK Fc 300 Hz Gain -2 dB Q 0.8\n");
+    const auto text = "Preamp: -6.4 dB\n" + shared + "Channel: L\n" + leftSection + "Channel: R\n" + rightSection;
+
+    for (const auto& variant : { text, text.replace ("Channel: L\n", "Channel: 1\n").replace ("Channel: R\n", "Channel: 2 C\n") })
+    {
+        const auto result = EQImport::importText (variant, 12.0f);
+        ASSERT_TRUE (result.ok);
+        EXPECT_TRUE (result.ears.perEar);
+        EXPECT_EQ (result.filterLines, 8);
+        EXPECT_EQ (result.graphicEqLines, 1);
+        EXPECT_EQ (result.skippedLines, 0);
+        EXPECT_EQ (result.gains, result.ears.mean());
+
+        const auto leftAlone = responseOf (shared + leftSection);
+        const auto rightAlone = responseOf (shared + rightSection);
+
+        for (int band = 0; band < kNumBands; ++band)
+        {
+            EXPECT_NEAR (result.ears.left[(size_t) band], leftAlone[(size_t) band], 0.05) << "left, band " << band;
+            EXPECT_NEAR (result.ears.right[(size_t) band], rightAlone[(size_t) band], 0.05) << "right, band " << band;
+        }
+    }
+}
+
+TEST (EQImport, SectionsThatComeOutEqualMakeALinkedCurve)
+{
+    const juce::String f ("Filter: ON PK Fc 1000 Hz Gain -3 dB Q 1\n");
+    const auto alone = EQImport::importText (f, 12.0f);
+
+    const juce::String texts[] = {
+        "Channel: L\n" + f + "Channel: R\n" + f,
+        "Channel: R\n" + f + "Channel: L\n" + f + "Channel: C\nFilter: ON PK Fc 50 Hz Gain 9 dB Q 1\n",
+        // Apart by far less than the band step (a difference that lands on another step at
+        // some band would make two curves, as it should).
+        "Channel: L\n" + f + "Channel: R\nFilter: ON PK Fc 1000 Hz Gain -3.001 dB Q 1\n",
+        // Apart only beyond the limit.
+        "Channel: L\nGraphicEQ: 20 10; 20000 10\nChannel: R\nGraphicEQ: 20 15; 20000 15\n",
+    };
+
+    for (const auto& text : texts)
+    {
+        const auto result = EQImport::importText (text, 3.0f);
+        ASSERT_TRUE (result.ok) << text;
+        EXPECT_FALSE (result.ears.perEar) << text;
+        EXPECT_EQ (result.ears.left, result.ears.right) << text;
+        EXPECT_EQ (result.gains, result.ears.left) << text;
+    }
+
+    EXPECT_EQ (EQImport::importText (texts[0], 12.0f).ears, EarGains::linked (alone.gains));
+}
+
+TEST (EQImport, PerEarExportsComeBackAsTheSameEars)
+{
+    const auto ears = testutils::perEarCurve();
+    ASSERT_TRUE (ears.perEar);
+
+    for (const int rate : kConfigurationRates)
+    {
+        const auto result = EQImport::importText (writeEqualizerApoExport ("X", ears, rate), 12.0f);
+        ASSERT_TRUE (result.ok);
+        EXPECT_EQ (result.filterLines, 2 * kNumBands);
+        EXPECT_EQ (result.skippedLines, 0);
+        EXPECT_TRUE (result.ears.perEar);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int band = 0; band < kNumBands; ++band)
+                EXPECT_NEAR (result.ears.ear (channel)[(size_t) band], ears.ear (channel)[(size_t) band], 0.05) << channel << ", band " << band << " at " << rate;
+    }
+
+    // The GraphicEQ lines hold one preamp for both ears, so both come back lowered alike.
+    const auto preampDb = juce::StringArray::fromLines (writeEqualizerApoExport ("X", ears))[1].fromFirstOccurrenceOf ("Preamp: ", false, false).getDoubleValue();
+    const auto graphic = EQImport::importText (writeGraphicEqExport (ears), 30.0f);
+    ASSERT_TRUE (graphic.ok);
+    EXPECT_EQ (graphic.graphicEqLines, 2);
+    EXPECT_TRUE (graphic.ears.perEar);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int band = 0; band < kNumBands; ++band)
+            EXPECT_NEAR (graphic.ears.ear (channel)[(size_t) band] - preampDb, ears.ear (channel)[(size_t) band], 0.2) << channel << ", band " << band;
+}
+
+TEST (EQImport, LinesForOtherChannelsAreCountedApart)
+{
+    const juce::String f ("Filter: ON PK Fc 1000 Hz Gain -3 dB Q 1\n");
+
+    EXPECT_EQ (EQImport::summary (EQImport::importText (f + "Channel: C SUB\n" + f + f + "x\n", 12.0f)), "1 filter read, 1 line skipped, 2 lines for other channels skipped.");
+    EXPECT_EQ (EQImport::summary (EQImport::importText ("Channel: SL\n" + f + "Channel: R\n" + f, 12.0f)), "1 filter read, 1 line for other channels skipped.");
+
+    // A file for other channels alone is refused, and says which channels are read.
+    const auto refused = EQImport::importText ("Channel: C\n" + f, 12.0f);
+    EXPECT_FALSE (refused.ok);
+    EXPECT_EQ (refused.otherChannelLines, 1);
+    EXPECT_TRUE (refused.problem.contains ("for the left and right channels")) << refused.problem;
 }

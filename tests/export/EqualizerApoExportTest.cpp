@@ -3,6 +3,7 @@
 #include "engine/CorrectionEqualiser.h"
 #include "engine/CurveCases.h"
 #include "export/ExportTextFormats.h"
+#include "export/PerEarCurve.h"
 #include "support/AudioTestUtils.h"
 #include "support/ResponseMeasurement.h"
 
@@ -90,6 +91,56 @@ std::vector<testutils::CurveCase> exportCurves()
     cuts[5] = -9.0f;
     curves.push_back ({ "cuts only", cuts, 6.0f });
     return curves;
+}
+
+/** A text cut at its `Channel:` lines: what comes before the first, then each section's
+    channel list and the lines under it. */
+struct ChannelSections
+{
+    juce::StringArray before;
+    std::vector<std::pair<juce::String, juce::StringArray>> sections;
+};
+
+ChannelSections splitAtChannelLines (const juce::String& text)
+{
+    ChannelSections split;
+
+    for (const auto& line : juce::StringArray::fromLines (text.trimEnd()))
+    {
+        if (line.startsWith ("Channel: "))
+            split.sections.push_back ({ line.fromFirstOccurrenceOf ("Channel: ", false, false), {} });
+        else if (split.sections.empty())
+            split.before.add (line);
+        else
+            split.sections.back().second.add (line);
+    }
+
+    return split;
+}
+
+/** Per-ear curves where either ear is the louder one, and the one the host test plays. */
+std::vector<std::pair<const char*, EarGains>> perEarCurves()
+{
+    const auto headphone = testutils::followableCurves()[1].gains;
+    auto boosted = headphone;
+    boosted[1] += 4.0f;
+    boosted[9] -= 3.0f;
+
+    return {
+        { "right ear louder", EarGains::separate (headphone, boosted) },
+        { "left ear louder", EarGains::separate (boosted, headphone) },
+        { "ears differing at bands 16 and 20", testutils::perEarCurve() },
+    };
+}
+
+double peakResponseDb (const std::vector<PrintedFilter>& filters, double rate = 48000.0)
+{
+    double peakDb = -1.0e9;
+
+    for (auto f : logSpaced (20000))
+        peakDb = std::max (peakDb, printedResponseDb (filters, f, rate));
+
+    return peakDb;
 }
 
 struct CommaDecimalPoint : std::numpunct<char>
@@ -294,5 +345,114 @@ TEST (GraphicEqExport, OneLineOfLogSpacedPointsAtTheResponsePlusThePreamp)
         {
             EXPECT_GE (highestDb, -0.15) << curve.name;
         }
+    }
+}
+
+TEST (EqualizerApoExport, LinkedEarsPrintTheSameTextAsOneSetOfValues)
+{
+    for (const int rate : kConfigurationRates)
+    {
+        for (const auto& curve : exportCurves())
+        {
+            for (const auto& ears : { EarGains::linked (curve.gains), EarGains::separate (curve.gains, curve.gains) })
+            {
+                EXPECT_EQ (writeEqualizerApoExport ("Studio", ears, rate), writeEqualizerApoExport ("Studio", curve.gains, rate)) << curve.name;
+                EXPECT_EQ (writeGraphicEqExport (ears, rate), writeGraphicEqExport (curve.gains, rate)) << curve.name;
+            }
+        }
+    }
+}
+
+TEST (EqualizerApoExport, PerEarCurvePrintsOnePreampThenEachEarsFiltersInItsChannel)
+{
+    for (const int rate : kConfigurationRates)
+    {
+        for (const auto& [name, ears] : perEarCurves())
+        {
+            SCOPED_TRACE (juce::String (name) + " at " + juce::String (rate));
+            ASSERT_TRUE (ears.perEar);
+
+            const auto text = writeEqualizerApoExport ("Studio Cans", ears, rate);
+            const auto split = splitAtChannelLines (text);
+            EXPECT_FALSE (text.containsChar ('\r'));
+
+            // The comment and one preamp, before the first Channel line so that it applies to
+            // both channels; then the left and the right section, nothing else.
+            ASSERT_EQ (split.before.size(), 2) << text;
+            EXPECT_EQ (split.before[0], "# Studio Cans: Sonvel correction, 24 peaking filters designed at " + juce::String (rate) + " Hz");
+            const auto preamp = parseStrictly (split.before.joinIntoString ("\n"));
+            EXPECT_EQ (preamp.unexpectedLines, 0) << text;
+
+            ASSERT_EQ (split.sections.size(), 2u) << text;
+            EXPECT_EQ (split.sections[0].first, "L");
+            EXPECT_EQ (split.sections[1].first, "R");
+
+            // Each section holds the filters, numbered from 1, that the ear's values alone
+            // would print.
+            double highestDb = -1.0e9;
+
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                const auto alone = juce::StringArray::fromLines (writeEqualizerApoExport ("Studio Cans", ears.ear (channel), rate).trimEnd());
+                const auto& section = split.sections[(size_t) channel].second;
+                ASSERT_EQ (section.size(), kNumBands);
+
+                for (int band = 0; band < kNumBands; ++band)
+                    EXPECT_EQ (section[band], alone[band + 2]) << channel << ", band " << band;
+
+                const auto filters = parseStrictly ("#\n" + section.joinIntoString ("\n")).filters;
+                ASSERT_EQ (filters.size(), (size_t) kNumBands);
+
+                // Neither ear goes above 0 dB.
+                const auto peakDb = peakResponseDb (filters, rate);
+                EXPECT_LE (peakDb + preamp.preampDb, 0.001) << channel;
+                highestDb = std::max (highestDb, peakDb);
+            }
+
+            // The louder ear sets the preamp, to within the next tenth of a dB, so the quieter
+            // one is lowered by the same amount and the balance between them is kept.
+            EXPECT_GT (highestDb + preamp.preampDb, -0.1);
+        }
+    }
+}
+
+TEST (GraphicEqExport, PerEarCurveGivesEachChannelItsLineWithOnePreampInBoth)
+{
+    for (const auto& [name, ears] : perEarCurves())
+    {
+        SCOPED_TRACE (name);
+        const auto split = splitAtChannelLines (writeGraphicEqExport (ears));
+        const auto preampDb = parseStrictly (writeEqualizerApoExport ("X", ears)).preampDb;
+
+        EXPECT_TRUE (split.before.isEmpty());
+        ASSERT_EQ (split.sections.size(), 2u);
+        EXPECT_EQ (split.sections[0].first, "L");
+        EXPECT_EQ (split.sections[1].first, "R");
+
+        double highestDb = -1.0e9;
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto& lines = split.sections[(size_t) channel].second;
+            ASSERT_EQ (lines.size(), 1);
+            ASSERT_TRUE (lines[0].startsWith ("GraphicEQ: 20 "));
+
+            // The ear's own response plus the preamp both ears share: the line the ear's values
+            // alone would print, lowered by what the louder ear needs beyond its own.
+            const auto filters = parseStrictly (writeEqualizerApoExport ("X", ears.ear (channel))).filters;
+            const auto points = juce::StringArray::fromTokens (lines[0].fromFirstOccurrenceOf ("GraphicEQ: ", false, false), ";", {});
+            ASSERT_EQ (points.size(), kGraphicEqPoints);
+
+            for (const auto& point : points)
+            {
+                const auto frequency = point.trim().upToFirstOccurrenceOf (" ", false, false).getIntValue();
+                const auto valueDb = point.trim().fromFirstOccurrenceOf (" ", false, false).getDoubleValue();
+                EXPECT_LE (valueDb, 0.0) << channel << " at " << frequency;
+                EXPECT_NEAR (valueDb, printedResponseDb (filters, frequency) + preampDb, 0.051) << channel << " at " << frequency;
+                highestDb = std::max (highestDb, valueDb);
+            }
+        }
+
+        EXPECT_GE (highestDb, -0.15);
     }
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 /** The worked curve of the golden documents, exported with Medium smoothing, midrange
@@ -265,4 +267,63 @@ TEST (ExportText, FlatCurveWithCompensationShowsTheLift)
             }
         }
     }
+}
+
+TEST (ExportText, PerEarDocumentsHoldEachEarsBodyUnderItsHeading)
+{
+    // The right ear on the worked curve's values in reverse order, so that no body of one ear
+    // can pass for the other's.
+    BandGains reversed;
+    std::reverse_copy (workedCurve.begin(), workedCurve.end(), reversed.begin());
+    const auto ears = EarGains::separate (workedCurve, reversed);
+
+    const auto bodyOf = [] (const std::string& linkedDocument) { return linkedDocument.substr (linkedDocument.find ("CURVE: ")); };
+    const std::string leftHeading = "##### LEFT EAR #####\n\n";
+    const std::string rightHeading = "##### RIGHT EAR #####\n\n";
+
+    const struct
+    {
+        ExportType type;
+        const char* golden;
+    } cases[] = {
+        { exportType24Band, golden24BandDocument },
+        { exportType10Band, golden10BandDocument },
+        { exportType5Band, golden5BandDocument },
+        { exportTypeParametric, goldenParametricDocument },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (exportTypeDisplayName (c.type));
+        const auto text = buildExportDocument ("Studio Cans", ears, c.type, workedPreferences, octaveWidth).toStdString();
+        const std::string golden (c.golden);
+
+        // The header and instructions as for one set of values, with one instruction more.
+        const auto instructionsEnd = golden.find ("\n\nCURVE: ") + 1;
+        ASSERT_EQ (text.substr (0, instructionsEnd), golden.substr (0, instructionsEnd));
+        const auto left = text.find (leftHeading);
+        const auto right = text.find (rightHeading);
+        ASSERT_NE (left, std::string::npos) << text;
+        ASSERT_NE (right, std::string::npos) << text;
+        EXPECT_EQ (text.substr (instructionsEnd, left - instructionsEnd),
+                   "- This curve has its own values for each ear: set your EQ's left channel from\n"
+                   "  LEFT EAR and its right channel from RIGHT EAR.\n\n");
+
+        // Each ear's body is the one its values alone give, smoothed along its own bands.
+        const auto leftBody = text.substr (left + leftHeading.size(), right - left - leftHeading.size());
+        const auto rightBody = text.substr (right + rightHeading.size());
+        EXPECT_EQ (leftBody, bodyOf (golden));
+        EXPECT_EQ (rightBody, bodyOf (document (c.type, reversed)));
+        EXPECT_NE (leftBody, rightBody);
+
+        // Linked ears give the document of one set of values, byte for byte.
+        EXPECT_EQ (buildExportDocument ("Studio Cans", EarGains::linked (workedCurve), c.type, workedPreferences, octaveWidth).toStdString(), golden);
+        EXPECT_EQ (buildExportDocument ("Studio Cans", EarGains::separate (workedCurve, workedCurve), c.type, workedPreferences, octaveWidth).toStdString(), golden);
+    }
+
+    // The configuration types are the per-ear configurations themselves.
+    EXPECT_EQ (buildExportDocument ("Studio Cans", ears, exportTypeEqualizerApo, workedPreferences, octaveWidth, 44100),
+               writeEqualizerApoExport ("Studio Cans", ears, 44100));
+    EXPECT_EQ (buildExportDocument ("Studio Cans", ears, exportTypeGraphicEq, workedPreferences, octaveWidth, 96000),
+               writeGraphicEqExport (ears, 96000));
 }

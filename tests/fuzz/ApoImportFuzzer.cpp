@@ -20,17 +20,23 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     // Whatever was read is finite and inside the parser's ranges.
     const auto config = ApoConfigParser::parse (decodeTextBytes (data, size));
-    SONVEL_FUZZ_CHECK (config.filterLines >= 0 && config.skippedLines >= 0);
+    SONVEL_FUZZ_CHECK (config.filterLines >= 0 && config.skippedLines >= 0 && config.otherChannelLines >= 0);
+
+    // Everything kept applies to at least one ear, and to no other channel than the two.
+    const auto isEarSelection = [] (ApoConfig::Ears ears) { return ears == ApoConfig::leftEar || ears == ApoConfig::rightEar || ears == ApoConfig::bothEars; };
 
     for (const auto& filter : config.filters)
     {
+        SONVEL_FUZZ_CHECK (isEarSelection (filter.ears));
         SONVEL_FUZZ_CHECK (std::isfinite (filter.frequencyHz) && filter.frequencyHz > 0.0 && filter.frequencyHz < ApoConfigParser::kMaxFilterFrequencyHz);
         SONVEL_FUZZ_CHECK (std::isfinite (filter.gainDb) && std::abs (filter.gainDb) <= ApoConfigParser::kMaxGainDb);
         SONVEL_FUZZ_CHECK (std::isfinite (filter.q) && filter.q >= ApoConfigParser::kMinQ && filter.q <= ApoConfigParser::kMaxQ);
     }
 
-    for (const auto& points : config.graphicEqs)
+    for (const auto& graphicEq : config.graphicEqs)
     {
+        const auto& points = graphicEq.points;
+        SONVEL_FUZZ_CHECK (isEarSelection (graphicEq.ears));
         SONVEL_FUZZ_CHECK (! points.empty());
 
         for (size_t i = 0; i < points.size(); ++i)
@@ -54,8 +60,16 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         SONVEL_FUZZ_CHECK (result.ok == result.problem.isEmpty());
 
         if (result.ok)
-            for (const auto gain : result.gains)
-                SONVEL_FUZZ_CHECK (fuzzsupport::isFiniteIn (gain, -limit - 0.05f, limit + 0.05f));
+        {
+            // Both ears within the limit, and the one set of values a reader of one set takes
+            // is their mean (a per-ear result only when the ears differ).
+            for (int channel = 0; channel < 2; ++channel)
+                for (const auto gain : result.ears.ear (channel))
+                    SONVEL_FUZZ_CHECK (fuzzsupport::isFiniteIn (gain, -limit - 0.05f, limit + 0.05f));
+
+            SONVEL_FUZZ_CHECK (result.gains == result.ears.mean());
+            SONVEL_FUZZ_CHECK (result.ears.perEar == (result.ears.left != result.ears.right));
+        }
     }
 
     SONVEL_FUZZ_CHECK (EQImport::suggestedCurveName (file).isNotEmpty());

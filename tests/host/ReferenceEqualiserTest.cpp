@@ -1,6 +1,7 @@
 #include "HostTestSupport.h"
 #include "engine/CurveCases.h"
 #include "export/EqualizerApoExport.h"
+#include "export/PerEarCurve.h"
 #include "support/ResponseMeasurement.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +13,13 @@
 // configuration on (each PK line a "Bell" in "APO (DR)" mode, the digital cookbook design), and
 // that equaliser's measured response must be the plug-in's own plus the exported preamp, at
 // each rate a system equaliser commonly runs at, from the file made for that rate. The GraphicEQ
-// line made for the same rate must hold the same response.
+// line made for the same rate must hold the same response. A per-ear curve's file is played on
+// the Left/Right version of the same equaliser, each channel with its own section's filters.
 
 namespace
 {
 constexpr auto kReferenceUri = "http://lsp-plug.in/plugins/lv2/para_equalizer_x32_stereo";
+constexpr auto kLeftRightReferenceUri = "http://lsp-plug.in/plugins/lv2/para_equalizer_x32_lr";
 constexpr int kBlock = 512;
 
 struct ExportedFilter
@@ -85,14 +88,14 @@ void setNumber (juce::AudioPluginInstance& instance, const juce::String& symbol,
 
 /** LSP from the system's LV2 folders: JUCE's LV2 host reads /usr/lib/lv2 by itself; Debian's
     multiarch folder is read only when the plug-in was not found there. */
-std::unique_ptr<juce::AudioPluginInstance> loadReference (juce::LV2PluginFormat& format, double rate)
+std::unique_ptr<juce::AudioPluginInstance> loadReference (juce::LV2PluginFormat& format, double rate, const char* uri = kReferenceUri)
 {
-    auto description = hosttest::describe (format, kReferenceUri);
+    auto description = hosttest::describe (format, uri);
 
     if (description == nullptr)
     {
         format.searchPathsForPlugins (juce::FileSearchPath ("/usr/lib/x86_64-linux-gnu/lv2"), false);
-        description = hosttest::describe (format, kReferenceUri);
+        description = hosttest::describe (format, uri);
     }
 
     if (description == nullptr)
@@ -136,6 +139,31 @@ std::vector<double> measure (juce::AudioPluginInstance& instance, double rate)
                                       2,
                                       kBlock,
                                       2.0);
+}
+
+/** The gains in dB of one output channel (0 left, 1 right) at the band centres, every input
+    channel fed the same tones. The measurement reads channel 0, so the right output is copied
+    there. */
+std::vector<double> measureChannelAtBandCentres (juce::AudioPluginInstance& instance, double rate, int channel)
+{
+    std::vector<double> centres;
+
+    for (int band = 0; band < kNumBands; ++band)
+        centres.push_back (exactBandCentreFrequency (band));
+
+    juce::MidiBuffer midi;
+    return testutils::measureGainsDb (
+        [&] (auto& buffer) {
+            instance.processBlock (buffer, midi);
+
+            if (channel != 0)
+                buffer.copyFrom (0, 0, buffer, channel, 0, buffer.getNumSamples());
+        },
+        rate,
+        centres,
+        2,
+        kBlock,
+        2.0);
 }
 
 /** The GraphicEQ line's value at a frequency, interpolated on a log axis between its points as
@@ -251,5 +279,67 @@ TEST (ReferenceEqualiser, ExportsForEachRateReproduceThePlugInAtThatRate)
 
             std::cout << "[ deviation ] " << rate << " Hz, " << c.name << ": Equalizer APO " << worstApo << " dB (" << worstApoFrom50Hz << " dB from 50 Hz up), GraphicEQ " << worstGraphicEq << " dB\n";
         }
+    }
+}
+
+TEST (ReferenceEqualiser, PerEarExportPlaysEachEarOnItsOwnChannel)
+{
+    // The per-ear file at 48 kHz: its preamp as the Left/Right equaliser's input gain, the
+    // filters of "Channel: L" on the left channel's bells and those of "Channel: R" on the
+    // right's. Each output must be its ear's band values plus the preamp at the band centres.
+    constexpr int rate = 48000;
+    const auto ears = testutils::perEarCurve();
+    ASSERT_TRUE (ears.perEar);
+
+    const auto text = writeEqualizerApoExport ("Per ear", ears, rate);
+    const auto before = readExport (text.upToFirstOccurrenceOf ("Channel: ", false, false));
+    const ExportedChain sections[] = {
+        readExport (text.fromFirstOccurrenceOf ("\nChannel: L\n", false, false).upToFirstOccurrenceOf ("Channel: R\n", false, false)),
+        readExport (text.fromFirstOccurrenceOf ("\nChannel: R\n", false, false)),
+    };
+
+    EXPECT_TRUE (before.filters.empty());
+    EXPECT_LT (before.preampDb, 0.0);
+
+    juce::LV2PluginFormat format;
+    auto reference = loadReference (format, rate, kLeftRightReferenceUri);
+    ASSERT_NE (reference, nullptr) << kLeftRightReferenceUri << " did not load: scripts/setup.sh installs it (lsp-plugins-lv2)";
+
+    setChoice (*reference, "mode", "IIR");
+    setNumber (*reference, "g_in", std::pow (10.0, before.preampDb / 20.0));
+
+    const char* const sides[] = { "l", "r" };
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto& filters = sections[channel].filters;
+        ASSERT_EQ (filters.size(), (size_t) kNumBands) << sides[channel];
+
+        for (size_t i = 0; i < filters.size(); ++i)
+        {
+            const auto n = juce::String (sides[channel]) + "_" + juce::String ((int) i);
+            const auto& f = filters[i];
+            setChoice (*reference, "ft" + n, "Bell");
+            setChoice (*reference, "fm" + n, "APO (DR)");
+            setChoice (*reference, "s" + n, "x1");
+            setNumber (*reference, "f" + n, f.frequencyHz);
+            setNumber (*reference, "q" + n, f.q);
+            setNumber (*reference, "g" + n, std::pow (10.0, f.gainDb / 20.0));
+        }
+    }
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto measured = measureChannelAtBandCentres (*reference, rate, channel);
+        double worst = 0.0;
+
+        for (int band = 0; band < kNumBands; ++band)
+        {
+            const double expected = ears.ear (channel)[(size_t) band] + before.preampDb;
+            EXPECT_NEAR (measured[(size_t) band], expected, 0.1) << sides[channel] << ", band " << band;
+            worst = std::max (worst, std::abs (measured[(size_t) band] - expected));
+        }
+
+        std::cout << "[ deviation ] per-ear file at " << rate << " Hz, " << (channel == 0 ? "left" : "right") << " channel: " << worst << " dB at the band centres\n";
     }
 }

@@ -256,7 +256,7 @@ TEST_F (CurveCommandsTest, ImportingAnEqMakesANewCurveOfItsValuesThroughTheNameD
                                                 "Filter 1: ON PK Fc "
                                                 + juce::String (exactBandCentreFrequency (5), 4) + " Hz Gain -4 dB Q 8\r\n"
                                                                                                    "Filter 2: ON HSC Fc 12000 Hz Gain 15 dB Q 0.7\r\n"
-                                                                                                   "Channel: L\r\n"));
+                                                                                                   "Include: other.txt\r\n"));
     setPreference ("prefMaxRecommendedCorrection", 1);
 
     commands().importEQFile (configuration);
