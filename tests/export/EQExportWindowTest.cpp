@@ -75,7 +75,7 @@ protected:
         EQExportDialogComponent::TextSettings settings;
         settings.exportPreferences = [this] { return preferences; };
         settings.bandNoiseWidth = [this] { return bandNoiseWidth; };
-        open (new EQExportDialogComponent (root, settings, curveName, gains));
+        open (new EQExportDialogComponent (root, settings, curveName, EarGains::linked (gains)));
     }
 
     EQExportDialogComponent& content() { return window->getContent(); }

@@ -223,7 +223,7 @@ private:
     std::vector<std::unique_ptr<juce::AlertWindow>> rowDialogs;
 
     std::unique_ptr<juce::FileChooser> importChooser;
-    BandGains importedGains {}; // the values the import's name dialog is creating a curve for
+    EarGains importedCurve {}; // the curve the import's name dialog is creating
 
     // Held by the menu's callback as well, so the entries outlive the asynchronous result.
     std::shared_ptr<std::vector<EQExportMenuEntry>> savedExports;

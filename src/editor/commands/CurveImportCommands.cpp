@@ -39,7 +39,7 @@ void CurveCommands::importEQFile (const juce::File& file)
         return;
     }
 
-    importedGains = imported.gains;
+    importedCurve = imported.ears;
     askForCurveName ("Import EQ",
                      EQImport::summary (imported) + "\n\nEnter Curve Name:",
                      EQImport::suggestedCurveName (file),
@@ -49,5 +49,5 @@ void CurveCommands::importEQFile (const juce::File& file)
 
 void CurveCommands::createImportedCurve (const juce::String& typedName)
 {
-    startCurve ("Import EQ", typedName, EarGains::linked (importedGains));
+    startCurve ("Import EQ", typedName, importedCurve);
 }

@@ -48,7 +48,7 @@ EQExportDialogComponent::EQExportDialogComponent (bool viewerMode, std::optional
 EQExportDialogComponent::EQExportDialogComponent (const DataRoot& dataRoot,
                                                   TextSettings textSettings,
                                                   const juce::String& name,
-                                                  const BandGains& curveGains)
+                                                  const EarGains& curveGains)
     : EQExportDialogComponent (false, dataRoot)
 {
     settings = std::move (textSettings);

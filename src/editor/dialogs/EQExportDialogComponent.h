@@ -1,5 +1,6 @@
 #pragma once
 
+#include "curve/EarGains.h"
 #include "engine/BandLayout.h"
 #include "export/ExportCurvePreparation.h"
 #include "export/ExportType.h"
@@ -36,7 +37,7 @@ public:
     EQExportDialogComponent (const DataRoot& dataRoot,
                              TextSettings textSettings,
                              const juce::String& curveName,
-                             const BandGains& gains);
+                             const EarGains& gains);
 
     /** Viewer mode for a saved export file; a missing file shows an empty text. */
     explicit EQExportDialogComponent (const juce::File& exportFile);
@@ -82,7 +83,7 @@ private:
     std::optional<DataRoot> root; // export mode only: where Save writes
     TextSettings settings;
     juce::String curveName;
-    BandGains gains {};
+    EarGains gains {};
     juce::File sourceFile;
 
     juce::Label titleLabel;

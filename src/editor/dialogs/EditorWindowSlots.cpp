@@ -30,10 +30,10 @@ void EditorWindowSlots::showEQExportDialogForCurrentCurve()
     if (exportWindow != nullptr || ! document.hasActiveCurve)
         return;
 
-    openExportWindow (new EQExportDialogComponent (context.dataRoot, textSettings(), document.activeCurveName, document.workingGains));
+    openExportWindow (new EQExportDialogComponent (context.dataRoot, textSettings(), document.activeCurveName, document.workingCurve()));
 }
 
-void EditorWindowSlots::showEQExportDialogForCurveData (const juce::String& curveName, const BandGains& gains)
+void EditorWindowSlots::showEQExportDialogForCurveData (const juce::String& curveName, const EarGains& gains)
 {
     if (exportWindow != nullptr)
         return;

@@ -38,7 +38,7 @@ public:
     void showEQExportDialogForCurrentCurve();
 
     /** The export window for any curve given by name and gains. */
-    void showEQExportDialogForCurveData (const juce::String& curveName, const BandGains& gains);
+    void showEQExportDialogForCurveData (const juce::String& curveName, const EarGains& curve);
 
     /** The viewer for a saved export file. */
     void showEQExportDialogForFile (const juce::File& exportFile);

@@ -1,6 +1,7 @@
 #include "editor/library/CurveBrowserComponent.h"
 
 #include "editor/library/CurveRowComponent.h"
+#include "storage/CurveFile.h"
 #include "storage/CurveLibrary.h"
 
 #include <algorithm>
@@ -64,8 +65,14 @@ void CurveBrowserComponent::exportRow (int row)
 
     loadCurveEntry (*entry);
 
+    // The list keeps one set of values per curve; a per-ear curve's ears are in its file.
+    auto curve = EarGains::linked (entry->gains);
+    juce::String ignoredName;
+    float ignoredMaster = 0.0f;
+    readCurveEars (entry->file, ignoredName, curve, ignoredMaster);
+
     if (context.exportCurve != nullptr)
-        context.exportCurve (entry->name, entry->gains);
+        context.exportCurve (entry->name, curve);
 }
 
 void CurveBrowserComponent::renameRow (int row)

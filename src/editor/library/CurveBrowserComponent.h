@@ -1,5 +1,6 @@
 #pragma once
 
+#include "curve/EarGains.h"
 #include "editor/library/CurveEntryList.h"
 #include "engine/BandLayout.h"
 #include "storage/DataRoot.h"
@@ -28,7 +29,7 @@ public:
         std::function<bool()> showsTooltips;
 
         std::function<void (const juce::File& curveFile)> openCurve;
-        std::function<void (const juce::String& curveName, const BandGains& gains)> exportCurve;
+        std::function<void (const juce::String& curveName, const EarGains& curve)> exportCurve;
 
         /** The row operations act on the list in place, so they get the list and the row. */
         std::function<void (CurveEntryList&, int row)> renameCurve;

@@ -466,7 +466,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::promptOpenCurve()
     curveLibraryWindow = CurveLibraryDialogWindow::open ({ dataRootFolder,
                                                            [this] { return readPreferences().prefShowNodeTooltips; },
                                                            [this] (const juce::File& file) { curveCommands.openCurveFile (file); },
-                                                           [this] (const juce::String& name, const BandGains& gains) { showEQExportDialogForCurveData (name, gains); },
+                                                           [this] (const juce::String& name, const EarGains& curve) { showEQExportDialogForCurveData (name, curve); },
                                                            [this] (CurveEntryList& list, int row) { curveCommands.renameCurve (list, row); },
                                                            [this] (CurveEntryList& list, int row) { curveCommands.duplicateCurve (list, row); },
                                                            [this] (CurveEntryList& list, int row) { curveCommands.deleteCurve (list, row); } },

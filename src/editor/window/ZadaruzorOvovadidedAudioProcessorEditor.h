@@ -145,7 +145,7 @@ public:
     /** The export window for the open curve, for any curve given by name and gains (the
         library browser's rows), or for a saved export file. */
     void showEQExportDialogForCurrentCurve() override { windowSlots.showEQExportDialogForCurrentCurve(); }
-    void showEQExportDialogForCurveData (const juce::String& curveName, const BandGains& gains) { windowSlots.showEQExportDialogForCurveData (curveName, gains); }
+    void showEQExportDialogForCurveData (const juce::String& curveName, const EarGains& curve) { windowSlots.showEQExportDialogForCurveData (curveName, curve); }
     void showEQExportDialogForFile (const juce::File& exportFile) override { windowSlots.showEQExportDialogForFile (exportFile); }
 
     /** The export and Settings windows open over this window, if any. */

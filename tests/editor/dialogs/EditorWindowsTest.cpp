@@ -113,7 +113,7 @@ TEST_F (EditorWindows, ASecondOpenRequestWhileAWindowIsOpenIsIgnored)
     ASSERT_NE (first, nullptr);
 
     editor->showEQExportDialogForCurrentCurve();
-    editor->showEQExportDialogForCurveData ("Other", gainsWith ({ { 0, 5.0f } }));
+    editor->showEQExportDialogForCurveData ("Other", EarGains::linked (gainsWith ({ { 0, 5.0f } })));
     editor->showEQExportDialogForFile (savedFile);
     testutils::pumpPendingMessages();
 
@@ -144,7 +144,7 @@ TEST_F (EditorWindows, ASecondOpenRequestWhileAWindowIsOpenIsIgnored)
 TEST_F (EditorWindows, ExportOfCurveDataNeedsNoOpenCurve)
 {
     const auto gains = gainsWith ({ { 10, 4.0f } });
-    editor->showEQExportDialogForCurveData ("Library Row", gains);
+    editor->showEQExportDialogForCurveData ("Library Row", EarGains::linked (gains));
 
     ASSERT_NE (slots().getExportWindow(), nullptr);
     EXPECT_EQ (exportText(), buildExportDocument ("Library Row", gains, exportType24Band, exportPreferencesFrom (editor->readPreferences()), 0));
