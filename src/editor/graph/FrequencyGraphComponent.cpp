@@ -311,9 +311,9 @@ void FrequencyGraphComponent::paintOtherEars (juce::Graphics& g, juce::Rectangle
         g.strokePath (path, juce::PathStrokeType (1.1f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
 
-    // Which colour is which ear, in the plot's top left corner.
+    // Which colour is which ear, in the plot's bottom left corner, clear of the region names.
     g.setFont (makeFont (11.0f, true));
-    auto legend = juce::Rectangle<float> (plot.getX() + 8.0f, plot.getY() + 6.0f, 120.0f, 14.0f);
+    auto legend = juce::Rectangle<float> (plot.getX() + 8.0f, plot.getBottom() - 20.0f, 120.0f, 14.0f);
 
     for (int ear : { 1, 2 })
     {

@@ -1,0 +1,218 @@
+#include "editor/EditorFixture.h"
+#include "editor/PeerMouse.h"
+#include "editor/Screenshots.h"
+#include "editor/graph/FrequencyGraphComponent.h"
+#include "editor/graph/GraphGeometry.h"
+#include "storage/CurveFile.h"
+
+// One ear at a time through the real window: the ear box separates the ears, the graph edits
+// the chosen ear, the noise follows it, and undo, a closed window and a restored project all
+// give the ears back as they were.
+
+namespace
+{
+BandGains withBand (int band, float gain)
+{
+    BandGains gains {};
+    gains[(size_t) band] = gain;
+    return gains;
+}
+} // namespace
+
+class PerEarWindow : public EditorFixture
+{
+protected:
+    void chooseEar (int ear) { comboBox ("earBox").setSelectedId (ear + 1, juce::sendNotificationSync); }
+
+    FrequencyGraphComponent& graph() { return widget<FrequencyGraphComponent> ("graph"); }
+
+    /** Drags `band`'s node up by `gainDb` at the default range and sensitivity. */
+    void dragNodeUp (int band, float gainDb)
+    {
+        auto& g = graph();
+        const auto start = g.getNodePosition (band).roundToInt();
+        const auto pixels = juce::roundToInt (gainDb * g.getPlotArea().getHeight() / 24.0f);
+        mouse.moveTo (g, start);
+        mouse.press (g, start);
+        mouse.press (g, start.translated (0, -pixels));
+        mouse.release (g, start.translated (0, -pixels));
+    }
+
+    EarGains shownCurve() { return document().workingCurve(); }
+
+    juce::MemoryBlock projectState()
+    {
+        juce::MemoryBlock chunk;
+        harness->getStateInformation (chunk);
+        return chunk;
+    }
+
+    void restoreProject (const juce::MemoryBlock& chunk)
+    {
+        harness->setStateInformation (chunk.getData(), (int) chunk.getSize());
+        testutils::pumpMessagesUntil ([] { return false; }, 300);
+    }
+
+    testutils::PeerMouse mouse;
+};
+
+TEST_F (PerEarWindow, TheEarBoxSeparatesTheGraphEditsThatEarAndUndoTakesItBackStepByStep)
+{
+    openCurve ("Cans", withBand (6, 2.0f));
+    const auto& control = harness->getControlBlock();
+
+    chooseEar (1);
+    EXPECT_TRUE (document().workingEars.perEar);
+    EXPECT_EQ (control.selectedEar.load(), 1) << "the noise plays in the left ear";
+
+    dragNodeUp (6, 2.0f);
+    auto ears = shownCurve();
+    EXPECT_GT (ears.left[6], 3.5f) << "the left ear followed the drag";
+    EXPECT_NEAR (ears.right[6], 2.0f, 1.0e-4f) << "the right ear stayed";
+    EXPECT_NEAR (graph().getNodePosition (6).y, GraphGeometry::nodePosition (6, ears.left[6], 12.0f, graph().getPlotArea()).y, 0.5f)
+        << "the node sits on the left ear's value";
+    EXPECT_NEAR (control.noiseBandGains[6].load(), ears.left[6], 1.0e-4f) << "the band noise plays the left ear's value";
+
+    // The right ear's own edit, then a commit: both ears reach the equaliser and the autosave.
+    chooseEar (2);
+    EXPECT_EQ (control.selectedEar.load(), 2);
+    dragNodeUp (12, -1.0f);
+    ears = shownCurve();
+    EXPECT_LT (ears.right[12], -0.5f);
+    EXPECT_NEAR (ears.left[12], 0.0f, 1.0e-4f);
+
+    click ("commitButton");
+    EXPECT_TRUE (harness->isPerEar());
+
+    for (int band : { 6, 12 })
+    {
+        const auto shared = harness.get (ParameterIds::band (band));
+        EXPECT_NEAR (shared + harness->getEarOffsets (0)[(size_t) band], ears.left[(size_t) band], 1.0e-4f) << band;
+        EXPECT_NEAR (shared + harness->getEarOffsets (1)[(size_t) band], ears.right[(size_t) band], 1.0e-4f) << band;
+    }
+
+    juce::String name;
+    EarGains saved;
+    float master = 0.0f;
+    ASSERT_TRUE (readCurveEars (autosaveFile ("Cans"), name, saved, master));
+    EXPECT_TRUE (saved.perEar);
+    EXPECT_NEAR (saved.left[6], ears.left[6], 1.0e-5f);
+    EXPECT_NEAR (saved.right[12], ears.right[12], 1.0e-5f);
+
+    // Undo: the right ear's drag, the left ear's drag, the separation (choosing the other ear
+    // of a curve already separated changes no value and is no step of its own).
+    editor->undoEdit();
+    EXPECT_NEAR (shownCurve().right[12], 0.0f, 1.0e-4f);
+    EXPECT_NEAR (shownCurve().left[6], ears.left[6], 1.0e-4f);
+    editor->undoEdit();
+    EXPECT_TRUE (document().workingEars.perEar);
+    EXPECT_NEAR (shownCurve().left[6], 2.0f, 1.0e-4f);
+    editor->undoEdit();
+    EXPECT_FALSE (document().workingEars.perEar);
+    EXPECT_EQ (comboBox ("earBox").getSelectedId(), 1) << "the box shows both ears again";
+    EXPECT_EQ (control.selectedEar.load(), 0);
+
+    for (int i = 0; i < 3; ++i)
+        editor->redoEdit();
+
+    EXPECT_EQ (shownCurve(), ears);
+}
+
+TEST_F (PerEarWindow, ClosingTheWindowAndRestoringAProjectGiveTheEarsBack)
+{
+    openCurve ("Cans", {});
+    const auto linkedProject = projectState();
+
+    chooseEar (2);
+    dragNodeUp (9, 3.0f);
+    click ("commitButton");
+    const auto ears = shownCurve();
+    const auto perEarProject = projectState();
+
+    closeEditor();
+    openEditor();
+    EXPECT_EQ (shownCurve(), ears);
+    EXPECT_EQ (document().selectedEar, 2);
+    EXPECT_EQ (comboBox ("earBox").getSelectedId(), 3);
+
+    // The host reloads an older project with the window open: the ears follow it.
+    restoreProject (linkedProject);
+    EXPECT_FALSE (document().workingEars.perEar);
+    EXPECT_EQ (comboBox ("earBox").getSelectedId(), 1);
+
+    restoreProject (perEarProject);
+    EXPECT_TRUE (document().workingEars.perEar);
+    EXPECT_NEAR (shownCurve().right[9], ears.right[9], 1.0e-4f);
+    EXPECT_NEAR (shownCurve().left[9], 0.0f, 1.0e-4f);
+
+    // A window opened over a project without its memory (a fresh window after a reload) reads
+    // the ears from the project.
+    closeEditor();
+    harness->takeEditorMemory();
+    openEditor();
+    EXPECT_TRUE (document().workingEars.perEar);
+    EXPECT_NEAR (shownCurve().right[9], ears.right[9], 1.0e-4f);
+}
+
+TEST_F (PerEarWindow, LinkEarsAsksWhichValuesBothEarsTakeAndIsOneUndoStep)
+{
+    openCurve ("Cans", {});
+    chooseEar (1);
+    dragNodeUp (4, 2.0f);
+    const auto left = shownCurve().left[4];
+
+    editor->getCurveCommands().askHowToLinkEars();
+    auto* dialog = editor->getCurveCommands().getLinkEarsDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getNumButtons(), 4);
+    dialog->exitModalState (1); // "Left Ear"
+    testutils::pumpPendingMessages();
+
+    EXPECT_FALSE (document().workingEars.perEar);
+    EXPECT_NEAR (shownCurve().right[4], left, 1.0e-4f);
+    EXPECT_EQ (comboBox ("earBox").getSelectedId(), 1);
+
+    editor->undoEdit();
+    EXPECT_TRUE (document().workingEars.perEar);
+    EXPECT_NEAR (shownCurve().right[4], 0.0f, 1.0e-4f);
+}
+
+TEST_F (PerEarWindow, Picture)
+{
+    // Both ears drawn, the right one edited: its curve and nodes in its colour, the left ear
+    // thinner, each ear's applied response, the band panel naming the ear.
+    editor->setSize (980, 560);
+    openCurve ("Studio Cans", {});
+    chooseEar (1);
+
+    for (const auto& [band, gain] : std::initializer_list<std::pair<int, float>> { { 3, 3.0f }, { 8, -2.0f }, { 14, 1.5f }, { 19, 4.0f } })
+        dragNodeUp (band, gain);
+
+    chooseEar (2);
+
+    for (const auto& [band, gain] : std::initializer_list<std::pair<int, float>> { { 3, 1.0f }, { 10, -3.0f }, { 16, 3.0f }, { 20, -2.0f } })
+        dragNodeUp (band, gain);
+
+    click ("commitButton");
+    testutils::pumpMessagesUntil ([] { return false; }, 200);
+    ASSERT_TRUE (graph().isShowingEarResponses());
+
+    const auto picture = testutils::writeScreenshot (*editor, "per-ear-980x560.png");
+
+    // Both ear colours are in the graph.
+    const auto plot = editor->getLocalArea (&graph(), graph().getPlotArea().toNearestInt());
+    int leftPixels = 0, rightPixels = 0;
+
+    for (int y = plot.getY(); y < plot.getBottom(); ++y)
+    {
+        for (int x = plot.getX(); x < plot.getRight(); ++x)
+        {
+            const auto c = picture.getPixelAt (x, y);
+            leftPixels += c.getBlue() > 200 && c.getRed() < 150 && c.getGreen() < 170 ? 1 : 0;
+            rightPixels += c.getRed() > 200 && c.getGreen() < 140 && c.getBlue() < 120 ? 1 : 0;
+        }
+    }
+
+    EXPECT_GT (leftPixels, 200);
+    EXPECT_GT (rightPixels, 200);
+}
