@@ -19,7 +19,8 @@ enum Mode
     referenceNoise,
     bandNoise,
     fineTuneAudition,
-    equaliserAutomated
+    equaliserAutomated,
+    equaliserPerEar
 };
 
 const char* modeName (int mode)
@@ -34,6 +35,8 @@ const char* modeName (int mode)
             return "Band";
         case fineTuneAudition:
             return "FineTuneAudition";
+        case equaliserPerEar:
+            return "EQ, per-ear curve";
         default:
             return "EQ, band 12 automated every block";
     }
@@ -63,6 +66,20 @@ void runProcessBlock (benchmark::State& state, int mode, double rate, int block)
     {
         auto* p = tree.getParameter (ParameterIds::band (band));
         p->setValueNotifyingHost (p->convertTo0to1 (curveGain (band)));
+    }
+
+    if (mode == equaliserPerEar)
+    {
+        // Each ear a little apart from the other at every band: two curves to solve and run.
+        BandGains left {}, right {};
+
+        for (size_t band = 0; band < left.size(); ++band)
+        {
+            left[band] = (float) (band % 3) * 0.5f;
+            right[band] = -left[band];
+        }
+
+        processor.setEarOffsets (left, right, true);
     }
 
     if (mode == fineTuneAudition)
@@ -289,7 +306,7 @@ void calibrationNoise (benchmark::State& state)
 
 BENCHMARK (processBlock)
     ->ArgNames ({ "mode", "rate", "block" })
-    ->ArgsProduct ({ { equaliserPath, referenceNoise, bandNoise, fineTuneAudition, equaliserAutomated }, { 44100, 96000 }, { 64, 512 } });
+    ->ArgsProduct ({ { equaliserPath, referenceNoise, bandNoise, fineTuneAudition, equaliserAutomated, equaliserPerEar }, { 44100, 96000 }, { 64, 512 } });
 
 BENCHMARK (eqPathByKernel)
     ->ArgNames ({ "kernel", "rate", "block" })

@@ -35,6 +35,17 @@ void checkCurve (const juce::String& name, const BandGains& gains, float masterG
 
     SONVEL_FUZZ_CHECK (std::isfinite (computeCurveQuality (gains)));
 }
+
+/** Each ear finite; a linked curve's ears equal; the mean is what the one-set reader gives. */
+void checkEars (const EarGains& ears, const BandGains& readerGains)
+{
+    for (int ear : { 0, 1 })
+        for (const auto gain : ears.ear (ear))
+            SONVEL_FUZZ_CHECK (std::isfinite (gain));
+
+    SONVEL_FUZZ_CHECK (ears.perEar || ears.left == ears.right);
+    SONVEL_FUZZ_CHECK (ears.mean() == readerGains);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
@@ -57,6 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     SONVEL_FUZZ_CHECK (readCurveValues (file, name, gains, masterGain));
     checkCurve (name, gains, masterGain);
 
+    EarGains ears;
+    juce::String earName;
+    float earMaster = 0.0f;
+    SONVEL_FUZZ_CHECK (readCurveEars (file, earName, ears, earMaster));
+    checkEars (ears, gains);
+    SONVEL_FUZZ_CHECK (earName == name && earMaster == masterGain);
+
     const auto stats = readCurveStats (file);
     checkStats (stats);
     SONVEL_FUZZ_CHECK (std::isfinite (computeCalibrationConfidence (stats, gains)));
@@ -73,6 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     {
         checkCurve (opened->name, opened->savedGains, opened->savedMasterGain);
         checkCurve (opened->name, opened->autosavedGains, opened->autosavedMasterGain);
+        checkEars (opened->savedEars, opened->savedGains);
+        checkEars (opened->autosavedEars, opened->autosavedGains);
         checkStats (opened->permanentStats);
         checkStats (opened->autosaveStats);
     }

@@ -23,6 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     processor.get().setStateInformation (chunk.getData(), (int) chunk.getSize());
     processor.checkEverythingInRange (workspace.getRoot());
 
+    // Each ear's offsets: finite and within the band range's width; none for a linked curve.
+    for (int ear : { 0, 1 })
+        for (const auto offset : processor.get().getEarOffsets (ear))
+            SONVEL_FUZZ_CHECK (std::isfinite (offset) && std::abs (offset) <= 24.0f && (processor.get().isPerEar() || offset == 0.0f));
+
     // What the processor saves again is a chunk of its own kind.
     juce::MemoryBlock saved;
     processor.get().getStateInformation (saved);
