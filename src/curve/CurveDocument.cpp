@@ -461,15 +461,20 @@ bool CurveDocument::followBandParameters (const BandGains& parameterValues)
     return changed;
 }
 
-void CurveDocument::correctionLimitChanged()
+std::vector<CurveDocument::LimitedBand> CurveDocument::correctionLimitChanged()
 {
+    std::vector<LimitedBand> pulledIn;
+
     for (int band = 0; band < kNumBands; ++band)
     {
         const auto value = controls.getBandValue (band);
         const auto limited = clampToCorrectionLimit (value);
 
         if (std::abs (limited - value) > kClampTolerance)
+        {
             controls.setBandValue (band, limited, false);
+            pulledIn.push_back ({ band, value, controls.getBandValue (band) });
+        }
     }
 
     takeWorkingGainsFromControls();
@@ -480,6 +485,7 @@ void CurveDocument::correctionLimitChanged()
     // A curve pulled in by the limit no longer matches its saved file; the window must say
     // so, or Save stays disabled and the user believes the file holds what they see.
     refreshChangeFlags();
+    return pulledIn;
 }
 
 void CurveDocument::applyWorkingCurveToEqualiser()

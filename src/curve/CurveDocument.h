@@ -6,6 +6,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <vector>
+
 /** The curve being worked on in the window: the working values, the permanent and autosave
     snapshots, the change flag, the commit notice and the live calibration statistics.
 
@@ -180,10 +182,19 @@ public:
         change flag follows. Returns whether any band changed. */
     bool followBandParameters (const BandGains& parameterValues);
 
+    /** A band the correction limit pulled in, with its value before. */
+    struct LimitedBand
+    {
+        int band = 0;
+        float from = 0.0f;
+        float to = 0.0f;
+    };
+
     /** The correction limit may have changed: bands outside it are pulled in, the working
         curve and the noise follow, in fine-tune mode the equaliser too, and the change flag
-        is refreshed. */
-    void correctionLimitChanged();
+        is refreshed. Returns the bands it pulled in, so the window can say so and keep the
+        change as an undo step. */
+    std::vector<LimitedBand> correctionLimitChanged();
 
     /** In fine-tune mode the equaliser plays the curve on screen: writes every band parameter
         that differs from the working curve. */

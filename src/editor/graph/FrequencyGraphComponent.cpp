@@ -71,7 +71,25 @@ juce::Rectangle<float> FrequencyGraphComponent::getPlotArea() const
 
 float FrequencyGraphComponent::getGainRange() const
 {
-    return correctionLimitDb (bands.readPreferences());
+    // The plot spans the correction limit, and further when the equaliser still applies more
+    // than it (a limit lowered before the next commit), so that the line showing what plays
+    // is never cut off at the plot's edge.
+    const auto limit = correctionLimitDb (bands.readPreferences());
+    float largest = 0.0f;
+
+    for (const auto* response : { &appliedResponse, &appliedLeftResponse, &appliedRightResponse })
+    {
+        if (response != &appliedResponse && ! showingEarResponses)
+            continue;
+
+        for (int point = 0; point < AppliedResponseCurve::kNumPoints; ++point)
+            largest = juce::jmax (largest, std::abs (response->responseDbAt (point)));
+    }
+
+    if (! std::isfinite (largest) || largest <= limit + 0.05f)
+        return limit;
+
+    return juce::jmin (ParameterIds::kBandGainLimitDb, std::ceil (largest));
 }
 
 BandGains FrequencyGraphComponent::readNodeGains() const
@@ -150,7 +168,8 @@ void FrequencyGraphComponent::paint (juce::Graphics& g)
     const auto prefs = bands.readPreferences();
     const auto bounds = getLocalBounds().toFloat();
     const auto plot = GraphGeometry::plotArea (bounds);
-    const auto range = correctionLimitDb (prefs);
+    refreshAppliedResponse();
+    const auto range = getGainRange();
     const auto grid = gridColour (prefs.prefHighContrast);
     const auto labels = labelColour (prefs.prefHighContrast);
 
@@ -205,7 +224,6 @@ void FrequencyGraphComponent::paint (juce::Graphics& g)
     // What the equaliser applies, under the node curve: with every edit committed it runs
     // through the nodes; nodes that sit off it carry changes the sound does not have yet. A
     // per-ear curve has a line for each ear, in the ear's colour.
-    refreshAppliedResponse();
 
     if (showingEarResponses)
     {
@@ -446,7 +464,7 @@ void FrequencyGraphComponent::mouseDrag (const juce::MouseEvent& e)
     const auto gain = GraphGeometry::dragGain (dragStart.dragStartGain,
                                                dragStartY,
                                                e.position.y,
-                                               correctionLimitDb (prefs),
+                                               getGainRange(),
                                                getPlotArea().getHeight(),
                                                GraphGeometry::sensitivityScale (prefs.prefCalibrationSensitivity));
 

@@ -49,6 +49,10 @@ public:
     /** The plot inside the frame and the label gutters. */
     juce::Rectangle<float> getPlotArea() const;
 
+    /** The plot's range in dB either side of 0: the correction limit, or more while the
+        equaliser applies more (up to the band limit), so that line is never cut off. */
+    float getGainRange() const;
+
     /** Reads the band values the equaliser applies (the band parameters) and the processor's
         sample rate; recomputes the drawn response when they changed. True when it did, so
         the caller repaints. */
@@ -68,7 +72,6 @@ public:
     static constexpr int dragAutoRepeatMs = 30;
 
 private:
-    float getGainRange() const;
     BandGains readNodeGains() const;
     int bandAt (juce::Point<float> position) const;
     void setHoveredBand (int band);

@@ -86,7 +86,10 @@ juce::Array<int> gainGridValues (float rangeDb)
 {
     juce::Array<int> values;
 
-    for (int v = (int) std::ceil (-rangeDb / 3.0f) * 3; (float) v <= rangeDb + 0.001f; v += 3)
+    // Every 3 dB; every dB on a narrow plot, which would otherwise have three lines only.
+    const int step = rangeDb <= 4.001f ? 1 : 3;
+
+    for (int v = (int) std::ceil (-rangeDb / (float) step) * step; (float) v <= rangeDb + 0.001f; v += step)
         values.add (v);
 
     return values;

@@ -51,7 +51,8 @@ float dragGain (float startGainDb, float startY, float currentY, float rangeDb, 
 /** Drag scale for the calibration sensitivity preference: Low, Normal, High. */
 float sensitivityScale (int sensitivityIndex) noexcept;
 
-/** Gain grid lines: every 3 dB from the lowest multiple of 3 at or above -range up to +range. */
+/** Gain grid lines: every 3 dB from the lowest multiple of 3 at or above -range up to +range;
+    every dB for a range of 4 dB or less. */
 juce::Array<int> gainGridValues (float rangeDb);
 
 /** Frequencies of the vertical grid lines, and their labels ("20" .. "500", "1.0k" .. "5.0k", "10k", "20k"). */

@@ -29,6 +29,26 @@ juce::String wholePercent (float score)
 }
 } // namespace
 
+juce::String correctionLimitNotice (float limitDb, const std::vector<std::pair<int, float>>& pulledIn)
+{
+    constexpr size_t kNamed = 4;
+    juce::StringArray named;
+
+    for (size_t i = 0; i < pulledIn.size() && i < kNamed; ++i)
+        named.add ("band " + juce::String (pulledIn[i].first + 1) + " (was " + formatGainText (pulledIn[i].second) + ")");
+
+    auto list = named.joinIntoString (", ");
+
+    if (pulledIn.size() > kNamed)
+        list << " and " << juce::String ((int) (pulledIn.size() - kNamed)) << " more";
+
+    const auto limit = formatFixedPoint ((double) limitDb, limitDb == std::floor (limitDb) ? 0 : 1);
+    const auto count = pulledIn.size() == 1 ? juce::String ("1 band was") : juce::String ((int) pulledIn.size()) + " bands were";
+
+    return count + " pulled in to the new limit of " + limit + " dB: " + list
+           + ". To get " + (pulledIn.size() == 1 ? "it" : "them") + " back, raise the limit and undo (Ctrl+Z).";
+}
+
 juce::String earName (int ear)
 {
     switch (ear)

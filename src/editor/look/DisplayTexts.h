@@ -2,12 +2,23 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <utility>
+#include <vector>
+
 /** A gain with one decimal, a "+" for 0 and above and " dB": "+0.0 dB", "+2.4 dB", "-3.5 dB".
     The decimal point is always "." whatever locale the host has installed. */
 juce::String formatGainText (float gainDb);
 
 /** Green for a boost or a flat band, the primary text colour for a cut. */
 juce::Colour gainTextColour (float gainDb);
+
+/** What a lowered correction limit did to the curve, for the notice over the graph: the bands
+    it pulled in (numbered as the user sees them, 1 to 24) with their values before, the first
+    four by name and the rest counted, and how to get them back. `pulledIn` holds pairs of
+    band index and value before. */
+juce::String correctionLimitNotice (float limitDb, const std::vector<std::pair<int, float>>& pulledIn);
+
+inline constexpr const char* kCorrectionLimitNoticeTitle = "Correction Limit";
 
 /** "Both Ears", "Left Ear" or "Right Ear" for ear 0, 1 or 2, as the ear box lists them. */
 juce::String earName (int ear);

@@ -2,9 +2,9 @@
 
 #include "curve/SmoothnessCheck.h"
 
-void SmoothnessNotice::show (const juce::String& text, int ticks, juce::Rectangle<int> graphBounds)
+void SmoothnessNotice::show (const juce::String& text, int ticks, juce::Rectangle<int> graphBounds, const juce::String& noticeTitle)
 {
-    setNotice (kSmoothnessWarningTitle, text.replace ("\n\n", "\n"));
+    setNotice (noticeTitle.isNotEmpty() ? noticeTitle : juce::String (kSmoothnessWarningTitle), text.replace ("\n\n", "\n"));
     setVisible (true);
     ticksLeft = ticks;
     placeOver (graphBounds);

@@ -7,8 +7,9 @@
 class SmoothnessNotice : public WindowNotice
 {
 public:
-    /** Shows `text` for `ticks` ticks of the window's timer, placed over `graphBounds`. */
-    void show (const juce::String& text, int ticks, juce::Rectangle<int> graphBounds);
+    /** Shows `text` for `ticks` ticks of the window's timer, placed over `graphBounds`, under
+        `noticeTitle` (the smoothness warning's unless given). */
+    void show (const juce::String& text, int ticks, juce::Rectangle<int> graphBounds, const juce::String& noticeTitle = {});
     void hide();
 
     /** One tick of the window's timer: the notice goes when its time is up. */

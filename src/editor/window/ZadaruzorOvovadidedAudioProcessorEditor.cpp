@@ -480,8 +480,22 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applyPreferences (const Preference
 
     // A lowered limit pulls the bands inside it at once. Outside fine-tune mode the band
     // parameters keep their values until the next commit, as after a window opens over a
-    // curve outside the limit; in fine-tune mode the equaliser follows the screen.
-    document.correctionLimitChanged();
+    // curve outside the limit; in fine-tune mode the equaliser follows the screen. What it
+    // pulled in is one undo step, and the window says which bands it moved.
+    const auto before = currentSnapshot();
+    const auto pulledIn = document.correctionLimitChanged();
+
+    if (! pulledIn.empty())
+    {
+        editHistory.recordEdit (before, currentSnapshot());
+        std::vector<std::pair<int, float>> moved;
+
+        for (const auto& band : pulledIn)
+            moved.emplace_back (band.band, band.from);
+
+        smoothnessNotice.show (correctionLimitNotice (getCorrectionLimit(), moved), limitNoticeSeconds * timerHz, graph.getBounds(), kCorrectionLimitNoticeTitle);
+        overlays.raise (false);
+    }
     showSelectedBandInfo (selectedBand);
 
     setCompareFlat (transport.isCompareFlat());

@@ -186,6 +186,9 @@ public:
     /** Seconds the smoothness notice stays up (counted by the window's 10 Hz timer). */
     static constexpr int smoothnessNoticeSeconds = 8;
 
+    /** Seconds the notice of bands pulled in by a lowered correction limit stays up. */
+    static constexpr int limitNoticeSeconds = 10;
+
     juce::Slider& getBandSlider (int band) { return bandSliders.getSlider (band); }
     juce::Slider& getMasterGainSlider() noexcept { return masterGain.masterGainSlider; }
 

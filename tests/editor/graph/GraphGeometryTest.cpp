@@ -83,7 +83,8 @@ TEST (GraphGeometry, DragScalesWithRangeAndSensitivity)
 
 TEST (GraphGeometry, GridValuesAndLabels)
 {
-    EXPECT_EQ (gainGridValues (3.0f), juce::Array<int> ({ -3, 0, 3 }));
+    EXPECT_EQ (gainGridValues (3.0f), juce::Array<int> ({ -3, -2, -1, 0, 1, 2, 3 }));
+    EXPECT_EQ (gainGridValues (4.0f), juce::Array<int> ({ -4, -3, -2, -1, 0, 1, 2, 3, 4 }));
     EXPECT_EQ (gainGridValues (6.0f), juce::Array<int> ({ -6, -3, 0, 3, 6 }));
     EXPECT_EQ (gainGridValues (12.0f).size(), 9);
 

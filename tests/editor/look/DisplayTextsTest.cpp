@@ -67,3 +67,14 @@ TEST (DisplayTexts, ProgressCountsBandsOutOfTwentyFour)
     EXPECT_EQ (calibrationProgressFillWidth (152.0f, 24), 152.0f);
     EXPECT_EQ (calibrationProgressFillWidth (152.0f, 7), 44.0f); // 152 x 7/24 = 44.33
 }
+
+TEST (DisplayTexts, TheCorrectionLimitNoticeNamesTheBandsItPulledIn)
+{
+    EXPECT_EQ (correctionLimitNotice (3.0f, { { 3, 3.9f } }),
+               "1 band was pulled in to the new limit of 3 dB: band 4 (was +3.9 dB). To get it back, raise the limit and undo (Ctrl+Z).");
+
+    // Band numbers as the user sees them, the first four named and the rest counted.
+    const auto text = correctionLimitNotice (6.0f, { { 0, 7.0f }, { 1, -6.5f }, { 5, 8.0f }, { 9, 6.1f }, { 22, -9.0f }, { 23, 12.0f } });
+    EXPECT_TRUE (text.startsWith ("6 bands were pulled in to the new limit of 6 dB: band 1 (was +7.0 dB), band 2 (was -6.5 dB), band 6 (was +8.0 dB), band 10 (was +6.1 dB) and 2 more."))
+        << text;
+}

@@ -1,5 +1,6 @@
 #include "editor/EditorFixture.h"
 
+#include "editor/graph/FrequencyGraphComponent.h"
 #include "editor/library/CurveEntryList.h"
 #include "storage/CurveFile.h"
 #include "support/StoredCurveValues.h"
@@ -28,6 +29,7 @@ public:
     using EditorFixture::harness;
     using EditorFixture::openEditor;
     using EditorFixture::root;
+    using EditorFixture::widget;
 
     CurveCommands& commands() { return editor->getCurveCommands(); }
 
@@ -255,6 +257,37 @@ const Scenario scenarios[] = {
 
          EXPECT_FLOAT_EQ (t.band (11), 3.0f);
          EXPECT_FLOAT_EQ (t.parameter (11), 3.0f);
+     } },
+
+    { "ALoweredLimitIsAnUndoStepThatSaysWhatItPulledIn", [] (CurveTruth& t) {
+         // The host's values: what the equaliser plays, and what the window shows.
+         t.automate (ParameterIds::band (3), 3.9f);
+         t.automate (ParameterIds::band (20), -5.0f);
+
+         auto preferences = t.editor->readPreferences();
+         preferences.prefMaxRecommendedCorrection = 0;
+         t.editor->applyPreferences (preferences);
+
+         EXPECT_FLOAT_EQ (t.band (3), 3.0f);
+         EXPECT_FLOAT_EQ (t.band (20), -3.0f);
+         const auto& notice = t.editor->getSmoothnessNotice();
+         EXPECT_TRUE (notice.isVisible());
+         EXPECT_EQ (notice.getTitle(), "Correction Limit");
+         EXPECT_TRUE (notice.getMessage().contains ("band 4 (was +3.9 dB)")) << notice.getMessage();
+         EXPECT_TRUE (notice.getMessage().contains ("band 21 (was -5.0 dB)")) << notice.getMessage();
+
+         // Until the next commit the equaliser still plays +-5 dB: the plot spans it rather
+         // than cutting the line at the limit, with a grid line every dB.
+         auto& graph = t.widget<FrequencyGraphComponent> ("graph");
+         graph.refreshAppliedResponse();
+         EXPECT_FLOAT_EQ (graph.getGainRange(), 5.0f);
+
+         // The limit raised again, one undo brings both bands back.
+         preferences.prefMaxRecommendedCorrection = 2;
+         t.editor->applyPreferences (preferences);
+         t.editor->undoEdit();
+         EXPECT_FLOAT_EQ (t.band (3), 3.9f);
+         EXPECT_FLOAT_EQ (t.band (20), -5.0f);
      } },
 
     { "TwoCurvesWithOneNameOpenFromTheRecentListAsThemselves", [] (CurveTruth& t) {
