@@ -82,3 +82,6 @@ struct CalibrationStats
         any more; the commit, revisit and fine-tune history of the curve stays. */
     void clearForFactoryReset() noexcept;
 };
+
+/** The evidence for each ear of a per-ear curve: left first. */
+using EarStatistics = std::array<CalibrationStats, 2>;

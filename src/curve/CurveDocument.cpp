@@ -98,11 +98,20 @@ void CurveDocument::commitCurve()
     if (statistics.isNewCommit (workingGains))
         statistics.recordCommit (workingGains);
 
+    if (workingEars.perEar)
+    {
+        const auto ears = workingCurve();
+
+        for (int ear : { 0, 1 })
+            if (earStatistics[(size_t) ear].isNewCommit (ears.ear (ear)))
+                earStatistics[(size_t) ear].recordCommit (ears.ear (ear));
+    }
+
     recomputeMetrics();
 
     const auto masterGain = controls.getMasterGain();
 
-    if (controls.writeCurve (autosaveFile, activeCurveName, workingCurve(), masterGain, statistics))
+    if (controls.writeCurve (autosaveFile, activeCurveName, workingCurve(), masterGain, statistics, earStatistics))
     {
         autosavedGains = workingGains;
         autosavedEars = workingEars;
@@ -132,7 +141,7 @@ void CurveDocument::saveCurve()
 
     // The permanent file first: if the autosave were written first and the permanent write
     // then failed, the curve would reopen from an autosave that claims to be newer work.
-    if (! controls.writeCurve (activeCurveFile, activeCurveName, workingCurve(), masterGain, statistics))
+    if (! controls.writeCurve (activeCurveFile, activeCurveName, workingCurve(), masterGain, statistics, earStatistics))
     {
         controls.curveWriteFailed (activeCurveFile, true);
         return;
@@ -171,6 +180,28 @@ void CurveDocument::recomputeMetrics()
 {
     statistics.curveQuality = computeCurveQuality (workingGains);
     statistics.calibrationConfidence = computeCalibrationConfidence (statistics, workingGains);
+
+    if (! workingEars.perEar)
+        return;
+
+    const auto ears = workingCurve();
+
+    for (int ear : { 0, 1 })
+    {
+        auto& record = earStatistics[(size_t) ear];
+        record.curveQuality = computeCurveQuality (ears.ear (ear));
+        record.calibrationConfidence = computeCalibrationConfidence (record, ears.ear (ear));
+    }
+}
+
+CalibrationStats& CurveDocument::activeStatistics() noexcept
+{
+    return workingEars.perEar && selectedEar != 0 ? earStatistics[(size_t) (selectedEar - 1)] : statistics;
+}
+
+const CalibrationStats& CurveDocument::activeStatistics() const noexcept
+{
+    return workingEars.perEar && selectedEar != 0 ? earStatistics[(size_t) (selectedEar - 1)] : statistics;
 }
 
 void CurveDocument::pushGainsToParameters()
@@ -276,6 +307,7 @@ void CurveDocument::fineTuneSwitched (bool switchedOn, bool byUser)
 void CurveDocument::resetWorkingCurveToFlat()
 {
     statistics.clearForFactoryReset();
+    earStatistics = {};
 
     for (int band = 0; band < kNumBands; ++band)
         controls.setBandValue (band, 0.0f, false);
@@ -307,6 +339,7 @@ CurveDocument::Memento CurveDocument::keep() const
     kept.autosavedEars = autosavedEars;
     kept.selectedEar = selectedEar;
     kept.statistics = statistics;
+    kept.earStatistics = earStatistics;
     kept.fineTunePass = fineTunePass;
     return kept;
 }
@@ -322,6 +355,7 @@ void CurveDocument::restore (const Memento& kept, const BandGains& parameterValu
     autosavedGains = kept.autosavedGains;
     autosavedMasterGain = kept.autosavedMasterGain;
     statistics = kept.statistics;
+    earStatistics = kept.earStatistics;
     fineTunePass = kept.fineTunePass;
     appliedGains = kept.appliedGains;
     workingEars = kept.workingEars;
@@ -338,7 +372,11 @@ void CurveDocument::restore (const Memento& kept, const BandGains& parameterValu
     refreshChangeFlags();
 }
 
-void CurveDocument::openCurve (const CurveFiles& files, const CurveValues& permanent, const CurveValues& autosave, const CalibrationStats& autosaveStats)
+void CurveDocument::openCurve (const CurveFiles& files,
+                               const CurveValues& permanent,
+                               const CurveValues& autosave,
+                               const CalibrationStats& autosaveStats,
+                               const EarStatistics& autosaveEarStats)
 {
     setActiveCurve (files.name, files.curveFile, files.autosaveFile);
     savedGains = permanent.gains;
@@ -348,6 +386,12 @@ void CurveDocument::openCurve (const CurveFiles& files, const CurveValues& perma
     autosavedMasterGain = autosave.masterGain;
     autosavedEars = autosave.ears;
     statistics.applyRecord (autosaveStats);
+
+    for (size_t ear = 0; ear < earStatistics.size(); ++ear)
+    {
+        earStatistics[ear] = {};
+        earStatistics[ear].applyRecord (autosaveEarStats[ear]);
+    }
 }
 
 void CurveDocument::recoverAutosave()
@@ -355,9 +399,15 @@ void CurveDocument::recoverAutosave()
     applyCurveValues (autosavedGains, autosavedMasterGain, autosavedEars);
 }
 
-void CurveDocument::discardAutosave (const CalibrationStats& permanentStats)
+void CurveDocument::discardAutosave (const CalibrationStats& permanentStats, const EarStatistics& permanentEarStats)
 {
     statistics.applyRecord (permanentStats);
+
+    for (size_t ear = 0; ear < earStatistics.size(); ++ear)
+    {
+        earStatistics[ear] = {};
+        earStatistics[ear].applyRecord (permanentEarStats[ear]);
+    }
     autosavedGains = savedGains;
     autosavedMasterGain = savedMasterGain;
     autosavedEars = savedEars;
@@ -377,6 +427,7 @@ void CurveDocument::startNewCurve (const CurveFiles& files, const EarGains& star
     savedMasterGain = flatMasterGain;
     autosavedMasterGain = flatMasterGain;
     statistics.clearForNewCurve();
+    earStatistics = {};
 
     for (int band = 0; band < kNumBands; ++band)
         controls.setBandValue (band, startingGains[(size_t) band], true);
@@ -425,6 +476,7 @@ void CurveDocument::detach()
     autosavedMasterGain = 0.75f;
     hasUnsavedChanges = false;
     statistics.clearForClose (fineTunePass);
+    earStatistics = {};
 
     // A project that still named the closed curve would reopen it with the next window and
     // let its recovery prompt replace whatever is on screen by then.
@@ -554,9 +606,13 @@ void CurveDocument::selectEar (int ear)
 {
     selectedEar = juce::jlimit (0, 2, ear);
 
-    // The first look at one ear separates them; both start where the linked curve was.
+    // The first look at one ear separates them; both start where the linked curve was, with
+    // the evidence gathered so far.
     if (selectedEar != 0 && ! workingEars.perEar)
+    {
         workingEars = { true, {}, {} };
+        earStatistics = { statistics, statistics };
+    }
 
     earValuesChanged (-1);
 }
@@ -604,6 +660,7 @@ void CurveDocument::linkEars (EarJoin join)
 
     workingEars = {};
     selectedEar = 0;
+    earStatistics = {};
 
     for (int band = 0; band < kNumBands; ++band)
         controls.setBandValue (band, joined[(size_t) band], true);

@@ -67,7 +67,8 @@ public:
                                  const juce::String& name,
                                  const EarGains& gains,
                                  float masterGain,
-                                 const CalibrationStats& stats) = 0;
+                                 const CalibrationStats& stats,
+                                 const EarStatistics& earStats) = 0;
 
         /** Puts the curve stored in `curveFile` first in the recent list. */
         virtual void touchRecentCurve (const juce::File& curveFile) = 0;
@@ -128,6 +129,7 @@ public:
         EarGains::Offsets workingEars, appliedEars, savedEars, autosavedEars;
         int selectedEar = 0;
         CalibrationStats statistics;
+        EarStatistics earStatistics;
         CalibrationStats::FineTunePass fineTunePass;
     };
 
@@ -145,14 +147,18 @@ public:
         its autosave. The working curve stays as it is until the caller applies one of the
         two versions (`applyCurveValues`, `recoverAutosave`, `discardAutosave`), which may
         wait for the user's answer to the recovery prompt. */
-    void openCurve (const CurveFiles& files, const CurveValues& permanent, const CurveValues& autosave, const CalibrationStats& autosaveStats);
+    void openCurve (const CurveFiles& files,
+                    const CurveValues& permanent,
+                    const CurveValues& autosave,
+                    const CalibrationStats& autosaveStats,
+                    const EarStatistics& autosaveEarStats = {});
 
     /** Recovery prompt, "Recover": the autosave's values become the working curve. */
     void recoverAutosave();
 
     /** Recovery prompt, "Discard" (or recovery switched off): the permanent save's values and
         statistics win; the caller has put them back into the autosave file. */
-    void discardAutosave (const CalibrationStats& permanentStats);
+    void discardAutosave (const CalibrationStats& permanentStats, const EarStatistics& permanentEarStats = {});
 
     /** A new curve whose files were just written with `startingGains` (flat, or the values of
         an imported equaliser): it opens with them, master gain 0.75, no statistics and its
@@ -287,8 +293,15 @@ public:
 
     float clampToCorrectionLimit (float gainDb) const;
 
-    float getCurveQuality() const noexcept { return statistics.curveQuality; }
-    float getCalibrationConfidence() const noexcept { return statistics.calibrationConfidence; }
+    /** The scores of what the window works on: the selected ear's of a per-ear curve, the
+        curve's own otherwise. */
+    float getCurveQuality() const noexcept { return activeStatistics().curveQuality; }
+    float getCalibrationConfidence() const noexcept { return activeStatistics().calibrationConfidence; }
+
+    /** The record a band edit counts in and the displays show: the selected ear's on a
+        per-ear curve (each ear keeps its own calibration marks), the curve's otherwise. */
+    CalibrationStats& activeStatistics() noexcept;
+    const CalibrationStats& activeStatistics() const noexcept;
 
     /** "Autosaved" for a second after a successful commit, "Commit" otherwise. */
     juce::String getCommitCaption() const;
@@ -322,6 +335,10 @@ public:
 
     /** Live record; its `curveQuality` and `calibrationConfidence` are the document's metrics. */
     CalibrationStats statistics;
+
+    /** Each ear's record of a per-ear curve, left first: started from the curve's record when
+        the ears separate, kept beside it in both files. */
+    EarStatistics earStatistics;
     CalibrationStats::FineTunePass fineTunePass;
 
     /** Set while an undo or redo snapshot is put back into the sliders, so the slider

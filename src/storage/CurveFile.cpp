@@ -66,10 +66,35 @@ juce::String singleLineName (const juce::String& name)
         .trim();
 }
 
+/** One statistics record's lines, each key led by `prefix` (none for the curve's own record,
+    "left" and "right" for each ear's, whose keys then start with a capital). */
+juce::String statsLines (const juce::String& prefix, const CalibrationStats& stats, const BandGains& gains)
+{
+    const auto key = [&prefix] (const char* name) {
+        const juce::String k (name);
+        return prefix.isEmpty() ? k : prefix + k.substring (0, 1).toUpperCase() + k.substring (1);
+    };
+
+    juce::String text;
+    text << key ("curveQuality") << "=" << formatFixed (computeCurveQuality (gains), 2) << "\n"
+         << key ("calibrationConfidence") << "=" << formatFixed (juce::jlimit (0.0f, 100.0f, stats.calibrationConfidence), 2) << "\n"
+         << key ("calibCommitCount") << "=" << formatCount (stats.commitCount) << "\n"
+         << key ("calibBands") << "=" << formatFlagList (stats.bandCalibrated) << "\n"
+         << key ("calibMean") << "=" << formatGainList (stats.bandMean) << "\n"
+         << key ("calibM2") << "=" << formatGainList (stats.bandM2) << "\n"
+         << key ("calibLastCommitted") << "=" << formatGainList (stats.lastCommittedGains) << "\n"
+         << key ("calibRevisitCount") << "=" << formatCount (stats.revisitCount) << "\n"
+         << key ("calibRevisitDeltaSum") << "=" << formatPositiveSum (stats.revisitDeltaSum) << "\n"
+         << key ("calibFineTuneCount") << "=" << formatCount (stats.fineTuneCount) << "\n"
+         << key ("calibFineTuneAvgAbsDeltaSum") << "=" << formatPositiveSum (stats.fineTuneAvgAbsDeltaSum) << "\n";
+    return text;
+}
+
 juce::String curveFileText (const juce::String& name,
                             const EarGains& ears,
                             float masterGain,
-                            const CalibrationStats& stats)
+                            const CalibrationStats& stats,
+                            const EarStatistics& earStats)
 {
     const auto gains = ears.mean();
     juce::String text;
@@ -83,17 +108,12 @@ juce::String curveFileText (const juce::String& name,
         text << "leftGains=" << formatGainList (ears.left) << "\n"
              << "rightGains=" << formatGainList (ears.right) << "\n";
 
-    text << "curveQuality=" << formatFixed (computeCurveQuality (gains), 2) << "\n"
-         << "calibrationConfidence=" << formatFixed (juce::jlimit (0.0f, 100.0f, stats.calibrationConfidence), 2) << "\n"
-         << "calibCommitCount=" << formatCount (stats.commitCount) << "\n"
-         << "calibBands=" << formatFlagList (stats.bandCalibrated) << "\n"
-         << "calibMean=" << formatGainList (stats.bandMean) << "\n"
-         << "calibM2=" << formatGainList (stats.bandM2) << "\n"
-         << "calibLastCommitted=" << formatGainList (stats.lastCommittedGains) << "\n"
-         << "calibRevisitCount=" << formatCount (stats.revisitCount) << "\n"
-         << "calibRevisitDeltaSum=" << formatPositiveSum (stats.revisitDeltaSum) << "\n"
-         << "calibFineTuneCount=" << formatCount (stats.fineTuneCount) << "\n"
-         << "calibFineTuneAvgAbsDeltaSum=" << formatPositiveSum (stats.fineTuneAvgAbsDeltaSum) << "\n";
+    text << statsLines ({}, stats, gains);
+
+    // Each ear's own evidence, after the curve's.
+    if (ears.perEar)
+        text << statsLines ("left", earStats[0], ears.left) << statsLines ("right", earStats[1], ears.right);
+
     return text;
 }
 
@@ -237,7 +257,8 @@ bool writeCurveEars (const juce::File& file,
                      const juce::String& name,
                      const EarGains& ears,
                      float masterGain,
-                     const CalibrationStats& stats)
+                     const CalibrationStats& stats,
+                     const EarStatistics& earStats)
 {
     if (file == juce::File())
         return false;
@@ -245,7 +266,7 @@ bool writeCurveEars (const juce::File& file,
     // Not checked here: a missing folder makes the write itself fail, which is reported.
     file.getParentDirectory().createDirectory();
 
-    return replaceFileWithText (file, curveFileText (name, ears, masterGain, stats));
+    return replaceFileWithText (file, curveFileText (name, ears, masterGain, stats, earStats));
 }
 
 bool readCurveValues (const juce::File& file, juce::String& name, BandGains& gains, float& masterGain)
@@ -293,18 +314,20 @@ bool readCurveEars (const juce::File& file, juce::String& name, EarGains& ears, 
     return true;
 }
 
-CalibrationStats readCurveStats (const juce::File& file)
+namespace
+{
+/** The record whose keys start with `prefix` (lower case; empty for the curve's own). */
+CalibrationStats readStatsRecord (const std::vector<CurveLine>& lines, const juce::String& prefix)
 {
     CalibrationStats stats;
-
-    if (! file.existsAsFile())
-        return stats;
-
     const CalibrationStats defaults;
 
-    for (const auto& line : scanCurveLines (file))
+    for (const auto& line : lines)
     {
-        const auto& key = line.key;
+        if (! line.key.startsWith (prefix))
+            continue;
+
+        const auto key = line.key.substring (prefix.length());
         const auto& value = line.value;
 
         if (key == "curvequality")
@@ -340,6 +363,24 @@ CalibrationStats readCurveStats (const juce::File& file)
     stats.fineTuneAvgAbsDeltaSum = positiveOrZero (stats.fineTuneAvgAbsDeltaSum);
     return stats;
 }
+} // namespace
+
+CalibrationStats readCurveStats (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return {};
+
+    return readStatsRecord (scanCurveLines (file), {});
+}
+
+EarStatistics readCurveEarStats (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return {};
+
+    const auto lines = scanCurveLines (file);
+    return { readStatsRecord (lines, "left"), readStatsRecord (lines, "right") };
+}
 
 CalibrationStats statisticsForCurveWrite (const juce::File& target,
                                           const OpenCurveFiles& openCurve,
@@ -359,7 +400,10 @@ bool writeCurveWithStats (const juce::File& file,
                           const EarGains& gains,
                           float masterGain,
                           const OpenCurveFiles& openCurve,
-                          const CalibrationStats& liveStats)
+                          const CalibrationStats& liveStats,
+                          const EarStatistics& liveEarStats)
 {
-    return writeCurveEars (file, name, gains, masterGain, statisticsForCurveWrite (file, openCurve, liveStats));
+    const EarStatistics earStats { statisticsForCurveWrite (file, openCurve, liveEarStats[0]),
+                                   statisticsForCurveWrite (file, openCurve, liveEarStats[1]) };
+    return writeCurveEars (file, name, gains, masterGain, statisticsForCurveWrite (file, openCurve, liveStats), earStats);
 }

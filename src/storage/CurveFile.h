@@ -24,12 +24,15 @@ bool writeCurveFile (const juce::File& file,
 
 /** `writeCurveFile` for a curve that may be per-ear. A linked curve writes exactly what the BandGains
     form writes. A per-ear curve's "gains=" line holds the mean of the ears (what a reader that
-    knows no ears opens) and "leftGains=" and "rightGains=" lines follow it. */
+    knows no ears opens) and "leftGains=" and "rightGains=" lines follow it; after the curve's
+    statistics record come each ear's, `earStats`, under keys led by "left" and "right"
+    ("leftCalibBands=", "rightCurveQuality=", ...). */
 bool writeCurveEars (const juce::File& file,
                      const juce::String& name,
                      const EarGains& ears,
                      float masterGain,
-                     const CalibrationStats& stats);
+                     const CalibrationStats& stats,
+                     const EarStatistics& earStats = {});
 
 /** Reads the name, gains and master gain. Returns false, leaving the outputs untouched, only
     when `file` is not an existing file; any text at all reads as some curve. A missing name
@@ -45,6 +48,10 @@ bool readCurveEars (const juce::File& file, juce::String& name, EarGains& ears, 
 
 /** Reads the statistics record; the default record when `file` is not an existing file. */
 CalibrationStats readCurveStats (const juce::File& file);
+
+/** Each ear's statistics record of a per-ear curve, read as leniently as the curve's own;
+    default records where the file has none. */
+EarStatistics readCurveEarStats (const juce::File& file);
 
 /** What a curve write needs to know about the open curve. */
 struct OpenCurveFiles
@@ -68,4 +75,5 @@ bool writeCurveWithStats (const juce::File& file,
                           const EarGains& gains,
                           float masterGain,
                           const OpenCurveFiles& openCurve,
-                          const CalibrationStats& liveStats);
+                          const CalibrationStats& liveStats,
+                          const EarStatistics& liveEarStats = {});

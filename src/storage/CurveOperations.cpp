@@ -28,6 +28,7 @@ struct StoredCurve
     EarGains gains {};
     float masterGain = ParameterIds::kMasterGainDefault;
     CalibrationStats stats;
+    EarStatistics earStats;
 };
 
 std::optional<StoredCurve> readStoredCurve (const juce::File& file)
@@ -39,12 +40,13 @@ std::optional<StoredCurve> readStoredCurve (const juce::File& file)
         return std::nullopt;
 
     curve.stats = readCurveStats (file);
+    curve.earStats = readCurveEarStats (file);
     return curve;
 }
 
 bool writeStoredCurve (const juce::File& file, const juce::String& name, const StoredCurve& curve)
 {
-    return writeCurveEars (file, name, curve.gains, curve.masterGain, curve.stats);
+    return writeCurveEars (file, name, curve.gains, curve.masterGain, curve.stats, curve.earStats);
 }
 
 /** The plain decimal text of a positive whole number, and nothing else ("01", "+1" and "1.0"
@@ -73,6 +75,7 @@ CurveOperations::NewCurve CurveOperations::writeNewCurve (const juce::String& ty
                                                           const EarGains& gains,
                                                           float masterGain,
                                                           const CalibrationStats& statistics,
+                                                          const EarStatistics& earStatistics,
                                                           bool withAutosave) const
 {
     NewCurve result;
@@ -89,13 +92,13 @@ CurveOperations::NewCurve CurveOperations::writeNewCurve (const juce::String& ty
     result.file = *file;
     result.autosaveFile = library.autosaveFileFor (*file);
 
-    if (! writeCurveEars (result.file, result.name, gains, masterGain, statistics))
+    if (! writeCurveEars (result.file, result.name, gains, masterGain, statistics, earStatistics))
     {
         result.outcome = Outcome::writeFailed;
         return result;
     }
 
-    if (withAutosave && ! writeCurveEars (result.autosaveFile, result.name, gains, masterGain, statistics))
+    if (withAutosave && ! writeCurveEars (result.autosaveFile, result.name, gains, masterGain, statistics, earStatistics))
     {
         // A curve that cannot take its autosave could never keep a commit; leave no half of it.
         result.file.deleteFile();
@@ -110,15 +113,16 @@ CurveOperations::NewCurve CurveOperations::writeNewCurve (const juce::String& ty
 CurveOperations::NewCurve CurveOperations::createNewCurve (const juce::String& typedName, const EarGains& startingGains) const
 {
     // The files are not yet the open curve's, so they start without any statistics.
-    return writeNewCurve (typedName, startingGains, ParameterIds::kMasterGainDefault, {}, true);
+    return writeNewCurve (typedName, startingGains, ParameterIds::kMasterGainDefault, {}, {}, true);
 }
 
 CurveOperations::NewCurve CurveOperations::saveCurveAs (const juce::String& typedName,
                                                         const EarGains& gains,
                                                         float masterGain,
-                                                        const CalibrationStats& statistics) const
+                                                        const CalibrationStats& statistics,
+                                                        const EarStatistics& earStatistics) const
 {
-    return writeNewCurve (typedName, gains, masterGain, statistics, false);
+    return writeNewCurve (typedName, gains, masterGain, statistics, earStatistics, false);
 }
 
 //==============================================================================
@@ -134,6 +138,7 @@ std::optional<CurveOperations::OpenedCurve> CurveOperations::readCurveForOpening
     curve.file = file;
     curve.autosaveFile = library.autosaveFileFor (file);
     curve.permanentStats = readCurveStats (file);
+    curve.permanentEarStats = readCurveEarStats (file);
 
     curve.autosavedEars = curve.savedEars;
     curve.autosavedGains = curve.savedGains;
@@ -142,6 +147,7 @@ std::optional<CurveOperations::OpenedCurve> CurveOperations::readCurveForOpening
     if (curve.autosaveFile.existsAsFile())
     {
         curve.autosaveStats = readCurveStats (curve.autosaveFile);
+        curve.autosaveEarStats = readCurveEarStats (curve.autosaveFile);
 
         juce::String ignoredName;
         readCurveEars (curve.autosaveFile, ignoredName, curve.autosavedEars, curve.autosavedMasterGain);
@@ -154,9 +160,10 @@ std::optional<CurveOperations::OpenedCurve> CurveOperations::readCurveForOpening
     else
     {
         curve.autosaveStats = curve.permanentStats;
+        curve.autosaveEarStats = curve.permanentEarStats;
 
         // Not checked here: the first commit writes the same file and reports a failure then.
-        writeCurveEars (curve.autosaveFile, curve.name, curve.savedEars, curve.savedMasterGain, curve.permanentStats);
+        writeCurveEars (curve.autosaveFile, curve.name, curve.savedEars, curve.savedMasterGain, curve.permanentStats, curve.permanentEarStats);
         curve.autosaveModified = curve.autosaveFile.getLastModificationTime();
     }
 
@@ -165,7 +172,7 @@ std::optional<CurveOperations::OpenedCurve> CurveOperations::readCurveForOpening
 
 bool CurveOperations::discardAutosave (const OpenedCurve& curve) const
 {
-    return writeCurveEars (curve.autosaveFile, curve.name, curve.savedEars, curve.savedMasterGain, curve.permanentStats);
+    return writeCurveEars (curve.autosaveFile, curve.name, curve.savedEars, curve.savedMasterGain, curve.permanentStats, curve.permanentEarStats);
 }
 
 juce::String CurveOperations::autosaveTimeText (juce::Time modified)

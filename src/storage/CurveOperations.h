@@ -58,7 +58,8 @@ public:
     NewCurve saveCurveAs (const juce::String& typedName,
                           const EarGains& gains,
                           float masterGain,
-                          const CalibrationStats& statistics) const;
+                          const CalibrationStats& statistics,
+                          const EarStatistics& earStatistics = {}) const;
 
     //==============================================================================
     /** A library curve as opening it finds it: both snapshots and both statistics records.
@@ -77,10 +78,12 @@ public:
         BandGains savedGains {};
         float savedMasterGain = 0.75f;
         CalibrationStats permanentStats;
+        EarStatistics permanentEarStats {};
 
         BandGains autosavedGains {};
         float autosavedMasterGain = 0.75f;
         CalibrationStats autosaveStats;
+        EarStatistics autosaveEarStats {};
 
         juce::Time autosaveModified;
         bool autosaveDiffers = false;
@@ -135,6 +138,7 @@ private:
                             const EarGains& gains,
                             float masterGain,
                             const CalibrationStats& statistics,
+                            const EarStatistics& earStatistics,
                             bool withAutosave) const;
 
     CurveLibrary library;

@@ -1,4 +1,5 @@
 #include "curve/CurveDocument.h"
+#include "curve/CurveMetrics.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@ public:
     std::vector<juce::File> failedWrites;
     std::vector<CalibrationStats> writtenStats;
     std::vector<EarGains> writtenCurves;
+    std::vector<EarStatistics> writtenEarStats;
     EarGains::Offsets earOffsets;
     juce::StringArray recent;
     int newCurveOffers = 0;
@@ -85,13 +87,14 @@ public:
         projectCurveFile = fileName;
     }
 
-    bool writeCurve (const juce::File& file, const juce::String&, const EarGains& curve, float, const CalibrationStats& stats) override
+    bool writeCurve (const juce::File& file, const juce::String&, const EarGains& curve, float, const CalibrationStats& stats, const EarStatistics& earStats) override
     {
         if (! writesSucceed)
             return false;
 
         writes.push_back (file);
         writtenCurves.push_back (curve);
+        writtenEarStats.push_back (earStats);
         writtenStats.push_back (stats);
         return true;
     }
@@ -530,4 +533,50 @@ TEST_F (CurveDocumentTest, TheEarsOpenRecoverSurviveAWindowAndFollowARestoredPro
     EXPECT_TRUE (document.followEarOffsets ({}));
     EXPECT_FALSE (document.workingEars.perEar);
     EXPECT_EQ (document.selectedEar, 0);
+}
+
+TEST_F (CurveDocumentTest, EachEarKeepsItsOwnCalibrationMarksAndScores)
+{
+    open();
+    auto& shared = document.statistics;
+    auto start = shared.beginBandDrag (2, 0.0f);
+    controls.setBandValue (2, 1.0f, true);
+    shared.endBandDrag (2, start, 1.0f, document.workingGains);
+    document.commitCurve();
+    ASSERT_EQ (shared.getNumCalibratedBands(), 1);
+
+    // Separating: both ears start with the evidence so far.
+    document.selectEar (1);
+    EXPECT_EQ (&document.activeStatistics(), &document.earStatistics[0]);
+    EXPECT_EQ (document.earStatistics[1].getNumCalibratedBands(), 1);
+
+    // A drag in the left ear marks the left ear's band only.
+    start = document.activeStatistics().beginBandDrag (9, 0.0f);
+    document.setEarBandValue (9, 4.0f);
+    document.activeStatistics().endBandDrag (9, start, 4.0f, document.noiseBandGains());
+    EXPECT_TRUE (document.earStatistics[0].bandCalibrated[9]);
+    EXPECT_FALSE (document.earStatistics[1].bandCalibrated[9]);
+    EXPECT_FALSE (shared.bandCalibrated[9]);
+
+    // A commit is a sample for each ear, of that ear's values; the file gets both records.
+    const auto leftCommits = document.earStatistics[0].commitCount;
+    document.commitCurve();
+    EXPECT_EQ (document.earStatistics[0].commitCount, leftCommits + 1);
+    EXPECT_NEAR (document.earStatistics[0].lastCommittedGains[9], 4.0f, 1.0e-5f);
+    EXPECT_NEAR (document.earStatistics[1].lastCommittedGains[9], 0.0f, 1.0e-5f);
+    ASSERT_FALSE (controls.writtenEarStats.empty());
+    EXPECT_TRUE (controls.writtenEarStats.back()[0].bandCalibrated[9]);
+
+    // The scores shown are the selected ear's.
+    EXPECT_EQ (document.getCurveQuality(), computeCurveQuality (document.workingCurve().left));
+    document.selectEar (2);
+    EXPECT_EQ (document.getCurveQuality(), computeCurveQuality (document.workingCurve().right));
+    EXPECT_NE (document.getCurveQuality(), computeCurveQuality (document.workingCurve().left));
+    document.selectEar (0);
+    EXPECT_EQ (&document.activeStatistics(), &document.statistics);
+
+    // Linked again, the curve's own record is what remains.
+    document.linkEars (CurveDocument::EarJoin::left);
+    EXPECT_EQ (&document.activeStatistics(), &document.statistics);
+    EXPECT_EQ (document.earStatistics[0].getNumCalibratedBands(), 0);
 }

@@ -556,7 +556,15 @@ TEST (CurveFile, APerEarCurveAddsALineForEachEarAfterTheMeanAndReadsBack)
     ears.left = gainsOf ({ 2.0f, -1.0f });
     ears.right = gainsOf ({ 1.0f, -1.0f, 0.5f });
 
-    ASSERT_TRUE (writeCurveEars (file, "Ears", ears, 0.5f, {}));
+    EarStatistics earStats;
+    earStats[0].commitCount = 2;
+    earStats[0].bandCalibrated[1] = true;
+    earStats[0].bandMean[1] = -1.0f;
+    earStats[0].calibrationConfidence = 40.0f;
+    earStats[1].revisitCount = 3;
+    earStats[1].revisitDeltaSum = 0.75f;
+    earStats[1].lastCommittedGains = ears.right;
+    ASSERT_TRUE (writeCurveEars (file, "Ears", ears, 0.5f, {}, earStats));
 
     // The gains line holds the mean, so a reader that knows no ears opens a sensible curve;
     // the ear lines come straight after it, every other line as for a linked curve.
@@ -566,6 +574,23 @@ TEST (CurveFile, APerEarCurveAddsALineForEachEarAfterTheMeanAndReadsBack)
     const auto bytes = readBytes (file);
     EXPECT_LT (bytes.find ("\r\ngains="), bytes.find ("\r\nleftGains="));
     EXPECT_LT (bytes.find ("\r\nrightGains="), bytes.find ("\r\ncurveQuality="));
+
+    // Each ear's evidence follows the curve's own record, under its own keys.
+    EXPECT_EQ (lineFor (file, "leftCalibBands"), "leftCalibBands=" + items ({ { 1, "1" } }, "0"));
+    EXPECT_EQ (lineFor (file, "rightCalibRevisitCount"), "rightCalibRevisitCount=3");
+    EXPECT_LT (bytes.find ("\r\ncalibFineTuneAvgAbsDeltaSum="), bytes.find ("\r\nleftCurveQuality="));
+    const auto readStats = readCurveEarStats (file);
+
+    for (int ear : { 0, 1 })
+    {
+        // Each ear is scored from its own gains, to the file's two decimals.
+        EXPECT_NEAR (readStats[(size_t) ear].curveQuality, computeCurveQuality (ears.ear (ear)), 0.005f);
+        auto expected = earStats[(size_t) ear];
+        expected.curveQuality = readStats[(size_t) ear].curveQuality;
+        expectSameStats (readStats[(size_t) ear], expected);
+    }
+
+    EXPECT_EQ (readCurveStats (file).commitCount, 0) << "the curve's own record is not an ear's";
 
     juce::String name;
     EarGains read;

@@ -502,8 +502,18 @@ TEST (CurveOperations, EveryFileOperationKeepsBothEarsOfAPerEarCurve)
         return read;
     };
 
+    EarStatistics earStats;
+    earStats[0].commitCount = 4;
+    earStats[1].bandCalibrated[20] = true;
+
+    const auto readEarStats = [] (const juce::File& file) {
+        const auto stats = readCurveEarStats (file);
+        return std::make_pair (stats[0].commitCount, stats[1].bandCalibrated[20]);
+    };
+    const auto expectedStats = std::make_pair (4, true);
+
     const auto file = t.curve ("Ears.svcurve");
-    ASSERT_TRUE (writeCurveEars (file, "Ears", ears, 0.5f, {}));
+    ASSERT_TRUE (writeCurveEars (file, "Ears", ears, 0.5f, {}, earStats));
 
     const auto opened = t.operations.readCurveForOpening (file);
     ASSERT_TRUE (opened.has_value());
@@ -512,6 +522,9 @@ TEST (CurveOperations, EveryFileOperationKeepsBothEarsOfAPerEarCurve)
     EXPECT_EQ (opened->savedGains, ears.mean());
     EXPECT_FALSE (opened->autosaveDiffers);
     EXPECT_EQ (readEars (opened->autosaveFile), ears);
+    EXPECT_EQ (opened->permanentEarStats[0].commitCount, 4);
+    EXPECT_EQ (opened->autosaveEarStats[0].commitCount, 4);
+    EXPECT_EQ (readEarStats (opened->autosaveFile), expectedStats);
 
     // An autosave whose ears moved differs from the save, though the mean is the same.
     auto moved = ears;
@@ -530,11 +543,13 @@ TEST (CurveOperations, EveryFileOperationKeepsBothEarsOfAPerEarCurve)
     const auto duplicated = t.operations.duplicateCurve (entry, "Ears Copy");
     ASSERT_EQ (duplicated.outcome, CurveOperations::Outcome::done);
     EXPECT_EQ (readEars (duplicated.copy.file), ears);
+    EXPECT_EQ (readEarStats (duplicated.copy.file), expectedStats);
 
     const auto renamed = t.operations.renameCurve (entry, "Ears Renamed");
     ASSERT_EQ (renamed.outcome, CurveOperations::Outcome::done);
     EXPECT_EQ (readEars (entry.file), ears);
     EXPECT_EQ (readEars (entry.autosaveFile), ears);
+    EXPECT_EQ (readEarStats (entry.file), expectedStats);
 
     const auto savedAs = t.operations.saveCurveAs ("Ears Saved", ears, 0.5f, {});
     ASSERT_EQ (savedAs.outcome, CurveOperations::Outcome::done);

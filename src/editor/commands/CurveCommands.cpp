@@ -214,7 +214,8 @@ void CurveCommands::openCurveFileNow (const juce::File& file)
     document.openCurve ({ opened->name, opened->file, opened->autosaveFile },
                         CurveDocument::CurveValues::of (opened->savedEars, opened->savedMasterGain),
                         CurveDocument::CurveValues::of (opened->autosavedEars, opened->autosavedMasterGain),
-                        opened->autosaveStats);
+                        opened->autosaveStats,
+                        opened->autosaveEarStats);
 
     if (! opened->autosaveDiffers)
     {
@@ -268,7 +269,7 @@ void CurveCommands::discardAutosave (const CurveOperations::OpenedCurve& curve)
     // offered again at the next opening.
     operations.discardAutosave (curve);
 
-    window.getDocument().discardAutosave (curve.permanentStats);
+    window.getDocument().discardAutosave (curve.permanentStats, curve.permanentEarStats);
 }
 
 void CurveCommands::whenChangesAreSettled (std::function<void()> next)
@@ -345,7 +346,7 @@ void CurveCommands::saveWorkingValuesUnderName (const juce::String& typedName, c
     document.recomputeMetrics();
 
     const auto masterGain = window.getMasterGain();
-    const auto result = operations.saveCurveAs (typedName, document.workingCurve(), masterGain, document.statistics);
+    const auto result = operations.saveCurveAs (typedName, document.workingCurve(), masterGain, document.statistics, document.earStatistics);
 
     // The curve stays where it was when the new file could not be written: marking the work
     // as saved would let a close without a prompt drop it.

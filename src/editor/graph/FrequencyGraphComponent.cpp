@@ -426,7 +426,7 @@ void FrequencyGraphComponent::mouseDown (const juce::MouseEvent& e)
     const auto startGain = bands.getBandGain (band);
 
     draggedBand = band;
-    dragStart = document.statistics.beginBandDrag (band, startGain);
+    dragStart = document.activeStatistics().beginBandDrag (band, startGain);
     dragStartY = e.position.y;
 
     if (fineTune && e.mods.isAltDown())
@@ -487,7 +487,7 @@ void FrequencyGraphComponent::endGesture()
 {
     const auto band = draggedBand;
 
-    if (document.statistics.endBandDrag (band, dragStart, bands.getBandGain (band), document.workingGains))
+    if (document.activeStatistics().endBandDrag (band, dragStart, bands.getBandGain (band), document.noiseBandGains()))
         bands.calibrationChanged();
 
     document.recomputeMetrics();
@@ -523,7 +523,7 @@ void FrequencyGraphComponent::mouseDoubleClick (const juce::MouseEvent& e)
     bands.setBandGain (band, bands.clampToCorrectionLimit (0.0f));
 
     // Resetting is a deliberate judgement about the band even when it was already at 0 dB.
-    if (document.statistics.resetBand (band))
+    if (document.activeStatistics().resetBand (band))
         bands.calibrationChanged();
 
     bands.endEditGesture();

@@ -17,7 +17,7 @@ CalibrationProgressComponent::CalibrationProgressComponent (CurveDocument& curve
 
 void CalibrationProgressComponent::paint (juce::Graphics& g)
 {
-    const auto count = document.statistics.getNumCalibratedBands();
+    const auto count = document.activeStatistics().getNumCalibratedBands();
 
     auto textArea = getLocalBounds();
     const auto bar = textArea.removeFromBottom (std::min (10, textArea.getHeight())).toFloat();

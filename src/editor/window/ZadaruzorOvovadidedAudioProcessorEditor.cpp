@@ -597,10 +597,11 @@ bool ZadaruzorOvovadidedAudioProcessorEditor::writeCurve (const juce::File& file
                                                           const juce::String& name,
                                                           const EarGains& gains,
                                                           float masterGainValue,
-                                                          const CalibrationStats& stats)
+                                                          const CalibrationStats& stats,
+                                                          const EarStatistics& earStats)
 {
     const OpenCurveFiles openCurve { document.hasActiveCurve, document.activeCurveFile, document.autosaveFile };
-    return writeCurveWithStats (file, name, gains, masterGainValue, openCurve, stats);
+    return writeCurveWithStats (file, name, gains, masterGainValue, openCurve, stats, earStats);
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::touchRecentCurve (const juce::File& curveFile)

@@ -221,7 +221,7 @@ private:
     void writeBandParameter (int band, float gainDb, bool asGesture) override { ProcessorParameters::writeBand (audioProcessor, band, gainDb, asGesture); }
     void storeOpenCurveInProject (const juce::String& name, const juce::String& fileName) override { ProcessorParameters::storeOpenCurve (audioProcessor, name, fileName); }
     void writeEarOffsets (const EarGains::Offsets& offsets) override { ProcessorParameters::writeEarOffsets (audioProcessor, offsets); }
-    bool writeCurve (const juce::File& file, const juce::String& name, const EarGains& gains, float masterGainValue, const CalibrationStats& stats) override;
+    bool writeCurve (const juce::File& file, const juce::String& name, const EarGains& gains, float masterGainValue, const CalibrationStats& stats, const EarStatistics& earStats) override;
     void catchUpWithHost() override { hostChanges.deliverPendingChange(); }
     void touchRecentCurve (const juce::File& curveFile) override;
     void rememberLastActiveCurve (const juce::File& curveFile) override { library.writeLastActiveCurve (curveFile); }

@@ -72,6 +72,9 @@ TEST_F (PerEarWindow, TheEarBoxSeparatesTheGraphEditsThatEarAndUndoTakesItBackSt
     EXPECT_NEAR (graph().getNodePosition (6).y, GraphGeometry::nodePosition (6, ears.left[6], 12.0f, graph().getPlotArea()).y, 0.5f)
         << "the node sits on the left ear's value";
     EXPECT_NEAR (control.noiseBandGains[6].load(), ears.left[6], 1.0e-4f) << "the band noise plays the left ear's value";
+    EXPECT_TRUE (document().earStatistics[0].bandCalibrated[6]) << "the left ear's band is calibrated";
+    EXPECT_FALSE (document().earStatistics[1].bandCalibrated[6]) << "the right ear's is not";
+    EXPECT_EQ (document().activeStatistics().getNumCalibratedBands(), 1) << "the progress counts the left ear's bands";
 
     // The right ear's own edit, then a commit: both ears reach the equaliser and the autosave.
     chooseEar (2);
