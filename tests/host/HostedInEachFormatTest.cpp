@@ -139,3 +139,55 @@ INSTANTIATE_TEST_SUITE_P (Formats,
                           HostedInEachFormat,
                           ::testing::Values (Format::vst3, Format::lv2),
                           [] (const ::testing::TestParamInfo<Format>& info) { return std::string (info.param == Format::vst3 ? "VST3" : "LV2"); });
+
+TEST_P (HostedInEachFormat, BypassPassesTheDrySignalAndProcessingResumesAfterIt)
+{
+    // The host's bypass (the VST3 "Bypass" parameter, the LV2 "enabled" port) over a boosted
+    // tone: while it is on, each channel leaves exactly as it came in; once off, the boost is
+    // back. The switch is at a block edge, as JUCE's default bypass makes it.
+    auto instance = instantiate();
+    ASSERT_NE (instance, nullptr);
+    auto* bypass = instance->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    hosttest::findParameter (*instance, "Band 13")->setValueNotifyingHost (normalisedBand (9.0f));
+
+    constexpr int block = 512;
+    constexpr double rate = 44100.0;
+    constexpr float amplitude = 0.1f;
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    juce::int64 index = 0;
+
+    for (int b = 0; b < 100; ++b)
+    {
+        const bool bypassed = b >= 40 && b < 60;
+
+        if (b == 40 || b == 60)
+            bypass->setValueNotifyingHost (bypassed ? 1.0f : 0.0f);
+
+        std::vector<float> input;
+
+        for (int i = 0; i < block; ++i, ++index)
+        {
+            const auto v = amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * centreOf (13) * (double) index / rate);
+            buffer.setSample (0, i, v);
+            buffer.setSample (1, i, -0.5f * v);
+            input.push_back (v);
+        }
+
+        instance->processBlock (buffer, midi);
+
+        if (bypassed)
+        {
+            for (int i = 0; i < block; ++i)
+            {
+                ASSERT_EQ (buffer.getSample (0, i), input[(size_t) i]) << "block " << b << " sample " << i;
+                ASSERT_EQ (buffer.getSample (1, i), -0.5f * input[(size_t) i]) << "block " << b << " sample " << i;
+            }
+        }
+        else if ((b >= 30 && b < 40) || b >= 90)
+        {
+            EXPECT_NEAR (juce::Decibels::gainToDecibels (buffer.getMagnitude (0, 0, block) / amplitude), 9.0f, 0.1f) << "block " << b;
+        }
+    }
+}
