@@ -328,6 +328,7 @@ TEST (CalibrationNoiseGenerator, PinkStartsFromRestOnlyWhenTheColourChangesToIt)
 
         for (int block = 0; block < 40; ++block)
         {
+            SCOPED_TRACE ("after " + std::to_string (block) + " blocks");
             told.generator.setColour (0);
             expectSameOutput (told, untold, 1, "pink set again while pink");
         }

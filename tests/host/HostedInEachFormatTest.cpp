@@ -14,6 +14,11 @@ enum class Format
     lv2
 };
 
+void PrintTo (Format format, std::ostream* out)
+{
+    *out << (format == Format::vst3 ? "VST3" : "LV2");
+}
+
 struct HostedInEachFormat : public ::testing::TestWithParam<Format>
 {
     std::unique_ptr<juce::AudioPluginInstance> instantiate (double rate = 44100.0, int block = 512)
