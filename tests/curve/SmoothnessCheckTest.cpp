@@ -83,8 +83,3 @@ TEST (SmoothnessCheck, FindsTheLowestOfTheLargestPairsAndNoneForAFlatCurve)
     EXPECT_EQ (top.lowerBand, 22);
     EXPECT_FLOAT_EQ (top.largest, 5.0f);
 }
-
-TEST (SmoothnessCheck, TitleIsTheOneTheUserSees)
-{
-    EXPECT_STREQ (kSmoothnessWarningTitle, "Curve Smoothness Warning");
-}

@@ -306,23 +306,50 @@ TEST (CalibrationNoiseGenerator, TheLowestBandIsAsSteadyAsItsNoiseAtAFixedGain)
     }
 }
 
-TEST (CalibrationNoiseGenerator, SwitchingToPinkClearsThePinkStateOnlyOnAChange)
+TEST (CalibrationNoiseGenerator, PinkStartsFromRestOnlyWhenTheColourChangesToIt)
 {
-    NoiseRun run (noiseReference, 0);
-    run.generator.process (run.buffer);
-    const auto stateAfterPink = run.generator.getPinkState();
-    EXPECT_NE (stateAfterPink[0], 0.0);
+    // Two generators with the same seed draw the same white noise, so their outputs differ
+    // only by the pink filter's state and the levelling.
+    auto expectSameOutput = [] (NoiseRun& a, NoiseRun& b, int blocks, const char* what) {
+        for (int block = 0; block < blocks; ++block)
+        {
+            a.generator.process (a.buffer);
+            b.generator.process (b.buffer);
 
-    run.generator.setColour (0); // pink to pink: nothing cleared
-    EXPECT_EQ (run.generator.getPinkState(), stateAfterPink);
+            for (int i = 0; i < kBlock; ++i)
+                ASSERT_EQ (a.buffer.getSample (0, i), b.buffer.getSample (0, i)) << what << ", block " << block << " sample " << i;
+        }
+    };
 
-    run.generator.setColour (1);
-    run.generator.process (run.buffer); // white leaves the pink state alone
-    EXPECT_EQ (run.generator.getPinkState(), stateAfterPink);
+    {
+        // The processor sets the colour every block: pink set again while pink must carry on
+        // the same noise, not restart the filter (which would thin the bass at every block).
+        NoiseRun told (noiseReference, 0), untold (noiseReference, 0);
 
-    run.generator.setColour (0);
-    for (double value : run.generator.getPinkState())
-        EXPECT_EQ (value, 0.0);
+        for (int block = 0; block < 40; ++block)
+        {
+            SCOPED_TRACE ("after " + std::to_string (block) + " blocks");
+            told.generator.setColour (0);
+            expectSameOutput (told, untold, 1, "pink set again while pink");
+        }
+    }
+
+    {
+        // White back to pink sounds exactly like pink freshly started: the filter builds up from
+        // silence, with none of the state left from the pink played before the white.
+        NoiseRun switched (noiseReference, 0), fresh (noiseReference, 0);
+
+        for (int block = 0; block < 20; ++block)
+            switched.generator.process (switched.buffer);
+
+        switched.generator.setColour (1);
+        switched.generator.process (switched.buffer);
+
+        switched.generator.setSeed (99);
+        fresh.generator.setSeed (99);
+        switched.generator.setColour (0);
+        expectSameOutput (switched, fresh, 20, "white to pink");
+    }
 }
 
 TEST (CalibrationNoiseGenerator, OffModeIsSilenceAndSettersClamp)

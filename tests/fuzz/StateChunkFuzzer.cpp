@@ -39,6 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (const auto curve = library.findProjectCurve (processor.get().getValueTreeState().state))
         SONVEL_FUZZ_CHECK (curve->isAChildOf (library.curvesFolder()));
 
+    // What it saved is a fixed point: restored and saved again, it comes back byte for byte,
+    // so a host that saves a reopened project keeps it as it was.
+    processor.get().setStateInformation (saved.getData(), (int) saved.getSize());
+    juce::MemoryBlock savedAgain;
+    processor.get().getStateInformation (savedAgain);
+    SONVEL_FUZZ_CHECK (savedAgain == saved);
+
     workspace.checkNothingWrittenOutsideTheRoot();
     return 0;
 }

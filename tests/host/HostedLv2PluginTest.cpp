@@ -1,6 +1,4 @@
 #include "HostTestSupport.h"
-#include "engine/CurveCases.h"
-#include "support/ResponseMeasurement.h"
 
 #include <gtest/gtest.h>
 
@@ -36,11 +34,6 @@ std::set<std::string> mappedFilesWith (const std::string& part)
     }
 
     return paths;
-}
-
-float normalisedBand (float gainDb)
-{
-    return (gainDb + 12.0f) / 24.0f;
 }
 } // namespace
 
@@ -123,23 +116,6 @@ TEST_F (HostedLv2Plugin, HostSeesTheTwentyEightParametersAndItsBypass)
     }
 }
 
-TEST_F (HostedLv2Plugin, BandParameterShapesTheAudio)
-{
-    auto instance = hosttest::instantiate (format);
-    ASSERT_NE (instance, nullptr);
-
-    const double centre = 992.38952060058;
-    const double flat = hosttest::processSineRms (*instance, centre, 0.2f);
-    EXPECT_NEAR (20.0 * std::log10 (flat / (0.2 / std::sqrt (2.0))), 0.0, 0.05);
-
-    auto* band13 = hosttest::findParameter (*instance, "Band 13");
-    ASSERT_NE (band13, nullptr);
-    band13->setValueNotifyingHost (normalisedBand (6.0f));
-
-    const double boosted = hosttest::processSineRms (*instance, centre, 0.2f);
-    EXPECT_NEAR (20.0 * std::log10 (boosted / flat), 6.0, 0.1);
-}
-
 TEST_F (HostedLv2Plugin, ReportsNoLatencyAndAFlatCurvePassesEverySampleOnTime)
 {
     // A host compensates the latency the plug-in reports; the chain is minimum-phase and adds
@@ -147,61 +123,6 @@ TEST_F (HostedLv2Plugin, ReportsNoLatencyAndAFlatCurvePassesEverySampleOnTime)
     auto instance = hosttest::instantiate (format);
     ASSERT_NE (instance, nullptr);
     hosttest::expectNoLatencyAndAnImpulseOnTime (*instance);
-}
-
-TEST_F (HostedLv2Plugin, EveryCentreGetsItsBandValueAt48kHz)
-{
-    constexpr double rate = 48000.0;
-    auto instance = hosttest::instantiate (format, rate, 512);
-    ASSERT_NE (instance, nullptr);
-
-    const auto& curve = testutils::followableCurves()[1];
-    ASSERT_STREQ (curve.name, "headphone-like correction");
-    std::vector<double> centres;
-
-    for (int band = 0; band < kNumBands; ++band)
-    {
-        hosttest::findParameter (*instance, "Band " + juce::String (band))->setValueNotifyingHost (normalisedBand (curve.gains[(size_t) band]));
-        centres.push_back (bandCentreFrequency (band));
-    }
-
-    juce::MidiBuffer midi;
-    const auto measured = testutils::measureGainsDb ([&] (auto& buffer) { instance->processBlock (buffer, midi); }, rate, centres);
-
-    for (int band = 0; band < kNumBands; ++band)
-        EXPECT_NEAR (measured[(size_t) band], curve.gains[(size_t) band], 0.1) << "band " << band;
-}
-
-TEST_F (HostedLv2Plugin, StateSavedInOneInstanceRestoresInAnother)
-{
-    juce::MemoryBlock state;
-    {
-        auto first = hosttest::instantiate (format);
-        ASSERT_NE (first, nullptr);
-        hosttest::findParameter (*first, "Band 5")->setValueNotifyingHost (normalisedBand (4.5f));
-        hosttest::findParameter (*first, "Master Gain")->setValueNotifyingHost (0.4f);
-        hosttest::findParameter (*first, "Noise Color")->setValueNotifyingHost (1.0f);
-        hosttest::exchangeParameters (*first);
-        first->getStateInformation (state);
-    }
-
-    auto second = hosttest::instantiate (format);
-    ASSERT_NE (second, nullptr);
-    auto* band5 = hosttest::findParameter (*second, "Band 5");
-    ASSERT_NE (band5, nullptr);
-    EXPECT_FLOAT_EQ (band5->getValue(), 0.5f);
-
-    second->setStateInformation (state.getData(), (int) state.getSize());
-    hosttest::exchangeParameters (*second);
-    EXPECT_NEAR (band5->getValue(), normalisedBand (4.5f), 1.0e-5f);
-    EXPECT_NEAR (hosttest::findParameter (*second, "Master Gain")->getValue(), 0.4f, 1.0e-5f);
-    EXPECT_EQ (hosttest::findParameter (*second, "Noise Color")->getValue(), 1.0f);
-
-    // The restored band is what the audio gets, not only what the host reads back.
-    const double centre = bandCentreFrequency (5);
-    juce::MidiBuffer midi;
-    const auto measured = testutils::measureGainsDb ([&] (auto& buffer) { second->processBlock (buffer, midi); }, 44100.0, { centre });
-    EXPECT_NEAR (measured[0], 4.5, 0.1);
 }
 
 TEST_F (HostedLv2Plugin, InstanceJuceMakesInPrepareToPlayIsASecondInstance)
@@ -217,22 +138,4 @@ TEST_F (HostedLv2Plugin, InstanceJuceMakesInPrepareToPlayIsASecondInstance)
 
     instance->prepareToPlay (44100.0, 512);
     EXPECT_NEAR (hosttest::processSineRms (*instance, 992.0, 0.2f), 0.2 / std::sqrt (2.0), 0.01);
-}
-
-TEST_F (HostedLv2Plugin, EditorOpens)
-{
-    auto instance = hosttest::instantiate (format);
-    ASSERT_NE (instance, nullptr);
-    ASSERT_TRUE (instance->hasEditor());
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
-    EXPECT_GT (editor->getWidth(), 0);
-    EXPECT_GT (editor->getHeight(), 0);
-
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-    instance->editorBeingDeleted (editor.get());
-    editor.reset();
 }

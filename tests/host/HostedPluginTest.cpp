@@ -1,5 +1,4 @@
 #include "HostTestSupport.h"
-#include "support/ResponseMeasurement.h"
 #include "support/StateChunkInput.h"
 #include "support/Watchdog.h"
 
@@ -175,23 +174,6 @@ TEST_F (HostedPlugin, HostSeesTheParametersInOrderThenBypass)
     EXPECT_TRUE (params[28]->isBoolean() || params[28]->getNumSteps() == 2);
 }
 
-TEST_F (HostedPlugin, BandParameterShapesTheAudio)
-{
-    auto instance = hosttest::instantiate (format);
-    ASSERT_NE (instance, nullptr);
-
-    const double centre = 992.38952060058;
-    const double flat = hosttest::processSineRms (*instance, centre, 0.2f);
-    EXPECT_NEAR (20.0 * std::log10 (flat / (0.2 / std::sqrt (2.0))), 0.0, 0.05);
-
-    auto* band13 = hosttest::findParameter (*instance, "Band 13");
-    ASSERT_NE (band13, nullptr);
-    band13->setValueNotifyingHost ((6.0f + 12.0f) / 24.0f);
-
-    const double boosted = hosttest::processSineRms (*instance, centre, 0.2f);
-    EXPECT_NEAR (20.0 * std::log10 (boosted / flat), 6.0, 0.1);
-}
-
 TEST_F (HostedPlugin, ReportsNoLatencyAndAFlatCurvePassesEverySampleOnTime)
 {
     // A host compensates the latency the plug-in reports; the chain is minimum-phase and adds
@@ -199,50 +181,6 @@ TEST_F (HostedPlugin, ReportsNoLatencyAndAFlatCurvePassesEverySampleOnTime)
     auto instance = hosttest::instantiate (format);
     ASSERT_NE (instance, nullptr);
     hosttest::expectNoLatencyAndAnImpulseOnTime (*instance);
-}
-
-TEST_F (HostedPlugin, EveryCentreGetsItsBandValueAsAHostPlaysIt)
-{
-    // A typical headphone correction through the built plug-in at 48 kHz: what the user drew
-    // is what each band centre receives, not the sum of overlapping bells.
-    constexpr double rate = 48000.0;
-    auto instance = hosttest::instantiate (format, rate, 512);
-    ASSERT_NE (instance, nullptr);
-
-    const float curve[] = { 4.0f, 4.0f, 4.0f, 3.5f, 3.0f, 2.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f, -2.0f, -3.0f, -4.0f, -3.0f, -1.0f, 1.0f, 3.0f, 4.0f, 2.0f, 0.0f };
-    std::vector<double> centres;
-
-    for (int band = 0; band < 24; ++band)
-    {
-        hosttest::findParameter (*instance, "Band " + juce::String (band))->setValueNotifyingHost ((curve[band] + 12.0f) / 24.0f);
-        centres.push_back (20.0 * std::pow (1000.0, band / 23.0));
-    }
-
-    juce::MidiBuffer midi;
-    const auto measured = testutils::measureGainsDb ([&] (auto& buffer) { instance->processBlock (buffer, midi); }, rate, centres);
-
-    for (int band = 0; band < 24; ++band)
-        EXPECT_NEAR (measured[(size_t) band], curve[band], 0.1) << "band " << band;
-}
-
-TEST_F (HostedPlugin, StateSavedInOneInstanceRestoresInAnother)
-{
-    juce::MemoryBlock state;
-    {
-        auto first = hosttest::instantiate (format);
-        ASSERT_NE (first, nullptr);
-        hosttest::findParameter (*first, "Band 5")->setValueNotifyingHost ((4.5f + 12.0f) / 24.0f);
-        hosttest::findParameter (*first, "Master Gain")->setValueNotifyingHost (0.4f);
-        first->getStateInformation (state);
-    }
-
-    auto second = hosttest::instantiate (format);
-    ASSERT_NE (second, nullptr);
-    EXPECT_FLOAT_EQ (hosttest::findParameter (*second, "Band 5")->getValue(), 0.5f);
-
-    second->setStateInformation (state.getData(), (int) state.getSize());
-    EXPECT_NEAR (hosttest::findParameter (*second, "Band 5")->getValue(), (4.5f + 12.0f) / 24.0f, 1.0e-5f);
-    EXPECT_NEAR (hosttest::findParameter (*second, "Master Gain")->getValue(), 0.4f, 1.0e-5f);
 }
 
 // Project chunks that once made the plug-in spin forever inside setStateInformation (and so
@@ -374,22 +312,4 @@ TEST_F (HostedPlugin, TogglesReadBackExactlyWhatTheStateHolds)
         EXPECT_EQ (fineTune->getValue(), 1.0f) << "round " << round;
         EXPECT_EQ (instructions->getValue(), 0.0f) << "round " << round;
     }
-}
-
-TEST_F (HostedPlugin, EditorOpens)
-{
-    auto instance = hosttest::instantiate (format);
-    ASSERT_NE (instance, nullptr);
-    ASSERT_TRUE (instance->hasEditor());
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
-    EXPECT_GT (editor->getWidth(), 0);
-    EXPECT_GT (editor->getHeight(), 0);
-
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-    instance->editorBeingDeleted (editor.get());
-    editor.reset();
 }

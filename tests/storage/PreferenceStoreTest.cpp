@@ -245,20 +245,40 @@ TEST (PreferenceStore, ApplyWritesAllPreferencesToTheTreeAndTheSettingsFile)
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "SonvelSettings");
     EXPECT_EQ (xml->getNumChildElements(), 0);
-    ASSERT_EQ (xml->getNumAttributes(), kNumPreferences);
 
-    for (int i = 0; i < kNumPreferences; ++i)
+    // The file's names and order are what older and newer versions read: written out here so
+    // that a renamed, dropped or reordered key fails.
+    const std::pair<const char*, const char*> expected[] = {
+        { "prefShowStartupAnim", "0" },
+        { "prefLoadLastCurve", "1" },
+        { "prefCheckAutosaveRecovery", "0" },
+        { "prefConfirmDelete", "0" },
+        { "prefShowRegionLabels", "0" },
+        { "prefShowCurveAreaFills", "0" },
+        { "prefShowNodeTooltips", "0" },
+        { "prefShowGuideLine", "0" },
+        { "prefHighContrast", "1" },
+        { "prefCalibrationSensitivity", "2" },
+        { "prefMaxRecommendedCorrection", "0" },
+        { "prefCurveSmoothnessWarn", "1" },
+        { "prefShowConfidence", "1" },
+        { "prefEnableFineTuneAB", "0" },
+        { "prefAuditionMode", "0" },
+        { "prefAuditionBoostAmount", "2" },
+        { "prefAuditionDuckAmount", "3" },
+        { "prefEnableEqualLoudness", "1" },
+        { "prefListeningLevel", "0" },
+        { "prefExportSmoothing", "0" },
+        { "prefExportMidrangeComp", "0" },
+    };
+
+    ASSERT_EQ (xml->getNumAttributes(), (int) std::size (expected));
+
+    for (int i = 0; i < (int) std::size (expected); ++i)
     {
-        const auto& key = preferenceKeys()[(size_t) i];
-        EXPECT_EQ (xml->getAttributeName (i), key.key);
-
-        const auto expected = key.flag != nullptr ? juce::String ((chosen.*key.flag) ? "1" : "0")
-                                                  : juce::String (chosen.*key.choice);
-        EXPECT_EQ (xml->getAttributeValue (i), expected) << key.key;
+        EXPECT_EQ (xml->getAttributeName (i), expected[i].first) << "attribute " << i;
+        EXPECT_EQ (xml->getAttributeValue (i), expected[i].second) << expected[i].first;
     }
-
-    EXPECT_EQ (xml->getStringAttribute ("prefEnableEqualLoudness"), "1");
-    EXPECT_EQ (xml->getStringAttribute ("prefListeningLevel"), "0");
 }
 
 TEST (PreferenceStore, SettingsFileCarriesPreferencesToANewInstance)

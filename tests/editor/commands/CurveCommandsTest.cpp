@@ -1066,32 +1066,109 @@ TEST_F (CurveCommandsTest, Pictures)
     writeAutosave ("Studio Headphones", gainsWith (14, 3.5f));
     setPreference ("activeCurveName", "");
 
-    // Each picture is in the window's own look: its panel colour right inside the frame.
-    const auto expectPanel = [] (const juce::Image& picture, const char* what) {
-        const auto corner = picture.getPixelAt (3, picture.getHeight() - 4);
-        EXPECT_LE (std::abs (corner.getRed() - Palette::panel.getRed()) + std::abs (corner.getBlue() - Palette::panel.getBlue()), 6)
-            << what << ": " << corner.toDisplayString (false);
+    // Each picture is in the window's own look, its panel colour right inside the frame, with
+    // every button's caption, the dialog's title and message, the typed name and every menu
+    // item's text drawn over it. Ink is what stands out from the colour under it.
+    const auto inkIn = [] (const juce::Image& picture, juce::Rectangle<int> area, juce::Colour under) {
+        int ink = 0;
+        area = area.getIntersection (picture.getBounds());
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (std::abs (picture.getPixelAt (x, y).getBrightness() - under.getBrightness()) > 0.25f)
+                    ++ink;
+
+        return ink;
+    };
+
+    const auto expectDrawn = [&inkIn] (juce::Component& dialog, const juce::Image& picture, const char* what) {
+        const auto panel = picture.getPixelAt (3, picture.getHeight() - 4);
+        EXPECT_LE (std::abs (panel.getRed() - Palette::panel.getRed()) + std::abs (panel.getBlue() - Palette::panel.getBlue()), 6)
+            << what << ": " << panel.toDisplayString (false);
+
+        juce::RectangleList<int> textArea (dialog.getLocalBounds().reduced (2));
+        int buttons = 0, menuItems = 0;
+
+        for (auto* child : dialog.getChildren())
+        {
+            if (! child->isVisible() || child->getHeight() < 10)
+                continue;
+
+            const auto bounds = child->getBounds();
+
+            if (auto* button = dynamic_cast<juce::TextButton*> (child))
+            {
+                ++buttons;
+                textArea.subtract (dialog.getLocalBounds().withTop (bounds.getY() - 2));
+                const auto fill = picture.getPixelAt (bounds.getX() + 4, bounds.getCentreY());
+                EXPECT_GT (inkIn (picture, bounds.reduced (3), fill), 15) << what << ": button " << button->getButtonText();
+            }
+            else if (auto* typing = dynamic_cast<juce::TextEditor*> (child))
+            {
+                textArea.subtract (bounds.expanded (2));
+                EXPECT_GT (inkIn (picture, bounds.reduced (3), typing->findColour (juce::TextEditor::backgroundColourId)), 15)
+                    << what << ": typed text " << typing->getText();
+            }
+            else if (dynamic_cast<juce::AlertWindow*> (&dialog) == nullptr)
+            {
+                ++menuItems;
+                EXPECT_GT (inkIn (picture, bounds, panel), 15) << what << ": item " << menuItems;
+            }
+        }
+
+        if (dynamic_cast<juce::AlertWindow*> (&dialog) != nullptr)
+        {
+            // The title and the message are light grey text: count the rows that hold some and
+            // the separate lines they form, leaving out the coloured icon.
+            EXPECT_GT (buttons, 0) << what;
+            int textInk = 0, lines = 0;
+            bool inLine = false;
+
+            for (int y = 0; y < picture.getHeight(); ++y)
+            {
+                int rowInk = 0;
+
+                for (int x = 0; x < picture.getWidth(); ++x)
+                {
+                    const auto pixel = picture.getPixelAt (x, y);
+
+                    if (textArea.containsPoint ({ x, y }) && pixel.getSaturation() < 0.25f && pixel.getBrightness() > panel.getBrightness() + 0.25f)
+                        ++rowInk;
+                }
+
+                textInk += rowInk;
+                lines += (rowInk > 2 && ! inLine) ? 1 : 0;
+                inLine = rowInk > 2;
+            }
+
+            EXPECT_GT (textInk, 300) << what << ": title and message";
+            EXPECT_GE (lines, 2) << what << ": title and message";
+        }
+        else
+        {
+            EXPECT_GT (menuItems, 3) << what;
+        }
     };
 
     reopenEditor();
-    expectPanel (testutils::writeScreenshot (*commands().getCurveDialog(), "sonvel-startup-chooser.png"), "chooser");
+    expectDrawn (*commands().getCurveDialog(), testutils::writeScreenshot (*commands().getCurveDialog(), "sonvel-startup-chooser.png"), "chooser");
     press (commands().getCurveDialog(), "New Curve");
-    expectPanel (testutils::writeScreenshot (*commands().getCurveDialog(), "sonvel-new-curve.png"), "new curve");
+    expectDrawn (*commands().getCurveDialog(), testutils::writeScreenshot (*commands().getCurveDialog(), "sonvel-new-curve.png"), "new curve");
     press (commands().getCurveDialog(), "Cancel");
 
     commands().openCurveFile (curveFile ("Studio Headphones"));
-    expectPanel (testutils::writeScreenshot (*commands().getRecoveryPrompt(), "sonvel-recover-autosave.png"), "recovery");
+    expectDrawn (*commands().getRecoveryPrompt(), testutils::writeScreenshot (*commands().getRecoveryPrompt(), "sonvel-recover-autosave.png"), "recovery");
     press (commands().getRecoveryPrompt(), "Recover");
 
     editor->showCurvePicker();
-    expectPanel (testutils::writeScreenshot (*commands().getCurvePickerDialog(), "sonvel-curve-picker.png"), "picker");
+    expectDrawn (*commands().getCurvePickerDialog(), testutils::writeScreenshot (*commands().getCurvePickerDialog(), "sonvel-curve-picker.png"), "picker");
     press (commands().getCurvePickerDialog(), "Cancel");
 
     editor->showFileMenu();
     testutils::pumpPendingMessages();
     auto* menuWindow = juce::Component::getCurrentlyModalComponent();
     ASSERT_NE (menuWindow, nullptr);
-    expectPanel (testutils::writeScreenshot (*menuWindow, "sonvel-main-menu.png"), "menu");
+    expectDrawn (*menuWindow, testutils::writeScreenshot (*menuWindow, "sonvel-main-menu.png"), "menu");
     juce::PopupMenu::dismissAllActiveMenus();
     testutils::pumpPendingMessages();
 }

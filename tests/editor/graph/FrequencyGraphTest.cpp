@@ -202,38 +202,21 @@ TEST_F (FrequencyGraph, WhereTwoNodesOverlapThePressTakesTheLowerBand)
 //==============================================================================
 TEST_F (FrequencyGraph, DragScalesWithSensitivityAndStopsAtTheCorrectionLimit)
 {
-    struct Case
-    {
-        int maxCorrection;
-        int sensitivity;
-        float fractionOfPlotUp;
-        float expectedGain;
-    };
-
-    const Case cases[] = {
-        { 2, 0, 0.5f, 7.8f },   // Low over half the plot at +-12 dB: 12 x 0.65
-        { 2, 1, 0.25f, 6.0f },  // Normal over a quarter: a quarter of the 24 dB shown
-        { 2, 2, 0.25f, 9.9f },  // High: 6 x 1.65
-        { 0, 1, 0.25f, 1.5f },  // +-3 dB: the plot shows 6 dB in all
-        { 0, 1, 2.0f, 3.0f },   // far beyond the top stops at the limit
-        { 0, 1, -2.0f, -3.0f }, // and at the bottom
-        { 3, 1, 0.5f, 12.0f },  // Unlimited behaves as +-12 dB
-        { 3, 1, 2.0f, 12.0f },
-    };
-
+    // How far a drag moves a band is GraphGeometry's (its own table); here only that the graph
+    // hands it the chosen limit and sensitivity, and holds the result at the limit. At +-6 dB
+    // the plot shows 12 dB; Low sensitivity is 0.65 times that per plot height. (Normal, or
+    // the +-12 dB range, would reach the 6 dB limit over half the plot.)
+    setPreference ("prefMaxRecommendedCorrection", 1);
+    setPreference ("prefCalibrationSensitivity", 0);
     const auto plotHeight = graph().getPlotArea().getHeight();
 
-    for (const auto& c : cases)
-    {
-        setPreference ("prefMaxRecommendedCorrection", c.maxCorrection);
-        setPreference ("prefCalibrationSensitivity", c.sensitivity);
-        editor->getBandSlider (6).setValue (0.0, juce::sendNotificationSync);
+    dragNode (6, 0.5f * plotHeight);
+    EXPECT_NEAR (gain (6), 3.9f, 1.0e-4f);
+    EXPECT_NEAR (document().workingGains[6], 3.9f, 1.0e-4f);
 
-        dragNode (6, c.fractionOfPlotUp * plotHeight);
-
-        EXPECT_NEAR (gain (6), c.expectedGain, 1.0e-4f) << "limit " << c.maxCorrection << " sensitivity " << c.sensitivity;
-        EXPECT_NEAR (document().workingGains[6], c.expectedGain, 1.0e-4f);
-    }
+    dragNode (6, 2.0f * plotHeight);
+    EXPECT_NEAR (gain (6), 6.0f, 1.0e-4f);
+    EXPECT_NEAR (document().workingGains[6], 6.0f, 1.0e-4f);
 }
 
 TEST_F (FrequencyGraph, HoldingStillKeepsTheDraggedValue)

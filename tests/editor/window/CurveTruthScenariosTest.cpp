@@ -3,9 +3,11 @@
 #include "editor/graph/FrequencyGraphComponent.h"
 #include "editor/library/CurveEntryList.h"
 #include "storage/CurveFile.h"
+#include "storage/CurveLibrary.h"
 #include "support/StoredCurveValues.h"
 
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <thread>
 
@@ -542,8 +544,73 @@ const Scenario scenarios[] = {
      } },
 
     { "SavingTheStateOnAnotherThreadWhileTheWindowWritesPreferences", [] (CurveTruth& t) {
+         // The host saves from its own thread while the window rewrites every preference and
+         // opens curves. Each chunk must read back, and hold only values the window set: a
+         // preference it only rewrites keeps its value, the one it toggles is 0 or 1, and the
+         // open curve is one of those it opened.
+         juce::StringArray names, fileNames;
+
+         for (int k = 0; k < 3; ++k)
+         {
+             names.add ("Race " + juce::String (k));
+             fileNames.add (t.curveFile (names[k]).getFileName());
+         }
+
+         auto preferences = t.editor->readPreferences();
+         preferences.prefHighContrast = true;
+         t.editor->applyPreferences (preferences);
+
+         juce::MemoryBlock before;
+         t.harness->getStateInformation (before);
+         const auto beforeXml = juce::AudioProcessor::getXmlFromBinary (before.getData(), (int) before.getSize());
+         ASSERT_NE (beforeXml, nullptr);
+
+         juce::StringPairArray unchanged;
+
+         for (int a = 0; a < beforeXml->getNumAttributes(); ++a)
+             if (beforeXml->getAttributeName (a).startsWith ("pref") && beforeXml->getAttributeName (a) != "prefHighContrast")
+                 unchanged.set (beforeXml->getAttributeName (a), beforeXml->getAttributeValue (a));
+
+         ASSERT_EQ (unchanged.size(), 20) << "every preference but the toggled one is in the project";
+
+         auto faultIn = [&] (const juce::MemoryBlock& chunk) -> juce::String {
+             const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+
+             if (xml == nullptr)
+                 return "a chunk does not read back";
+
+             if (xml->getTagName() != beforeXml->getTagName())
+                 return "root " + xml->getTagName();
+
+             for (const auto& key : unchanged.getAllKeys())
+                 if (xml->getStringAttribute (key) != unchanged[key])
+                     return key + " = \"" + xml->getStringAttribute (key) + "\", was \"" + unchanged[key] + "\"";
+
+             const auto contrast = xml->getStringAttribute ("prefHighContrast");
+
+             if (contrast != "0" && contrast != "1")
+                 return "prefHighContrast = \"" + contrast + "\"";
+
+             const auto name = xml->getStringAttribute (CurveLibrary::kActiveCurveNameProperty);
+             const auto fileName = xml->getStringAttribute (CurveLibrary::kActiveCurveFileProperty);
+
+             if (name.isNotEmpty() && ! names.contains (name))
+                 return "open curve \"" + name + "\"";
+
+             if (fileName.isNotEmpty() && ! fileNames.contains (fileName))
+                 return "open file \"" + fileName + "\"";
+
+             for (auto* parameter : xml->getChildWithTagNameIterator ("PARAM"))
+                 if (! std::isfinite (parameter->getDoubleAttribute ("value", std::nan (""))))
+                     return parameter->getStringAttribute ("id") + " = " + parameter->getStringAttribute ("value");
+
+             return {};
+         };
+
          std::atomic<bool> done { false };
-         std::atomic<int> badChunks { 0 };
+         std::atomic<int> saves { 0 };
+         std::atomic<int> faults { 0 };
+         juce::String firstFault;
 
          std::thread host ([&] {
              while (! done)
@@ -551,23 +618,36 @@ const Scenario scenarios[] = {
                  juce::MemoryBlock chunk;
                  t.harness->getStateInformation (chunk);
 
-                 if (chunk.getSize() < 8)
-                     ++badChunks;
+                 if (const auto fault = faultIn (chunk); fault.isNotEmpty() && faults++ == 0)
+                     firstFault = fault;
+
+                 ++saves;
              }
          });
 
-         auto preferences = t.editor->readPreferences();
+         int lastStep = 0;
 
-         for (int i = 0; i < 300; ++i)
+         for (int i = 0; i < 300 || saves.load() < 20; ++i)
          {
              preferences.prefHighContrast = (i % 2) == 0;
              t.editor->applyPreferences (preferences);
-             t.openLibraryCurve ("Race " + juce::String (i % 3));
+             t.openLibraryCurve (names[i % 3]);
+             lastStep = i;
          }
 
          done = true;
          host.join();
-         EXPECT_EQ (badChunks.load(), 0);
+         EXPECT_EQ (faults.load(), 0) << "first: " << firstFault;
+
+         // The last values written are the ones saved.
+         juce::MemoryBlock last;
+         t.harness->getStateInformation (last);
+         EXPECT_EQ (faultIn (last), juce::String());
+         const auto lastXml = juce::AudioProcessor::getXmlFromBinary (last.getData(), (int) last.getSize());
+         ASSERT_NE (lastXml, nullptr);
+         EXPECT_EQ (lastXml->getStringAttribute ("prefHighContrast"), lastStep % 2 == 0 ? "1" : "0");
+         EXPECT_EQ (lastXml->getStringAttribute (CurveLibrary::kActiveCurveNameProperty), names[lastStep % 3]);
+         EXPECT_EQ (lastXml->getStringAttribute (CurveLibrary::kActiveCurveFileProperty), fileNames[lastStep % 3]);
      } },
 };
 } // namespace
