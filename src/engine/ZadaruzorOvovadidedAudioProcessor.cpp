@@ -314,6 +314,9 @@ void ZadaruzorOvovadidedAudioProcessor::prepareToPlay (double sampleRate, int ma
     preparedBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
 
     fineTune.prepare (currentSampleRate, preparedBlockSize, channels);
+    dryBlock.setSize (channels, preparedBlockSize, false, false, true);
+    bypassMix.reset (currentSampleRate, kBypassFadeSeconds);
+    bypassMix.setCurrentAndTargetValue (0.0f);
     noiseLimiter.prepare (currentSampleRate, preparedBlockSize);
     auditionLimiter.prepare (currentSampleRate, preparedBlockSize);
     noise.setLevel (readMasterGain());
@@ -387,11 +390,67 @@ void ZadaruzorOvovadidedAudioProcessor::fillChannelsWithoutInput (juce::AudioBuf
 
 void ZadaruzorOvovadidedAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    runBlock (buffer, false);
+}
+
+void ZadaruzorOvovadidedAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    runBlock (buffer, true);
+}
+
+void ZadaruzorOvovadidedAudioProcessor::runBlock (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept
+{
     const int numSamples = buffer.getNumSamples();
     const int numChannels = buffer.getNumChannels();
 
     if (numSamples < 1 || numChannels < 1)
         return;
+
+    bypassMix.setTargetValue (bypassed ? 1.0f : 0.0f);
+    const bool mixing = bypassMix.isSmoothing() || bypassMix.getCurrentValue() > 0.0f;
+
+    if (! mixing)
+    {
+        processWithoutBypass (buffer);
+        return;
+    }
+
+    // The dry block as the host gave it, with the channels it left without input filled as
+    // the processing fills them. Only a block larger than any prepared for grows the copy.
+    fillChannelsWithoutInput (buffer);
+
+    if (dryBlock.getNumChannels() < numChannels || dryBlock.getNumSamples() < numSamples)
+        dryBlock.setSize (juce::jmax (numChannels, dryBlock.getNumChannels()), juce::jmax (numSamples, dryBlock.getNumSamples()), false, false, true);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        dryBlock.copyFrom (channel, 0, buffer, channel, 0, numSamples);
+
+    processWithoutBypass (buffer);
+
+    if (! bypassMix.isSmoothing())
+    {
+        // Fully bypassed: exactly the dry signal.
+        for (int channel = 0; channel < numChannels; ++channel)
+            buffer.copyFrom (channel, 0, dryBlock, channel, 0, numSamples);
+
+        return;
+    }
+
+    auto* const* out = buffer.getArrayOfWritePointers();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float dry = bypassMix.getNextValue();
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            out[channel][i] = (1.0f - dry) * out[channel][i] + dry * dryBlock.getSample (channel, i);
+    }
+}
+
+void ZadaruzorOvovadidedAudioProcessor::processWithoutBypass (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
 
     if (! instanceClaim.isHeld())
     {

@@ -30,6 +30,14 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using AudioProcessor::processBlock;
+
+    /** The host's bypass: the dry signal, reached and left through a kBypassFadeSeconds
+        crossfade with the processed one. The correction keeps running on a copy meanwhile, so
+        leaving bypass picks up filters that are in step with the music. */
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using AudioProcessor::processBlockBypassed;
+
+    static constexpr double kBypassFadeSeconds = 0.005;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     double getTailLengthSeconds() const override;
@@ -124,6 +132,8 @@ private:
 
     void timerCallback() override;
     void processClaimedBlock (juce::AudioBuffer<float>& buffer) noexcept;
+    void runBlock (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
+    void processWithoutBypass (juce::AudioBuffer<float>& buffer) noexcept;
     void handOverNoiseSettings (int effectiveMode) noexcept;
     void fillChannelsWithoutInput (juce::AudioBuffer<float>& buffer) const noexcept;
     static void sanitiseStateXml (juce::XmlElement& xml, const juce::AudioProcessorValueTreeState& tree);
@@ -154,6 +164,10 @@ private:
     // Audio thread: whether the previous block was processed, so that the first block after
     // taking over the claim fades in instead of starting with a step.
     bool processedLastBlock = false;
+
+    // The host's bypass: 0 processed, 1 dry, and the dry block kept while the two are mixed.
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> bypassMix;
+    juce::AudioBuffer<float> dryBlock;
 
     double currentSampleRate = 44100.0;
     int preparedBlockSize = 1;

@@ -250,7 +250,7 @@ TEST (PerEarProcessor, CalibrationNoisePlaysInTheSelectedEarOnly)
         for (int ear : { 0, 1, 2 })
         {
             p.setSelectedEar (ear);
-            constexpr int kSkipped = 6, kHeardBlocks = 90;
+            constexpr int kSkipped = 6, kHeardBlocks = 375; // 4 s: a second of pink noise varies by more than 0.5 dB
             juce::AudioBuffer<float> heard (2, kHeardBlocks * 512);
 
             for (int b = 0; b < kSkipped + kHeardBlocks; ++b)

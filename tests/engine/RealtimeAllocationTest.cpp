@@ -133,6 +133,7 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesInAnyModeUnderAutomation)
         int noiseMode;
         bool fineTuneOn, bypass, audition, silent;
         int channels, samples;
+        bool hostBypass = false;
     };
 
     const Step steps[] = {
@@ -148,6 +149,9 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesInAnyModeUnderAutomation)
         { "mono equaliser", noiseOff, false, false, false, false, 1, kBlock },
         { "mono fine-tune audition", noiseOff, true, false, true, false, 1, 64 },
         { "stereo again", noiseOff, true, false, true, false, 2, kBlock },
+        { "host bypass", noiseOff, false, false, false, false, 2, kBlock, true },
+        { "host bypass, fine-tune audition", noiseOff, true, false, true, false, 2, 100, true },
+        { "host bypass ends", noiseOff, false, false, false, false, 2, kBlock },
     };
 
     juce::AudioBuffer<float> stereo (2, kBlock), mono (1, kBlock);
@@ -209,7 +213,10 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesInAnyModeUnderAutomation)
                         gains[g] = (float) ((blockIndex + (int) g) % 25 - 12);
                     p.setNoiseBandGains (gains);
 
-                    harness.process (buffer);
+                    if (step.hostBypass)
+                        p.processBlockBypassed (buffer, harness.midi);
+                    else
+                        harness.process (buffer);
                 }
 
                 EXPECT_EQ (allocationsWhileCounting.load(), startBefore) << step.what << ", round " << round;

@@ -145,11 +145,13 @@ INSTANTIATE_TEST_SUITE_P (Formats,
                           ::testing::Values (Format::vst3, Format::lv2),
                           [] (const ::testing::TestParamInfo<Format>& info) { return std::string (info.param == Format::vst3 ? "VST3" : "LV2"); });
 
-TEST_P (HostedInEachFormat, BypassPassesTheDrySignalAndProcessingResumesAfterIt)
+TEST_P (HostedInEachFormat, BypassPassesTheDrySignalWithoutAClickAndProcessingResumesAfterIt)
 {
     // The host's bypass (the VST3 "Bypass" parameter, the LV2 "enabled" port) over a boosted
-    // tone: while it is on, each channel leaves exactly as it came in; once off, the boost is
-    // back. The switch is at a block edge, as JUCE's default bypass makes it.
+    // tone: once it is on (after a 5 ms crossfade), each channel leaves exactly as it came in;
+    // once off, the boost is back. Neither switch is a click: no step between neighbouring
+    // output samples exceeds the steady boosted tone's (framework's default bypass switched
+    // at the block edge: a step of 0.161 on entry and 0.137 on exit, against 0.040 steady).
     auto instance = instantiate();
     ASSERT_NE (instance, nullptr);
     auto* bypass = instance->getBypassParameter();
@@ -159,9 +161,13 @@ TEST_P (HostedInEachFormat, BypassPassesTheDrySignalAndProcessingResumesAfterIt)
     constexpr int block = 512;
     constexpr double rate = 44100.0;
     constexpr float amplitude = 0.1f;
+    const double frequency = centreOf (13);
+    const float steadyStep = amplitude * juce::Decibels::decibelsToGain (9.0f) * (float) (juce::MathConstants<double>::twoPi * frequency / rate);
     juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
     juce::int64 index = 0;
+    float previous = 0.0f;
+    float largestStep = 0.0f;
 
     for (int b = 0; b < 100; ++b)
     {
@@ -174,7 +180,7 @@ TEST_P (HostedInEachFormat, BypassPassesTheDrySignalAndProcessingResumesAfterIt)
 
         for (int i = 0; i < block; ++i, ++index)
         {
-            const auto v = amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * centreOf (13) * (double) index / rate);
+            const auto v = amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * (double) index / rate);
             buffer.setSample (0, i, v);
             buffer.setSample (1, i, -0.5f * v);
             input.push_back (v);
@@ -182,7 +188,20 @@ TEST_P (HostedInEachFormat, BypassPassesTheDrySignalAndProcessingResumesAfterIt)
 
         instance->processBlock (buffer, midi);
 
-        if (bypassed)
+        if (b >= 30)
+        {
+            for (int i = 0; i < block; ++i)
+            {
+                largestStep = std::max (largestStep, std::abs (buffer.getSample (0, i) - previous));
+                previous = buffer.getSample (0, i);
+            }
+        }
+        else
+        {
+            previous = buffer.getSample (0, block - 1);
+        }
+
+        if (bypassed && b > 40)
         {
             for (int i = 0; i < block; ++i)
             {
@@ -190,9 +209,11 @@ TEST_P (HostedInEachFormat, BypassPassesTheDrySignalAndProcessingResumesAfterIt)
                 ASSERT_EQ (buffer.getSample (1, i), -0.5f * input[(size_t) i]) << "block " << b << " sample " << i;
             }
         }
-        else if ((b >= 30 && b < 40) || b >= 90)
+        else if ((b >= 30 && b < 40) || b >= 61)
         {
             EXPECT_NEAR (juce::Decibels::gainToDecibels (buffer.getMagnitude (0, 0, block) / amplitude), 9.0f, 0.1f) << "block " << b;
         }
     }
+
+    EXPECT_LT (largestStep, 1.05f * steadyStep) << "steady step " << steadyStep;
 }
