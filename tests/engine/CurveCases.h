@@ -72,6 +72,29 @@ inline BandGains measuredStyleCurve()
     return curveFrom ({ 3.0f, 2.8f, 2.4f, 1.9f, 1.4f, 0.9f, 0.5f, 0.2f, 0.0f, -0.2f, -0.3f, -0.2f, 0.0f, 0.4f, 1.0f, 0.6f, -0.8f, -2.1f, -1.0f, 1.2f, 3.5f, -0.5f, -3.0f, 1.0f });
 }
 
+/** Two ears as a user's often differ after calibrating each on its own: the left on the
+    headphone-like correction, the right on the same with 3 dB more at band 16 and 2 dB less at
+    band 20 (bands counted from 0). `shared` is what the band parameters hold for such a curve:
+    the mean of the ears on their 0.1 dB grid. */
+struct EarCurves
+{
+    BandGains left {}, right {}, shared {};
+};
+
+inline EarCurves perEarCurves()
+{
+    EarCurves ears;
+    ears.left = followableCurves()[1].gains;
+    ears.right = ears.left;
+    ears.right[16] += 3.0f;
+    ears.right[20] -= 2.0f;
+
+    for (size_t i = 0; i < ears.shared.size(); ++i)
+        ears.shared[i] = std::round ((ears.left[i] + ears.right[i]) * 5.0f) / 10.0f;
+
+    return ears;
+}
+
 /** Alternating +12 / -12 dB: no chain of these bells can follow it. */
 inline BandGains zigzagCurve()
 {

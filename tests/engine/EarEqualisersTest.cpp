@@ -8,15 +8,6 @@
 
 namespace
 {
-/** The per-ear case: the right ear is the left one with +3 dB at band 16 and -2 dB at band 20. */
-BandGains rightEarOf (const BandGains& left)
-{
-    auto right = left;
-    right[16] += 3.0f;
-    right[20] -= 2.0f;
-    return right;
-}
-
 const BandGains& headphoneCurve()
 {
     for (const auto& curve : testutils::followableCurves())
@@ -41,8 +32,9 @@ std::vector<double> bandCentres()
 
 TEST (EarEqualisers, EachChannelGetsItsOwnEarAtEveryCentre)
 {
-    const auto left = headphoneCurve();
-    const auto right = rightEarOf (left);
+    const auto curves = testutils::perEarCurves();
+    const auto& left = curves.left;
+    const auto& right = curves.right;
 
     for (double rate : { 44100.0, 48000.0, 96000.0 })
     {

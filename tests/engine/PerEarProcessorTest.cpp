@@ -24,20 +24,12 @@ struct PerEarCase
 
 PerEarCase perEarCase()
 {
-    PerEarCase c;
+    const auto ears = testutils::perEarCurves();
+    PerEarCase c { ears.shared, {}, {}, ears.left, ears.right };
 
-    for (const auto& curve : testutils::followableCurves())
-        if (juce::String (curve.name) == "headphone-like correction")
-            c.left = curve.gains;
-
-    c.right = c.left;
-    c.right[16] += 3.0f;
-    c.right[20] -= 2.0f;
-
-    // The parameters hold the mean on their 0.1 dB grid, the offsets the rest.
+    // The parameters hold the mean on their grid, the offsets the rest.
     for (size_t i = 0; i < c.shared.size(); ++i)
     {
-        c.shared[i] = std::round ((c.left[i] + c.right[i]) * 5.0f) / 10.0f;
         c.leftOffsets[i] = c.left[i] - c.shared[i];
         c.rightOffsets[i] = c.right[i] - c.shared[i];
     }

@@ -8,31 +8,6 @@
 
 namespace
 {
-/** The left ear is the headphone-like curve; the right ear is the left with +3 dB at band 16
-    and -2 dB at band 20. */
-struct PerEarCurve
-{
-    BandGains left {}, right {}, shared {};
-};
-
-PerEarCurve perEarCurve()
-{
-    PerEarCurve c;
-
-    for (const auto& curve : testutils::followableCurves())
-        if (juce::String (curve.name) == "headphone-like correction")
-            c.left = curve.gains;
-
-    c.right = c.left;
-    c.right[16] += 3.0f;
-    c.right[20] -= 2.0f;
-
-    for (size_t i = 0; i < c.shared.size(); ++i)
-        c.shared[i] = std::round ((c.left[i] + c.right[i]) * 5.0f) / 10.0f;
-
-    return c;
-}
-
 juce::String offsetList (const BandGains& ear, const BandGains& shared)
 {
     juce::StringArray items;
@@ -45,7 +20,7 @@ juce::String offsetList (const BandGains& ear, const BandGains& shared)
 
 /** The plug-in's own chunk with the per-ear curve written into it: the band parameters hold
     the shared values, the two properties each ear's difference from them. */
-juce::MemoryBlock withPerEarCurve (const juce::MemoryBlock& pluginChunk, const PerEarCurve& c)
+juce::MemoryBlock withPerEarCurve (const juce::MemoryBlock& pluginChunk, const testutils::EarCurves& c)
 {
     auto xml = juce::AudioProcessor::getXmlFromBinary (pluginChunk.getData(), (int) pluginChunk.getSize());
 
@@ -140,7 +115,7 @@ std::vector<double> bandCentres()
 template <typename Format>
 void expectEachChannelCarriesItsEar (Format& format, const char* formatName)
 {
-    const auto c = perEarCurve();
+    const auto c = testutils::perEarCurves();
 
     for (double rate : { 44100.0, 48000.0, 96000.0 })
     {
