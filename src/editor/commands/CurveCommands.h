@@ -157,7 +157,14 @@ private:
     void showWarning (const juce::String& title, const juce::String& message);
     void reportNewCurveFailure (const juce::String& title, const CurveOperations::NewCurve& result);
 
-    void reportRowFailure (const juce::String& title, CurveOperations::Outcome outcome, const juce::File& file, const juce::String& nothingDone);
+    void reportRowFailure (const juce::String& title,
+                           CurveOperations::Outcome outcome,
+                           const juce::File& file,
+                           const juce::String& typedName,
+                           const juce::String& nothingDone);
+
+    /** The warning for a name another curve already shows, as every naming dialog gives it. */
+    static juce::String takenNameText (const juce::String& name, const juce::String& nothingDone);
     bool checkNameFits (const juce::String& title, const juce::String& typedName);
 
     /** Runs `next` once the open curve's unsaved changes are dealt with: at once when there

@@ -139,15 +139,15 @@ TEST_F (CurveBrowser, ADuplicateAppearsAsTheFirstRow)
     auto* dialog = frontAlertWindow();
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->getName(), "Duplicate Curve");
-    EXPECT_EQ (dialog->getTextEditorContents ("name"), "Bass 1");
+    EXPECT_EQ (dialog->getTextEditorContents ("name"), "Bass (2)");
     dialog->triggerButtonClick ("Create Copy");
     testutils::pumpPendingMessages();
 
-    EXPECT_EQ (listedNames(), juce::StringArray ({ "Bass 1", "Studio", "Bass" }));
+    EXPECT_EQ (listedNames(), juce::StringArray ({ "Bass (2)", "Studio", "Bass" }));
     ASSERT_NE (row (0), nullptr);
-    EXPECT_EQ (row (0)->getNameLabel().getText(), "Bass 1");
+    EXPECT_EQ (row (0)->getNameLabel().getText(), "Bass (2)");
     EXPECT_EQ (row (2)->getNameLabel().getText(), "Bass");
-    EXPECT_TRUE (curveFile ("Bass 1").existsAsFile());
+    EXPECT_TRUE (curveFile ("Bass _2_").existsAsFile());
 }
 
 TEST_F (CurveBrowser, DeletingTheLastRowLeavesNoStaleRowBehind)
