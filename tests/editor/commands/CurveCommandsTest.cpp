@@ -322,7 +322,15 @@ TEST_F (CurveCommandsTest, ImportingAnEqMakesANewCurveOfItsValuesThroughTheNameD
 
     commands().importEQFile (configuration);
     auto* dialog = commands().getCurveDialog();
-    EXPECT_EQ (titleAndMessage (dialog), "Import EQ. 2 filters read, 1 line skipped.\n\nEnter Curve Name:");
+    const auto message = juce::StringArray::fromLines (titleAndMessage (dialog));
+    EXPECT_EQ (message[0], "Import EQ. 2 filters read.");
+    EXPECT_EQ (message[1], "The Preamp line (-8.0 dB) is left out: it sets the level, not the shape.");
+    EXPECT_EQ (message[2], "1 line skipped:");
+    EXPECT_EQ (message[3], "  line 4 \"Include: other.txt\": the command \"Include\" is not read");
+    EXPECT_TRUE (message[4].endsWith (" limited to the correction limit of " + juce::String::fromUTF8 ("\xc2\xb1") + "6 dB.")) << message[4];
+    EXPECT_TRUE (message[5].startsWith ("The curve departs from the file by up to ")) << message[5];
+    EXPECT_EQ (message.size(), 8);
+    EXPECT_EQ (message[7], "Enter Curve Name:");
     ASSERT_NE (dialog->getTextEditor ("curveName"), nullptr);
     EXPECT_EQ (dialog->getTextEditor ("curveName")->getText(), "HD 650");
 
