@@ -7,9 +7,9 @@
 
 #include <algorithm>
 
-WindowHeader::WindowHeader (CurveDocument& document, std::function<float()> correctionLimit)
+WindowHeader::WindowHeader (CurveDocument& document, std::function<float()> correctionLimit, std::function<bool()> showMetrics)
     : curvePicker (document, std::move (correctionLimit))
-    , headerMetrics (document)
+    , headerMetrics (document, std::move (showMetrics))
     , calibrationProgress (document)
 {
     titleLabel.setComponentID ("titleLabel");

@@ -274,7 +274,7 @@ private:
     // watches it, so that closing the plug-in window can take it along.
     juce::Component::SafePointer<CurveLibraryDialogWindow> curveLibraryWindow;
 
-    WindowHeader header { document, [this] { return getCorrectionLimit(); } };
+    WindowHeader header { document, [this] { return getCorrectionLimit(); }, [this] { return readPreferences().prefShowCurveMetrics; } };
     TransportControls transport { audioProcessor, [this] { return readPreferences(); } };
     FrequencyGraphComponent graph { document, *this, audioProcessor };
     SelectedBandInfoComponent selectedBandInfo;

@@ -54,6 +54,31 @@ TEST_F (EditorDisplays, ProgressBarIsEmptyWithNoCalibratedBandAndFullWithAll)
     EXPECT_NEAR (half, progress.getWidth() / 2, 3);
 }
 
+TEST_F (EditorDisplays, HeaderMetricsFollowTheSettingsSwitchAndHoldBackConfidenceUntilABandIsCalibrated)
+{
+    auto& metrics = widget<HeaderMetricsComponent> ("headerMetrics");
+    const auto textPixels = [&] { return countPixels (snapshot (metrics), metrics.getLocalBounds(), Palette::textDim, 40); };
+
+    // Untouched settings show both, as the header always did.
+    EXPECT_EQ (metrics.getShownLines(), juce::StringArray ({ "Curve Quality: 100%", "Calibration Confidence: --" }));
+    EXPECT_GT (textPixels(), 50);
+    EXPECT_TRUE (metrics.getTooltip().contains ("once a band is calibrated")) << metrics.getTooltip();
+
+    document().statistics.bandCalibrated[3] = true;
+    EXPECT_TRUE (metrics.getShownLines()[1].endsWith ("%")) << metrics.getShownLines()[1];
+
+    auto preferences = editor->readPreferences();
+    preferences.prefShowCurveMetrics = false;
+    editor->applyPreferences (preferences);
+
+    EXPECT_TRUE (metrics.getShownLines().isEmpty());
+    EXPECT_EQ (textPixels(), 0);
+
+    preferences.prefShowCurveMetrics = true;
+    editor->applyPreferences (preferences);
+    EXPECT_EQ (metrics.getShownLines().size(), 2);
+}
+
 TEST_F (EditorDisplays, CurvePickerShowsTheNameTheMarkAndTheSketchOnlyForUnsavedChanges)
 {
     auto& picker = widget<CurvePickerButton> ("curvePicker");
