@@ -64,6 +64,9 @@ public:
 
         virtual void promptOpenCurve() = 0;
         virtual void showSettingsDialog() = 0;
+
+        /** The About card; already showing, it stays. */
+        virtual void showAbout() = 0;
         virtual void showEQExportDialogForCurrentCurve() = 0;
         virtual void showEQExportDialogForFile (const juce::File& exportFile) = 0;
     };
@@ -138,6 +141,7 @@ public:
         exportEqItem = 40005,
         importEqItem = 40007,
         settingsItem = 40010,
+        aboutItem = 40011,
         firstRecentCurveItem = 40100,
         lastRecentCurveItem = 40199,
         undoItem = 30000,

@@ -35,7 +35,7 @@ WindowHeader::WindowHeader (CurveDocument& document, std::function<float()> corr
 
     menuButton.setComponentID ("menuButton");
     menuButton.setButtonText (juce::String::fromUTF8 ("\xe2\x98\xb0"));
-    menuButton.setTooltip ("Open saved curves menu");
+    menuButton.setTooltip ("Main menu: curves, settings, undo and redo, EQ import and export, About.");
     TransportControls::styleTextButton (menuButton);
 
     headerMetrics.setComponentID ("headerMetrics");

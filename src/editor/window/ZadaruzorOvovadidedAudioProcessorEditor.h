@@ -141,6 +141,7 @@ public:
 
     /** The Settings dialog, from the main menu. */
     void showSettingsDialog() override { windowSlots.showSettingsDialog(); }
+    void showAbout() override { overlays.showAbout(); }
 
     /** The export window for the open curve, for any curve given by name and gains (the
         library browser's rows), or for a saved export file. */

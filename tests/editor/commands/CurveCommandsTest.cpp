@@ -822,7 +822,9 @@ TEST_F (CurveCommandsTest, MainMenuFollowsTheOpenCurveAndItsChanges)
         "[EQ]",
         "Export EQ... #40005 (disabled)",
         "Import EQ... #40007",
-        "View EQ Export (none saved yet) #40006 (disabled)"
+        "View EQ Export (none saved yet) #40006 (disabled)",
+        "---",
+        "About Sonvel #40011"
     };
 
     EXPECT_EQ (describe (commands().buildFileMenu()), withoutCurve);
@@ -869,6 +871,26 @@ TEST_F (CurveCommandsTest, ChoosingFromTheShownMenuRunsTheItem)
 
     ASSERT_TRUE (testutils::pumpMessagesUntil ([this] { return commands().getCurveDialog() != nullptr; }));
     EXPECT_EQ (commands().getCurveDialog()->getName(), "New Curve");
+}
+
+TEST_F (CurveCommandsTest, AboutInTheMainMenuShowsTheAboutCardAndLeavesItShowing)
+{
+    ASSERT_EQ (editor->getAboutOverlay(), nullptr);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        commands().handleMenuResult (CurveCommands::aboutItem);
+        ASSERT_NE (editor->getAboutOverlay(), nullptr) << "choice " << i + 1;
+        EXPECT_TRUE (editor->getAboutOverlay()->isVisible());
+        EXPECT_EQ (editor->getAboutOverlay()->getBounds(), editor->getLocalBounds());
+    }
+}
+
+TEST_F (CurveCommandsTest, TheMenuButtonSaysItOpensTheMainMenu)
+{
+    const auto tooltip = button ("menuButton").getTooltip();
+    EXPECT_TRUE (tooltip.startsWith ("Main menu")) << tooltip;
+    EXPECT_FALSE (tooltip.containsIgnoreCase ("saved curves menu")) << tooltip;
 }
 
 TEST_F (CurveCommandsTest, RecentCurvesOpenOnlyWhileTheirFileExists)
