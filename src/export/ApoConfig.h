@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 /** What an Equalizer APO configuration text asks for, as far as it shapes the magnitude
@@ -74,6 +75,18 @@ struct ApoConfig
         ("Include:", "Convolution:"...), unsupported filter types, `Channel:` lines naming
         something that is not a channel, and malformed or out-of-range values. */
     int skippedLines = 0;
+
+    /** One skipped line, for telling the user which and why. */
+    struct SkippedLine
+    {
+        int lineNumber = 0; // 1-based, counting every line of the text
+        std::string text;   // the line as it stands (UTF-8), trimmed
+        std::string reason; // why it was not read, e.g. "the command \"Include\" is not read"
+    };
+
+    /** The first kMaxSkippedLinesKept skipped lines, in file order; skippedLines counts all. */
+    std::vector<SkippedLine> skipped;
+    static constexpr int kMaxSkippedLinesKept = 20;
 
     /** True when at least one Filter or GraphicEQ line was read; a Preamp alone shapes
         nothing. */

@@ -154,6 +154,7 @@ enum class FilterLine
 {
     enabled,
     disabled,
+    unsupportedType,
     malformed
 };
 
@@ -171,7 +172,7 @@ FilterLine readFilter (const juce::String& body, Filter& filter)
     const auto type = filterType (words[1]);
 
     if (! type.has_value())
-        return FilterLine::malformed;
+        return FilterLine::unsupportedType;
 
     filter.type = *type;
     filter.q = *type == Filter::Type::notch ? kDefaultNotchQ : kDefaultQ;
@@ -349,9 +350,11 @@ ApoConfig ApoConfigParser::parse (const juce::String& text)
     // Until the first Channel line, everything applies to every channel.
     auto selected = ApoConfig::bothEars;
 
-    for (const auto& rawLine : juce::StringArray::fromTokens (normalised, "\n", {}))
+    const auto lines = juce::StringArray::fromTokens (normalised, "\n", {});
+
+    for (int lineIndex = 0; lineIndex < lines.size(); ++lineIndex)
     {
-        const auto line = rawLine.trim();
+        const auto line = lines[lineIndex].trim();
 
         if (line.isEmpty() || line.startsWithChar ('#'))
             continue;
@@ -360,17 +363,22 @@ ApoConfig ApoConfigParser::parse (const juce::String& text)
         const auto command = colon >= 0 ? line.substring (0, colon).trim() : juce::String();
         const auto body = line.substring (colon + 1);
         bool read = false;
+        juce::String reason;
 
         if (colon < 0)
         {
-            read = false;
+            reason = "not a command (no colon)";
         }
         else if (isFilterCommand (command))
         {
             Filter filter;
             const auto result = readFilter (body, filter);
 
-            if (result != FilterLine::malformed)
+            if (result == FilterLine::unsupportedType)
+                reason = "the filter type \"" + wordsOf (body)[1] + "\" is not read (PK, LS, LSC, HS, HSC, LP, LPQ, HP, HPQ and NO are)";
+            else if (result == FilterLine::malformed)
+                reason = "a value is missing, not understood or out of range";
+            else
             {
                 read = true;
 
@@ -392,6 +400,8 @@ ApoConfig ApoConfigParser::parse (const juce::String& text)
         }
         else if (command.equalsIgnoreCase ("graphiceq"))
         {
+            reason = "its points are missing, not understood or out of range";
+
             if (auto points = readGraphicEq (body))
             {
                 read = true;
@@ -406,6 +416,7 @@ ApoConfig ApoConfigParser::parse (const juce::String& text)
         {
             const auto ears = readChannels (body);
             read = ears.has_value();
+            reason = "it names no channel read here; the lines after it apply to neither ear";
 
             // A selection that cannot be read might name either ear or neither; what follows
             // it is for channels unknown, so it is applied to no ear rather than guessed at.
@@ -413,6 +424,7 @@ ApoConfig ApoConfigParser::parse (const juce::String& text)
         }
         else if (command.equalsIgnoreCase ("preamp"))
         {
+            reason = "the preamp value is not understood or out of range";
             const auto words = wordsOf (body);
 
             if ((words.size() == 1 || (words.size() == 2 && words[1].equalsIgnoreCase ("db"))))
@@ -424,9 +436,18 @@ ApoConfig ApoConfigParser::parse (const juce::String& text)
                 }
             }
         }
+        else
+        {
+            reason = "the command \"" + command + "\" is not read";
+        }
 
         if (! read)
+        {
             ++config.skippedLines;
+
+            if ((int) config.skipped.size() < ApoConfig::kMaxSkippedLinesKept)
+                config.skipped.push_back ({ lineIndex + 1, line.toStdString(), reason.toStdString() });
+        }
     }
 
     return config;

@@ -1,5 +1,7 @@
 #include "export/EQImport.h"
 
+#include "engine/BandInteractionSolver.h"
+#include "engine/CorrectionEqualiser.h"
 #include "engine/TextDecoding.h"
 #include "export/ApoConfigParser.h"
 #include "export/EqualizerApoExport.h"
@@ -108,9 +110,29 @@ EQImport::Result EQImport::importText (const juce::String& text, float correctio
         return result;
     }
 
+    result.skipped = config.skipped;
+    result.preampDb = config.preampDb;
+
+    for (const auto& graphicEq : config.graphicEqs)
+        result.graphicEqPoints.push_back ((int) graphicEq.points.size());
+
+    const auto rate = readingRateFor (text);
+    const auto limit = std::isfinite (correctionLimitDb) ? std::abs (correctionLimitDb) : 0.0f;
+    result.correctionLimitDb = limit;
+
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        const auto centre = exactBandCentreFrequency (band);
+        const auto beyond = [&] (int channel) { return std::abs (config.responseDb (centre, rate, channel)) > (double) limit + 0.05; };
+
+        if (beyond (0) || beyond (1))
+            ++result.limitedBands;
+    }
+
     result.ok = true;
-    result.ears = earGainsFor (config, correctionLimitDb, readingRateFor (text));
+    result.ears = earGainsFor (config, correctionLimitDb, rate);
     result.gains = result.ears.mean();
+    result.departure = largestDeparture (config, result.ears, limit, rate);
     return result;
 }
 
@@ -215,23 +237,133 @@ juce::String EQImport::suggestedCurveName (const juce::File& file)
     return name.isEmpty() ? juce::String ("Imported EQ") : name.substring (0, kMaxCurveNameLength);
 }
 
+double EQImport::Result::Departure::sizeDb() const noexcept
+{
+    return std::abs (curveDb - fileDb);
+}
+
+EQImport::Result::Departure EQImport::largestDeparture (const ApoConfig& config, const EarGains& ears, float correctionLimitDb, double sampleRate)
+{
+    const auto limit = std::isfinite (correctionLimitDb) ? (double) std::abs (correctionLimitDb) : 0.0;
+
+    BandInteractionSolver solver;
+    solver.prepare (sampleRate, CorrectionEqualiser::kQ);
+
+    Result::Departure largest;
+    bool found = false;
+    const int octaves = 10; // 20 Hz * 2^10 = 20.48 kHz, cut at 20 kHz
+    const int points = octaves * kDepartureGridPointsPerOctave;
+
+    for (int channel = 0; channel < (ears.perEar ? 2 : 1); ++channel)
+    {
+        FilterGains filterGains {};
+        solver.solve (ears.ear (channel), filterGains);
+
+        for (int i = 0; i <= points; ++i)
+        {
+            const auto frequency = std::min (20000.0, 20.0 * std::pow (2.0, (double) i / kDepartureGridPointsPerOctave));
+
+            if (frequency >= sampleRate * 0.5)
+                break;
+
+            const auto file = config.responseDb (frequency, sampleRate, channel);
+            const auto fileLimited = std::isfinite (file) ? juce::jlimit (-limit, limit, file) : 0.0;
+            const auto curve = solver.chainResponseDb (filterGains, frequency);
+            const Result::Departure here { frequency, fileLimited, curve, channel };
+
+            if (! found || here.sizeDb() > largest.sizeDb())
+            {
+                largest = here;
+                found = true;
+            }
+        }
+    }
+
+    return largest;
+}
+
+namespace
+{
+juce::String frequencyText (double hz)
+{
+    if (hz >= 1000.0)
+        return juce::String (hz / 1000.0, 1) + " kHz";
+
+    return juce::String (juce::roundToInt (hz)) + " Hz";
+}
+
+juce::String decibelText (double db)
+{
+    return juce::String (db, 2) + " dB";
+}
+
+/** A skipped line as the summary quotes it: long lines cut, so one GraphicEQ line of a
+    thousand points cannot fill the dialog. */
+juce::String quotedLine (const std::string& text)
+{
+    constexpr int kMaxQuoted = 48;
+    const auto line = juce::String::fromUTF8 (text.c_str());
+    return "\"" + (line.length() > kMaxQuoted ? line.substring (0, kMaxQuoted - 3).trimEnd() + "..." : line) + "\"";
+}
+} // namespace
+
 juce::String EQImport::summary (const Result& result)
 {
+    juce::StringArray lines;
     juce::StringArray read;
 
     if (result.filterLines > 0)
         read.add (counted (result.filterLines, "filter", "filters"));
 
     if (result.graphicEqLines > 0)
-        read.add (counted (result.graphicEqLines, "GraphicEQ line", "GraphicEQ lines"));
+    {
+        juce::StringArray pointCounts;
 
-    auto text = read.joinIntoString (" and ") + " read";
+        for (const auto count : result.graphicEqPoints)
+            pointCounts.add (juce::String (count));
+
+        read.add (counted (result.graphicEqLines, "GraphicEQ line", "GraphicEQ lines") + " ("
+                  + pointCounts.joinIntoString (", ") + (result.graphicEqPoints.size() == 1 && result.graphicEqPoints[0] == 1 ? " point)" : " points)"));
+    }
+
+    lines.add (read.joinIntoString (" and ") + " read.");
+
+    if (result.preampDb.has_value())
+        lines.add ("The Preamp line (" + juce::String (*result.preampDb, 1) + " dB) is left out: it sets the level, not the shape.");
 
     if (result.skippedLines > 0)
-        text << ", " << counted (result.skippedLines, "line", "lines") << " skipped";
+    {
+        lines.add (counted (result.skippedLines, "line", "lines") + " skipped:");
+
+        const auto shown = std::min ((int) result.skipped.size(), kSkippedLinesShown);
+
+        for (int i = 0; i < shown; ++i)
+        {
+            const auto& line = result.skipped[(size_t) i];
+            lines.add ("  line " + juce::String (line.lineNumber) + " " + quotedLine (line.text) + ": " + juce::String::fromUTF8 (line.reason.c_str()));
+        }
+
+        if (result.skippedLines > shown)
+            lines.add ("  and " + counted (result.skippedLines - shown, "more line", "more lines"));
+    }
 
     if (result.otherChannelLines > 0)
-        text << ", " << counted (result.otherChannelLines, "line", "lines") << " for other channels skipped";
+        lines.add (counted (result.otherChannelLines, "line", "lines") + " for other channels skipped.");
 
-    return text + ".";
+    if (result.limitedBands > 0)
+        lines.add (juce::String (result.limitedBands) + (result.limitedBands == 1 ? " band was" : " bands were") + " limited to the correction limit of "
+                   + juce::String::fromUTF8 ("\xc2\xb1") + juce::String (juce::roundToInt (result.correctionLimitDb)) + " dB.");
+
+    // Within a band step the difference is the step's rounding, nothing to explain.
+    const auto& d = result.departure;
+
+    if (d.sizeDb() < 0.1)
+        lines.add ("The curve follows the file within 0.1 dB.");
+    else
+        lines.add ("The curve departs from the file by up to " + decibelText (d.sizeDb()) + ", most at " + frequencyText (d.frequencyHz)
+                   + (result.ears.perEar ? (d.channel == 0 ? " in the left ear" : " in the right ear") : juce::String()) + " ("
+                   + decibelText (d.curveDb) + " where the file has " + decibelText (d.fileDb)
+                   + "): the 24 bands smooth what is narrower than they are.");
+
+    return lines.joinIntoString ("\n");
 }

@@ -7,6 +7,8 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <optional>
+#include <vector>
 
 /** A new curve's starting values from an equaliser configuration file (Equalizer APO text,
     see ApoConfigParser): the configuration's magnitude response at 48 kHz (or at the rate our
@@ -46,7 +48,47 @@ public:
 
         /** Filter and GraphicEQ lines for channels other than left and right. */
         int otherChannelLines = 0;
+
+        /** The first skipped lines, with their numbers and the reason (see ApoConfig). */
+        std::vector<ApoConfig::SkippedLine> skipped;
+
+        /** The number of points of each GraphicEQ line read, in file order. */
+        std::vector<int> graphicEqPoints;
+
+        /** The file's preamp, left out of the curve. */
+        std::optional<double> preampDb;
+
+        /** Bands whose value the correction limit cut (in either ear), and the limit. */
+        int limitedBands = 0;
+        float correctionLimitDb = 0.0f;
+
+        /** Where the new curve departs most from the file (see largestDeparture). */
+        struct Departure
+        {
+            double frequencyHz = 1000.0;
+            double fileDb = 0.0;
+            double curveDb = 0.0;
+            int channel = 0; // 0 left, 1 right; the same for both ears of a linked curve
+
+            double sizeDb() const noexcept;
+        };
+
+        Departure departure;
     };
+
+    /** The largest difference between what the file asks for and what the curve `ears` plays,
+        over a grid of kDepartureGridPointsPerOctave points per octave from 20 Hz to 20 kHz in
+        each ear: the file's response (ApoConfig::responseDb, limited to +-correctionLimitDb,
+        the most any band may take) against the chain of the correction equaliser's bells
+        solved for the curve's band values (BandInteractionSolver at CorrectionEqualiser::kQ),
+        both at `sampleRate`. Features of the file narrower than the bands show here: the 24
+        bells follow the file at their centres and smooth what lies between. */
+    static Result::Departure largestDeparture (const ApoConfig& config, const EarGains& ears, float correctionLimitDb, double sampleRate = kSampleRate);
+
+    static constexpr int kDepartureGridPointsPerOctave = 48;
+
+    /** Skipped lines the summary names one by one; the rest are counted. */
+    static constexpr int kSkippedLinesShown = 3;
 
     /** Reads, parses and converts a file. Refused: a file that cannot be read, one larger than
         kMaxFileBytes, one that is not text (holds NUL bytes outside a UTF-16 encoding), and
@@ -86,7 +128,17 @@ public:
         nothing is left. */
     static juce::String suggestedCurveName (const juce::File& file);
 
-    /** "10 filters and 1 GraphicEQ line read, 2 lines skipped, 4 lines for other channels
-        skipped." */
+    /** What was read and what was not, for the dialog that names the new curve, one point a
+        line:
+
+            10 filters and 1 GraphicEQ line (127 points) read.
+            The Preamp line (-6.4 dB) is left out: it sets the level, not the shape.
+            2 lines skipped:
+              line 4 "Include: other.txt": the command "Include" is not read
+              line 9 "x": not a command (no colon)
+            4 lines for other channels skipped.
+            3 bands were limited to the +-6 dB correction limit.
+            The curve is within 0.45 dB of the file; it departs most at 2.9 kHz (2.34 dB where
+            the file has 2.79 dB), where the file is narrower than the bands. */
     static juce::String summary (const Result& result);
 };

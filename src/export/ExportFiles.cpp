@@ -6,6 +6,12 @@
 
 #include <optional>
 
+#if ! JUCE_WINDOWS
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+#endif
+
 namespace
 {
 const char* const exportsFolderName = "Exports";
@@ -74,7 +80,53 @@ EQExportMenuEntry menuEntryForFile (const juce::File& file)
 
     return { curvePart.isNotEmpty() ? curvePart : base, typePart, file };
 }
+#if ! JUCE_WINDOWS
+/** The path with every link resolved, or nothing when it cannot be (a dangling link). */
+std::optional<juce::File> resolvedPath (const juce::File& file)
+{
+    char resolved[PATH_MAX];
+
+    if (realpath (file.getFullPathName().toRawUTF8(), resolved) == nullptr)
+        return std::nullopt;
+
+    return juce::File (juce::String::fromUTF8 (resolved));
+}
+#endif
 } // namespace
+
+bool isSavedExportFileIn (const juce::File& file, const juce::File& folder)
+{
+#if JUCE_WINDOWS
+    if (file.isSymbolicLink())
+    {
+        const auto target = file.getLinkedTarget();
+        return target.existsAsFile() && target.isAChildOf (folder);
+    }
+
+    return file.existsAsFile();
+#else
+    // lstat first: a named pipe must never be opened (opening it for reading waits for a
+    // writer), and a link is judged by where it leads, not by its own entry.
+    struct stat entry;
+
+    if (lstat (file.getFullPathName().toRawUTF8(), &entry) != 0)
+        return false;
+
+    if (S_ISLNK (entry.st_mode))
+    {
+        const auto target = resolvedPath (file);
+        const auto realFolder = resolvedPath (folder);
+
+        if (! target.has_value() || ! realFolder.has_value() || ! target->isAChildOf (*realFolder))
+            return false;
+
+        if (stat (target->getFullPathName().toRawUTF8(), &entry) != 0)
+            return false;
+    }
+
+    return S_ISREG (entry.st_mode);
+#endif
+}
 
 juce::File getExportsFolder (const DataRoot& root)
 {
@@ -109,8 +161,10 @@ std::vector<EQExportMenuEntry> listSavedExports (const DataRoot& root)
 {
     std::vector<EQExportMenuEntry> entries;
 
-    for (const auto& file : getExportsFolder (root).findChildFiles (juce::File::findFiles, false, "*.txt", juce::File::FollowSymlinks::yes))
-        if (file.existsAsFile())
+    const auto folder = getExportsFolder (root);
+
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.txt", juce::File::FollowSymlinks::no))
+        if (isSavedExportFileIn (file, folder))
             entries.push_back (menuEntryForFile (file));
 
     return entries;

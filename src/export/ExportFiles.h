@@ -27,7 +27,13 @@ juce::File exportFileFor (const DataRoot& root, const juce::String& curveName, E
     itself keeps its bare line feeds for the clipboard. */
 bool writeExportFile (const juce::File& file, const juce::String& text);
 
-/** The saved exports directly inside the Exports folder ("*.txt", no subfolders), in the
-    order the directory listing returns them; a vector index is the entry's identity in the
-    main menu. */
+/** Whether `file` is one the saved-exports list may read: a regular file, or a link that
+    resolves to a regular file inside `folder`. Anything else (a named pipe, a device, a
+    folder, a dangling link, a link leading out of the folder) is left alone unopened, since
+    the list reads every entry's first lines on the message thread. */
+bool isSavedExportFileIn (const juce::File& file, const juce::File& folder);
+
+/** The saved exports directly inside the Exports folder ("*.txt", no subfolders) that
+    `isSavedExportFileIn` accepts, in the order the directory listing returns them; a vector
+    index is the entry's identity in the main menu. */
 std::vector<EQExportMenuEntry> listSavedExports (const DataRoot& root);

@@ -81,6 +81,12 @@ CurveOperations::NewCurve CurveOperations::writeNewCurve (const juce::String& ty
     NewCurve result;
     result.name = nameFromTypedText (typedName);
 
+    if (isNameTaken (result.name))
+    {
+        result.outcome = Outcome::nameTaken;
+        return result;
+    }
+
     const auto file = library.uniqueCurveFile (result.name);
 
     if (! file.has_value())
@@ -123,6 +129,27 @@ CurveOperations::NewCurve CurveOperations::saveCurveAs (const juce::String& type
                                                         const EarStatistics& earStatistics) const
 {
     return writeNewCurve (typedName, gains, masterGain, statistics, earStatistics, false);
+}
+
+bool CurveOperations::isNameTaken (const juce::String& name, const juce::File& except) const
+{
+    const auto wanted = name.trim();
+
+    for (auto& entry : library.listLibraryCurves())
+        if (entry.file != except && loadCurveEntry (entry) && entry.name == wanted)
+            return true;
+
+    return false;
+}
+
+juce::String CurveOperations::suggestFreeName (const juce::String& wanted) const
+{
+    auto entries = library.listLibraryCurves();
+
+    for (auto& entry : entries)
+        loadCurveEntry (entry);
+
+    return suggestFreeCurveName (entries, wanted);
 }
 
 //==============================================================================
@@ -200,7 +227,7 @@ CurveOperations::Renamed CurveOperations::renameCurve (CurveEntry& entry, const 
     const auto newFile = library.curveFileForName (newName);
     const bool sameFile = newFile == result.oldFile;
 
-    if (newFile.existsAsFile() && ! sameFile)
+    if ((newFile.existsAsFile() && ! sameFile) || isNameTaken (newName, result.oldFile))
     {
         result.outcome = Outcome::nameTaken;
         return result;
@@ -274,7 +301,7 @@ CurveOperations::Duplicated CurveOperations::duplicateCurve (CurveEntry& entry, 
     loadCurveEntry (entry);
     const auto newFile = library.curveFileForName (newName);
 
-    if (newFile.existsAsFile())
+    if (newFile.existsAsFile() || isNameTaken (newName))
     {
         result.outcome = Outcome::nameTaken;
         return result;
@@ -329,21 +356,39 @@ bool CurveOperations::deleteCurveFiles (const CurveEntry& entry) const
 //==============================================================================
 juce::String suggestCopyName (const std::vector<CurveEntry>& entries, const juce::String& base)
 {
-    juce::int64 highest = 0;
+    auto stem = base.trim();
+
+    // "Bass (2)" is itself a numbered form of "Bass": its copy takes the next number of the
+    // stem rather than growing a second bracket.
+    if (stem.endsWithChar (')') && stem.contains (" ("))
+    {
+        const auto opening = stem.lastIndexOf (" (");
+
+        if (opening > 0 && plainPositiveNumber (stem.substring (opening + 2, stem.length() - 1)).has_value())
+            stem = stem.substring (0, opening);
+    }
+
+    juce::int64 highest = 1;
 
     for (const auto& entry : entries)
     {
-        if (entry.name == base || ! entry.name.startsWith (base))
+        const auto& name = entry.name;
+
+        if (! name.startsWith (stem + " (") || ! name.endsWithChar (')'))
             continue;
 
-        const auto rest = entry.name.substring (base.length());
+        const auto number = name.substring (stem.length() + 2, name.length() - 1);
 
-        if (! rest.startsWithChar (' '))
-            continue;
-
-        if (const auto n = plainPositiveNumber (rest.trim()))
+        if (const auto n = plainPositiveNumber (number))
             highest = std::max (highest, *n);
     }
 
-    return base + " " + juce::String (highest + 1);
+    return stem + " (" + juce::String (highest + 1) + ")";
+}
+
+juce::String suggestFreeCurveName (const std::vector<CurveEntry>& entries, const juce::String& wanted)
+{
+    const auto name = wanted.trim();
+    const auto taken = std::any_of (entries.begin(), entries.end(), [&] (const CurveEntry& entry) { return entry.name == name; });
+    return taken ? suggestCopyName (entries, name) : name;
 }

@@ -48,18 +48,30 @@ public:
     static juce::String nameFromTypedText (const juce::String& typed);
 
     /** A new library curve (flat unless `startingGains` are given, master gain 0.75, no
-        statistics) in a file of its own, with its autosave beside it. The name is numbered
-        into a free file, never over an existing one. Only `done` leaves files behind. */
+        statistics) in a file of its own, with its autosave beside it. A name another library
+        curve already shows is refused (`nameTaken`), as a rename refuses it: two curves of one
+        name cannot be told apart in the lists. The file is numbered past an existing file of
+        another name ("a/b" and "a_b" share a file name), never over it. Only `done` leaves
+        files behind. */
     NewCurve createNewCurve (const juce::String& typedName, const EarGains& startingGains = {}) const;
 
     /** Writes `gains` and `masterGain` with the open curve's live `statistics` as a new
-        library curve, numbered into a free file like a new curve. The autosave is left to
+        library curve, under the same rule for its name and file as a new curve. The autosave is left to
         the commit that follows; the files of the curve open until now are not touched. */
     NewCurve saveCurveAs (const juce::String& typedName,
                           const EarGains& gains,
                           float masterGain,
                           const CalibrationStats& statistics,
                           const EarStatistics& earStatistics = {}) const;
+
+    /** Whether a library curve other than the one in `except` shows `name` (trimmed) as its
+        name. The curves' files are read for their name lines. */
+    bool isNameTaken (const juce::String& name, const juce::File& except = {}) const;
+
+    /** The name a dialog offers for a new curve that wants to be called `wanted`: `wanted`
+        itself while no curve shows it, else the next free numbered form (see
+        `suggestFreeCurveName`). */
+    juce::String suggestFreeName (const juce::String& wanted) const;
 
     //==============================================================================
     /** A library curve as opening it finds it: both snapshots and both statistics records.
@@ -144,7 +156,12 @@ private:
     CurveLibrary library;
 };
 
-/** The name offered for a copy of the curve called `base`: `base` + " " + (k + 1), where k
-    is the highest n among the names in `entries` that read `base` followed by a space and
-    the plain decimal text of a positive whole number n (0 when there is none). */
+/** The name offered for a copy of the curve called `base`: "stem (k + 1)", where the stem is
+    `base` without a number in brackets at its end ("Bass (2)" copies as "Bass (3)") and k is
+    the highest n among the names in `entries` that read the stem followed by " (n)", n the
+    plain decimal text of a positive whole number, the stem itself counting as 1. The same
+    numbering as a new curve's file ("Bass (2).svcurve"). */
 juce::String suggestCopyName (const std::vector<CurveEntry>& entries, const juce::String& base);
+
+/** `wanted` (trimmed) when no name in `entries` is the same, else `suggestCopyName`'s. */
+juce::String suggestFreeCurveName (const std::vector<CurveEntry>& entries, const juce::String& wanted);

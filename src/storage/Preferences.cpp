@@ -32,7 +32,10 @@ const std::array<PreferenceKey, kNumPreferences>& preferenceKeys()
         choiceKey ("prefCalibrationSensitivity", &Preferences::prefCalibrationSensitivity, 0, 2),
         choiceKey ("prefMaxRecommendedCorrection", &Preferences::prefMaxRecommendedCorrection, 0, 3),
         flagKey ("prefCurveSmoothnessWarn", &Preferences::prefCurveSmoothnessWarn),
-        flagKey ("prefShowConfidence", &Preferences::prefShowConfidence),
+        // A new key rather than "prefShowConfidence": that switch did nothing, and every
+        // settings.xml and project saved since holds it off, which would now hide the scores
+        // from users who never touched it.
+        flagKey ("prefShowCurveMetrics", &Preferences::prefShowCurveMetrics),
         flagKey ("prefEnableFineTuneAB", &Preferences::prefEnableFineTuneAB),
         choiceKey ("prefAuditionMode", &Preferences::prefAuditionMode, 0, 1),
         choiceKey ("prefAuditionBoostAmount", &Preferences::prefAuditionBoostAmount, 0, 2),

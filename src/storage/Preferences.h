@@ -19,7 +19,7 @@ struct Preferences
     int prefCalibrationSensitivity = 1;   // 0 Low, 1 Normal, 2 High
     int prefMaxRecommendedCorrection = 2; // 0 +-3 dB, 1 +-6 dB, 2 +-12 dB, 3 Unlimited (+-12 dB)
     bool prefCurveSmoothnessWarn = false;
-    bool prefShowConfidence = false;
+    bool prefShowCurveMetrics = true; // the header always showed both before the switch worked
     bool prefEnableFineTuneAB = true;
     int prefAuditionMode = 1;             // 0 Band Solo, 1 Band Emphasis
     int prefAuditionBoostAmount = 1;      // 0, +3, +6 dB

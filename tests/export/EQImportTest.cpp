@@ -134,6 +134,17 @@ TEST (ApoConfigParser, ReadsTheLinesItUnderstandsAndCountsTheRest)
         EXPECT_EQ ((int) config.graphicEqs.size(), c.graphicEqs) << c.name;
         EXPECT_EQ (config.skippedLines, c.skippedLines) << c.name;
 
+        // Each skipped line is kept with its own number, its text and a reason.
+        const auto lines = juce::StringArray::fromLines (c.text);
+        ASSERT_EQ ((int) config.skipped.size(), std::min (c.skippedLines, ApoConfig::kMaxSkippedLinesKept)) << c.name;
+
+        for (const auto& skipped : config.skipped)
+        {
+            ASSERT_TRUE (juce::isPositiveAndNotGreaterThan (skipped.lineNumber, lines.size())) << c.name;
+            EXPECT_EQ (juce::String (skipped.text), lines[skipped.lineNumber - 1].trim()) << c.name;
+            EXPECT_FALSE (skipped.reason.empty()) << c.name << ", line " << skipped.lineNumber;
+        }
+
         for (const auto& filter : config.filters)
         {
             EXPECT_TRUE (filter.frequencyHz > 0.0 && filter.frequencyHz < 24000.0) << c.name;
@@ -360,12 +371,112 @@ TEST (EQImport, FilesThatAreNotConfigurationsAreRefusedWithAReason)
 
 TEST (EQImport, SummaryCountsWhatWasReadAndSkipped)
 {
-    const auto summaryOf = [] (const juce::String& text) { return EQImport::summary (EQImport::importText (text, 12.0f)); };
+    const auto firstLineOf = [] (const juce::String& text) {
+        return EQImport::summary (EQImport::importText (text, 12.0f)).upToFirstOccurrenceOf ("\n", false, false);
+    };
 
-    EXPECT_EQ (summaryOf (publishedParametric), "10 filters read.");
-    EXPECT_EQ (summaryOf ("Filter: ON PK Fc 1000 Hz Gain 1 dB Q 1\nChannel: L\nx\n"), "1 filter read, 1 line skipped.");
-    EXPECT_EQ (summaryOf (graphicLine127() + "\nFilter: ON PK Fc 1000 Hz Gain 1 dB Q 1\nFilter: OFF\nx\ny\n"),
-               "2 filters and 1 GraphicEQ line read, 2 lines skipped.");
+    EXPECT_EQ (firstLineOf (publishedParametric), "10 filters read.");
+    EXPECT_EQ (firstLineOf ("Filter: ON PK Fc 1000 Hz Gain 1 dB Q 1\nChannel: L\nx\n"), "1 filter read.");
+    EXPECT_EQ (firstLineOf (graphicLine127() + "\nFilter: ON PK Fc 1000 Hz Gain 1 dB Q 1\nFilter: OFF\nx\ny\n"),
+               "2 filters and 1 GraphicEQ line (127 points) read.");
+    EXPECT_EQ (firstLineOf (graphicLine127() + "\nGraphicEQ: 20 1; 1000 2; 20000 3\n"), "2 GraphicEQ lines (127, 3 points) read.");
+}
+
+TEST (EQImport, SummaryNamesTheSkippedLinesThePreampAndHowFarTheCurveDeparts)
+{
+    // A narrow bell between two band centres, which the 24 bands cannot follow, and lines of
+    // each kind that is not read.
+    const auto result = EQImport::importText ("# notes\n"
+                                              "Preamp: -3.5 dB\n"
+                                              "Filter 1: ON PK Fc 2900 Hz Gain 3 dB Q 6\n"
+                                              "Include: other.txt\n"
+                                              "\n"
+                                              "hello\n"
+                                              "Filter 2: ON BP Fc 100 Hz Q 1\n"
+                                              "Filter 3: ON PK Fc 100 Hz Gain 1 dB Q 1 extra\n"
+                                              "Preamp: loud\n",
+                                              6.0f);
+    ASSERT_TRUE (result.ok);
+
+    const auto& d = result.departure;
+    ASSERT_GT (d.sizeDb(), 1.0);
+
+    const juce::StringArray expected {
+        "1 filter read.",
+        "The Preamp line (-3.5 dB) is left out: it sets the level, not the shape.",
+        "5 lines skipped:",
+        "  line 4 \"Include: other.txt\": the command \"Include\" is not read",
+        "  line 6 \"hello\": not a command (no colon)",
+        "  line 7 \"Filter 2: ON BP Fc 100 Hz Q 1\": the filter type \"BP\" is not read (PK, LS, LSC, HS, HSC, LP, LPQ, HP, HPQ and NO are)",
+        "  and 2 more lines",
+        "The curve departs from the file by up to " + juce::String (d.sizeDb(), 2) + " dB, most at 2.9 kHz (" + juce::String (d.curveDb, 2)
+            + " dB where the file has " + juce::String (d.fileDb, 2) + " dB): the 24 bands smooth what is narrower than they are.",
+    };
+
+    EXPECT_EQ (juce::StringArray::fromLines (EQImport::summary (result)), expected);
+
+    // All five are kept for a reader that wants them, with their reasons.
+    ASSERT_EQ (result.skipped.size(), 5u);
+    EXPECT_EQ (result.skipped[3].lineNumber, 8);
+    EXPECT_EQ (result.skipped[3].reason, "a value is missing, not understood or out of range");
+    EXPECT_EQ (result.skipped[4].text, "Preamp: loud");
+    EXPECT_EQ (result.skipped[4].reason, "the preamp value is not understood or out of range");
+}
+
+TEST (EQImport, SummarySaysWhenBandsWereLimitedAndQuotesLongLinesShort)
+{
+    const auto result = EQImport::importText ("Filter: ON HSC Fc 8000 Hz Gain 15 dB Q 0.7\nConvolution: " + juce::String::repeatedString ("very long path/", 10) + "\n", 6.0f);
+    const auto lines = juce::StringArray::fromLines (EQImport::summary (result));
+
+    EXPECT_TRUE (lines.contains ("  line 2 \"Convolution: very long path/very long path/ve...\": the command \"Convolution\" is not read")) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (lines.contains (juce::String (result.limitedBands) + " bands were limited to the correction limit of " + juce::String::fromUTF8 ("\xc2\xb1") + "6 dB."))
+        << lines.joinIntoString ("\n");
+    EXPECT_GE (result.limitedBands, 3);
+    EXPECT_LE (result.limitedBands, 6);
+}
+
+TEST (EQImport, LargestDepartureFindsWhatTheBandsCannotFollow)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        float limitDb;
+        double minimumDb, maximumDb; // the departure's size
+        double nearHz;               // where it lies (0: anywhere)
+        int channel;
+    };
+
+    const auto narrowBell = [] (double hz, double q) { return "Filter: ON PK Fc " + juce::String (hz, 1) + " Hz Gain 4 dB Q " + juce::String (q) + "\n"; };
+    const auto between5And6 = std::sqrt (centre (5) * centre (6));
+
+    const Case cases[] = {
+        { "a broad bell the bands follow", narrowBell (1000.0, 0.5), 12.0f, 0.0, 0.1, 0.0, 0 },
+        { "a narrow bell between two centres", narrowBell (between5And6, 8.0), 12.0f, 2.5, 4.0, between5And6, 0 },
+        { "a narrow bell in the right ear only", "Channel: R\n" + narrowBell (between5And6, 8.0), 12.0f, 2.5, 4.0, between5And6, 1 },
+        { "a shelf beyond the limit is compared within the limit", "Filter: ON HSC Fc 8000 Hz Gain 15 dB Q 0.7\n", 6.0f, 0.0, 1.5, 0.0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto config = ApoConfigParser::parse (c.text);
+        const auto ears = EQImport::earGainsFor (config, c.limitDb);
+        const auto d = EQImport::largestDeparture (config, ears, c.limitDb);
+
+        EXPECT_GE (d.sizeDb(), c.minimumDb);
+        EXPECT_LE (d.sizeDb(), c.maximumDb);
+        EXPECT_EQ (d.channel, c.channel);
+
+        // The file's side is the file's own response at that frequency, limited.
+        EXPECT_NEAR (d.fileDb, juce::jlimit (-(double) c.limitDb, (double) c.limitDb, config.responseDb (d.frequencyHz, EQImport::kSampleRate, d.channel)), 1.0e-9);
+
+        // Found on a grid fine enough to land within a 48th of an octave of a narrow peak.
+        if (c.nearHz > 0.0)
+        {
+            EXPECT_LT (std::abs (std::log2 (d.frequencyHz / c.nearHz)), 1.0 / 40.0) << d.frequencyHz;
+        }
+    }
 }
 
 TEST (EQImport, SuggestedNameIsTheFileNameWithoutTheTypeAtItsEnd)
@@ -558,8 +669,9 @@ TEST (EQImport, LinesForOtherChannelsAreCountedApart)
 {
     const juce::String f ("Filter: ON PK Fc 1000 Hz Gain -3 dB Q 1\n");
 
-    EXPECT_EQ (EQImport::summary (EQImport::importText (f + "Channel: C SUB\n" + f + f + "x\n", 12.0f)), "1 filter read, 1 line skipped, 2 lines for other channels skipped.");
-    EXPECT_EQ (EQImport::summary (EQImport::importText ("Channel: SL\n" + f + "Channel: R\n" + f, 12.0f)), "1 filter read, 1 line for other channels skipped.");
+    EXPECT_EQ (juce::StringArray::fromLines (EQImport::summary (EQImport::importText (f + "Channel: C SUB\n" + f + f + "x\n", 12.0f))),
+               juce::StringArray ({ "1 filter read.", "1 line skipped:", "  line 5 \"x\": not a command (no colon)", "2 lines for other channels skipped.", "The curve follows the file within 0.1 dB." }));
+    EXPECT_TRUE (juce::StringArray::fromLines (EQImport::summary (EQImport::importText ("Channel: SL\n" + f + "Channel: R\n" + f, 12.0f))).contains ("1 line for other channels skipped."));
 
     // A file for other channels alone is refused, and says which channels are read.
     const auto refused = EQImport::importText ("Channel: C\n" + f, 12.0f);

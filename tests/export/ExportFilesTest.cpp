@@ -7,6 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
+
+#if ! JUCE_WINDOWS
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace
 {
@@ -258,3 +266,50 @@ TEST (ExportFiles, SavedExportListsUnderItsCurveName)
     EXPECT_EQ (entries[0].typeLabel, "10 Band");
     EXPECT_EQ (entries[0].file, file);
 }
+
+#if ! JUCE_WINDOWS
+TEST (ExportFiles, ListingReadsOnlyRegularFilesAndLinksThatStayInTheFolder)
+{
+    ExportFolderFixture fixture;
+    const auto kept = fixture.addExport ("Kept - 10 Band.txt", "CURVE: Kept\n");
+    const auto insideTarget = fixture.addExport ("Target - 10 Band.txt", "CURVE: Target\n");
+    const auto outside = fixture.temporary.getChild ("secret.txt");
+    writeBytes (outside, "CURVE: Outside\n");
+
+    const auto folder = fixture.exportsFolder;
+    const auto link = [&] (const juce::File& target, const char* name) {
+        ASSERT_EQ (symlink (target.getFullPathName().toRawUTF8(), folder.getChildFile (name).getFullPathName().toRawUTF8()), 0) << name;
+    };
+
+    link (outside, "Escape - 10 Band.txt");
+    link (fixture.temporary.getChild ("../"), "Up - 10 Band.txt");
+    link (insideTarget, "Alias - 10 Band.txt");
+    link (fixture.temporary.getChild ("missing.txt"), "Dangling - 10 Band.txt");
+    ASSERT_TRUE (folder.getChildFile ("Folder.txt").createDirectory());
+
+    const auto pipe = folder.getChildFile ("Pipe - 10 Band.txt");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    // Reading the pipe would wait for a writer for ever; if the listing opens it, a writer
+    // that gives up at once lets it go and the test fails instead of hanging.
+    auto listing = std::async (std::launch::async, [&] { return fixture.sortedListing(); });
+
+    if (listing.wait_for (std::chrono::seconds (5)) != std::future_status::ready)
+    {
+        ADD_FAILURE() << "the listing opened the named pipe";
+        const auto writer = open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+        ASSERT_GE (writer, 0);
+        close (writer);
+    }
+
+    const auto entries = listing.get();
+    juce::StringArray listed;
+
+    for (const auto& entry : entries)
+        listed.add (entry.file.getFileName() + " = " + entry.curveLabel);
+
+    EXPECT_EQ (listed, juce::StringArray ({ "Alias - 10 Band.txt = Target", "Kept - 10 Band.txt = Kept", "Target - 10 Band.txt = Target" }));
+    EXPECT_FALSE (isSavedExportFileIn (pipe, folder));
+    EXPECT_TRUE (isSavedExportFileIn (kept, folder));
+}
+#endif

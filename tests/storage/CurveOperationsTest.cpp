@@ -73,24 +73,20 @@ CurveEntry namedEntry (const juce::String& name)
 } // namespace
 
 //==============================================================================
-TEST (CurveOperations, NewCurvesAreFlatNumberedAndLeaveOtherCurvesAlone)
+TEST (CurveOperations, NewCurvesAreFlatAndLeaveOtherCurvesAlone)
 {
     TemporaryLibrary t;
     const auto other = t.addCurve ("Other.svcurve", "Other", 4.0f, statsWithCommits (3, 40.0f));
     const auto otherBytes = readBytes (other);
 
-    const auto first = t.operations.createNewCurve ("   ");
-    const auto second = t.operations.createNewCurve ("Curve");
+    const auto result = t.operations.createNewCurve ("   ");
 
-    ASSERT_EQ (first.outcome, CurveOperations::Outcome::done);
-    ASSERT_EQ (second.outcome, CurveOperations::Outcome::done);
-    EXPECT_EQ (first.name, "Curve");
-    EXPECT_EQ (first.file, t.curve ("Curve.svcurve"));
-    EXPECT_EQ (first.autosaveFile, t.curve ("Curve.autosave"));
-    EXPECT_EQ (second.file, t.curve ("Curve (2).svcurve"));
-    EXPECT_EQ (second.autosaveFile, t.curve ("Curve (2).autosave"));
+    ASSERT_EQ (result.outcome, CurveOperations::Outcome::done);
+    EXPECT_EQ (result.name, "Curve");
+    EXPECT_EQ (result.file, t.curve ("Curve.svcurve"));
+    EXPECT_EQ (result.autosaveFile, t.curve ("Curve.autosave"));
 
-    for (const auto& file : { first.file, first.autosaveFile, second.file, second.autosaveFile })
+    for (const auto& file : { result.file, result.autosaveFile })
     {
         const auto values = readValues (file);
         EXPECT_EQ (values.name, "Curve");
@@ -100,6 +96,55 @@ TEST (CurveOperations, NewCurvesAreFlatNumberedAndLeaveOtherCurvesAlone)
     }
 
     EXPECT_EQ (readBytes (other), otherBytes);
+}
+
+TEST (CurveOperations, NewCurveAndSaveAsRefuseANameAnotherCurveShows)
+{
+    struct Case
+    {
+        const char* what;
+        const char* existingFile;
+        const char* existingName;
+        const char* typed;
+    };
+
+    // The second is what an older import left behind: a numbered file showing the plain name.
+    const Case cases[] = {
+        { "the same name", "HD-Studio.svcurve", "HD-Studio", "HD-Studio" },
+        { "the name shown by a numbered file", "HD-Studio (2).svcurve", "HD-Studio", "HD-Studio" },
+        { "white space around the name", "HD-Studio.svcurve", "HD-Studio", "  HD-Studio " },
+        { "a blank name when a curve is called Curve", "Curve.svcurve", "Curve", " " },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        for (const bool saveAs : { false, true })
+        {
+            TemporaryLibrary t;
+            t.addCurve (c.existingFile, c.existingName, 1.0f);
+            const auto before = t.fileNames();
+
+            const auto result = saveAs ? t.operations.saveCurveAs (c.typed, {}, 0.5f, {}) : t.operations.createNewCurve (c.typed);
+
+            EXPECT_EQ (result.outcome, CurveOperations::Outcome::nameTaken) << (saveAs ? "save as" : "new");
+            EXPECT_EQ (t.fileNames(), before);
+        }
+    }
+}
+
+TEST (CurveOperations, NewCurveWhoseFileNameIsTakenByAnotherNameGetsANumberedFile)
+{
+    TemporaryLibrary t;
+    t.addCurve ("a_b.svcurve", "a_b", 1.0f);
+
+    const auto result = t.operations.createNewCurve ("a/b");
+
+    ASSERT_EQ (result.outcome, CurveOperations::Outcome::done);
+    EXPECT_EQ (result.file, t.curve ("a_b (2).svcurve"));
+    EXPECT_EQ (readValues (result.file).name, "a/b");
+    EXPECT_FLOAT_EQ (readValues (t.curve ("a_b.svcurve")).gains[0], 1.0f);
 }
 
 TEST (CurveOperations, NewCurveThatCannotBeWrittenWholeLeavesNothingBehind)
@@ -116,20 +161,21 @@ TEST (CurveOperations, NewCurveThatCannotBeWrittenWholeLeavesNothingBehind)
 TEST (CurveOperations, NewCurveRefusesWhenEveryNumberedFileIsTaken)
 {
     TemporaryLibrary t;
-    t.addCurve ("Bass.svcurve", "Bass", 1.0f);
+    t.addCurve ("Bass_.svcurve", "Bass:1", 1.0f);
 
+    // Curves of other names whose files are all that "Bass?" could take.
     for (int k = 2; k <= CurveLibrary::kHighestCopyNumber; ++k)
-        writeBytes (t.curve ("Bass (" + juce::String (k) + ").svcurve"), "name=Bass\r\n");
+        writeBytes (t.curve ("Bass_ (" + juce::String (k) + ").svcurve"), ("name=Bass:" + juce::String (k) + "\r\n").toStdString());
 
-    const auto bytesBefore = readBytes (t.curve ("Bass.svcurve"));
-    const auto result = t.operations.createNewCurve ("Bass");
+    const auto bytesBefore = readBytes (t.curve ("Bass_.svcurve"));
+    const auto result = t.operations.createNewCurve ("Bass?");
 
     EXPECT_EQ (result.outcome, CurveOperations::Outcome::noFreeFileName);
-    EXPECT_EQ (readBytes (t.curve ("Bass.svcurve")), bytesBefore);
-    EXPECT_FALSE (t.curve ("Bass.autosave").exists());
+    EXPECT_EQ (readBytes (t.curve ("Bass_.svcurve")), bytesBefore);
+    EXPECT_FALSE (t.curve ("Bass_.autosave").exists());
 }
 
-TEST (CurveOperations, SaveAsUnderTheOpenCurvesNameMakesANumberedCopyWithTheLiveStatistics)
+TEST (CurveOperations, SaveAsWritesANewCurveWithTheLiveStatistics)
 {
     TemporaryLibrary t;
     const auto original = t.addCurve ("Bass.svcurve", "Bass", 1.0f);
@@ -137,16 +183,16 @@ TEST (CurveOperations, SaveAsUnderTheOpenCurvesNameMakesANumberedCopyWithTheLive
 
     BandGains working {};
     working[5] = -2.5f;
-    const auto result = t.operations.saveCurveAs (" Bass ", EarGains::linked (working), 0.3f, statsWithCommits (4, 55.0f));
+    const auto result = t.operations.saveCurveAs (" Bass (2) ", EarGains::linked (working), 0.3f, statsWithCommits (4, 55.0f));
 
     ASSERT_EQ (result.outcome, CurveOperations::Outcome::done);
-    EXPECT_EQ (result.name, "Bass");
-    EXPECT_EQ (result.file, t.curve ("Bass (2).svcurve"));
-    EXPECT_EQ (result.autosaveFile, t.curve ("Bass (2).autosave"));
+    EXPECT_EQ (result.name, "Bass (2)");
+    EXPECT_EQ (result.file, t.curve ("Bass _2_.svcurve"));
+    EXPECT_EQ (result.autosaveFile, t.curve ("Bass _2_.autosave"));
     EXPECT_EQ (readBytes (original), originalBytes);
 
     const auto saved = readValues (result.file);
-    EXPECT_EQ (saved.name, "Bass");
+    EXPECT_EQ (saved.name, "Bass (2)");
     EXPECT_EQ (saved.gains, working);
     EXPECT_FLOAT_EQ (saved.masterGain, 0.3f);
     EXPECT_EQ (readCurveStats (result.file).commitCount, 4);
@@ -332,6 +378,7 @@ TEST (CurveOperations, RenameThatCannotCompleteChangesNoFile)
     const Case cases[] = {
         { "blank name", "   ", false, false, CurveOperations::Outcome::emptyName },
         { "name of another curve", "Treble", false, false, CurveOperations::Outcome::nameTaken },
+        { "name a numbered file shows", "Mid", false, false, CurveOperations::Outcome::nameTaken },
         { "source gone", "Sub", true, false, CurveOperations::Outcome::sourceMissing },
         { "new autosave not writable", "Sub", false, true, CurveOperations::Outcome::writeFailed },
     };
@@ -343,6 +390,7 @@ TEST (CurveOperations, RenameThatCannotCompleteChangesNoFile)
         t.addCurve ("Bass.svcurve", "Bass", 2.0f);
         t.addCurve ("Bass.autosave", "Bass", 6.0f);
         t.addCurve ("Treble.svcurve", "Treble", -1.0f);
+        t.addCurve ("Mid (2).svcurve", "Mid", 0.5f);
         auto entry = t.entryFor ("Bass.svcurve");
 
         if (c.deleteSource)
@@ -415,6 +463,7 @@ TEST (CurveOperations, DuplicateThatCannotCompleteWritesNothing)
         { "blank name", "  ", false, CurveOperations::Outcome::emptyName },
         { "name of another curve", "Treble", false, CurveOperations::Outcome::nameTaken },
         { "its own name", "Bass", false, CurveOperations::Outcome::nameTaken },
+        { "name a numbered file shows", "Mid", false, CurveOperations::Outcome::nameTaken },
         { "source gone", "Bass 1", true, CurveOperations::Outcome::sourceMissing },
     };
 
@@ -424,6 +473,7 @@ TEST (CurveOperations, DuplicateThatCannotCompleteWritesNothing)
         TemporaryLibrary t;
         t.addCurve ("Bass.svcurve", "Bass", 2.0f);
         t.addCurve ("Treble.svcurve", "Treble", -1.0f);
+        t.addCurve ("Mid (2).svcurve", "Mid", 0.5f);
         auto entry = t.entryFor ("Bass.svcurve");
 
         if (c.deleteSource)
@@ -436,23 +486,27 @@ TEST (CurveOperations, DuplicateThatCannotCompleteWritesNothing)
     }
 }
 
-TEST (CurveOperations, SuggestedCopyNameFollowsTheHighestPlainNumber)
+TEST (CurveOperations, SuggestedNamesTakeTheNextNumberInBrackets)
 {
     struct Case
     {
         const char* what;
         juce::StringArray names;
-        const char* expected;
+        const char* wanted;
+        const char* copy;
+        const char* free;
     };
 
     const Case cases[] = {
-        { "no copies", { "Bass", "Treble" }, "Bass 1" },
-        { "gap in the numbers", { "Bass", "Bass 1", "Bass 3" }, "Bass 4" },
-        { "extra spaces around the number", { "Bass", "Bass  7 " }, "Bass 8" },
-        { "not plain numbers", { "Bass 01", "Bass +2", "Bass 3.0", "Bass 0", "Bass -4", "Bass 5x", "Bass x" }, "Bass 1" },
-        { "no space or other letter case", { "Bass5", "bass 6", "BASS 7" }, "Bass 1" },
-        { "too long to count", { "Bass 99999999999999999999", "Bass 2" }, "Bass 3" },
-        { "copy of a copy", { "Bass 1", "Bass 1 1", "Bass 12" }, "Bass 1 2" },
+        { "no copies", { "Bass", "Treble" }, "Bass", "Bass (2)", "Bass (2)" },
+        { "a free name is offered as it is", { "Treble" }, "Bass", "Bass (2)", "Bass" },
+        { "gap in the numbers", { "Bass", "Bass (2)", "Bass (5)" }, "Bass", "Bass (6)", "Bass (6)" },
+        { "copy of a numbered copy", { "Bass", "Bass (2)", "Bass (3)" }, "Bass (2)", "Bass (4)", "Bass (4)" },
+        { "a name ending in digits", { "Studio Cans v1" }, "Studio Cans v1", "Studio Cans v1 (2)", "Studio Cans v1 (2)" },
+        { "not plain numbers", { "Bass", "Bass (01)", "Bass (+2)", "Bass (3.0)", "Bass (0)", "Bass (x)", "Bass 7" }, "Bass", "Bass (2)", "Bass (2)" },
+        { "other letter case or no space", { "Bass", "bass (6)", "Bass(7)" }, "Bass", "Bass (2)", "Bass (2)" },
+        { "too long to count", { "Bass", "Bass (99999999999999999999)", "Bass (3)" }, "Bass", "Bass (4)", "Bass (4)" },
+        { "white space around the wanted name", { "Bass" }, " Bass ", "Bass (2)", "Bass (2)" },
     };
 
     for (const auto& c : cases)
@@ -463,9 +517,20 @@ TEST (CurveOperations, SuggestedCopyNameFollowsTheHighestPlainNumber)
         for (const auto& name : c.names)
             entries.push_back (namedEntry (name));
 
-        const juce::String base = juce::String (c.expected).upToLastOccurrenceOf (" ", false, false);
-        EXPECT_EQ (suggestCopyName (entries, base), c.expected);
+        EXPECT_EQ (suggestCopyName (entries, c.wanted), c.copy);
+        EXPECT_EQ (suggestFreeCurveName (entries, c.wanted), c.free);
     }
+}
+
+TEST (CurveOperations, SuggestedFreeNameReadsTheNamesTheCurvesShow)
+{
+    TemporaryLibrary t;
+    t.addCurve ("HD-Studio (2).svcurve", "HD-Studio", 1.0f);
+
+    EXPECT_EQ (t.operations.suggestFreeName ("HD-Studio"), "HD-Studio (2)");
+    EXPECT_TRUE (t.operations.isNameTaken ("HD-Studio"));
+    EXPECT_FALSE (t.operations.isNameTaken ("HD-Studio", t.curve ("HD-Studio (2).svcurve")));
+    EXPECT_EQ (t.operations.suggestFreeName ("Other"), "Other");
 }
 
 TEST (CurveOperations, DeleteRemovesBothFilesAndToleratesFilesAlreadyGone)

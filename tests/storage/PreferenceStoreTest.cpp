@@ -64,7 +64,7 @@ Preferences allChanged()
     p.prefCalibrationSensitivity = 2;
     p.prefMaxRecommendedCorrection = 0;
     p.prefCurveSmoothnessWarn = true;
-    p.prefShowConfidence = true;
+    p.prefShowCurveMetrics = false;
     p.prefEnableFineTuneAB = false;
     p.prefAuditionMode = 0;
     p.prefAuditionBoostAmount = 2;
@@ -108,7 +108,7 @@ TEST (PreferenceStore, FreshInstanceWithoutSettingsFileReadsTheDefaults)
     EXPECT_EQ (p.prefCalibrationSensitivity, 1);
     EXPECT_EQ (p.prefMaxRecommendedCorrection, 2);
     EXPECT_FALSE (p.prefCurveSmoothnessWarn);
-    EXPECT_FALSE (p.prefShowConfidence);
+    EXPECT_TRUE (p.prefShowCurveMetrics);
     EXPECT_TRUE (p.prefEnableFineTuneAB);
     EXPECT_EQ (p.prefAuditionMode, 1);
     EXPECT_EQ (p.prefAuditionBoostAmount, 1);
@@ -189,6 +189,23 @@ TEST (PreferenceStore, ProjectValuesWinOverTheSettingsFile)
     EXPECT_FALSE (p.prefShowGuideLine);   // not in the project, so taken from the file
     EXPECT_TRUE (p.prefShowNodeTooltips); // in neither
     EXPECT_FALSE (f.tree().hasProperty ("prefShowNodeTooltips"));
+}
+
+TEST (PreferenceStore, CurveMetricsStayShownForSettingsAndProjectsThatHeldTheOldSwitchOff)
+{
+    // Every settings file and project saved before held the metrics switch that did nothing,
+    // off; the metrics were shown all the same, and a user who never touched it keeps them.
+    PreferenceFixture f;
+    f.restoreXml (R"(<PARAMETERS prefShowConfidence="0"/>)");
+    f.writeSettings (R"(<SonvelSettings prefShowConfidence="0" prefHighContrast="0"/>)");
+
+    f.store.importSettingsFile();
+    EXPECT_TRUE (f.store.readPreferences().prefShowCurveMetrics);
+
+    PreferenceFixture g;
+    g.writeSettings (R"(<SonvelSettings prefShowCurveMetrics="0"/>)");
+    g.store.importSettingsFile();
+    EXPECT_FALSE (g.store.readPreferences().prefShowCurveMetrics);
 }
 
 TEST (PreferenceStore, RootElementNameOfTheSettingsFileIsNotChecked)

@@ -43,6 +43,12 @@ void CurveCommands::showWarning (const juce::String& title, const juce::String& 
 
 void CurveCommands::reportNewCurveFailure (const juce::String& title, const CurveOperations::NewCurve& result)
 {
+    if (result.outcome == CurveOperations::Outcome::nameTaken)
+    {
+        showWarning (title, takenNameText (result.name, "Nothing was saved."));
+        return;
+    }
+
     if (result.outcome == CurveOperations::Outcome::noFreeFileName)
     {
         showWarning (title,
@@ -70,12 +76,21 @@ void CurveCommands::reportCurveWriteFailure (const juce::File& file, bool wasPer
                          + "\n\nYour changes are still in the window but not in the autosave file.");
 }
 
-void CurveCommands::reportRowFailure (const juce::String& title, CurveOperations::Outcome outcome, const juce::File& file, const juce::String& nothingDone)
+juce::String CurveCommands::takenNameText (const juce::String& name, const juce::String& nothingDone)
+{
+    return "A curve named \"" + name.trim() + "\" already exists.\n\n" + nothingDone + " Please choose another name.";
+}
+
+void CurveCommands::reportRowFailure (const juce::String& title,
+                                      CurveOperations::Outcome outcome,
+                                      const juce::File& file,
+                                      const juce::String& typedName,
+                                      const juce::String& nothingDone)
 {
     switch (outcome)
     {
         case CurveOperations::Outcome::nameTaken:
-            showWarning (title, "A curve with that name already exists.");
+            showWarning (title, takenNameText (typedName, nothingDone));
             return;
         case CurveOperations::Outcome::emptyName:
             showWarning (title, "The name is empty. " + nothingDone);
@@ -106,7 +121,7 @@ void CurveCommands::askForNewCurveName()
     if (curveDialog != nullptr)
         return;
 
-    askForCurveName ("New Curve", "Enter Curve Name:", "New Curve", "Create", &CurveCommands::createNewCurve);
+    askForCurveName ("New Curve", "Enter Curve Name:", operations.suggestFreeName ("New Curve"), "Create", &CurveCommands::createNewCurve);
 }
 
 void CurveCommands::askForCurveName (const juce::String& title,
@@ -170,7 +185,7 @@ void CurveCommands::offerNewCurveForWorkingValues()
 
     // Commit with no curve open: the edits on screen become a new curve, or stay on screen
     // when the user cancels. Nothing is opened behind the user's back.
-    askForCurveName ("New Curve", "Enter Curve Name:", "New Curve", "Create", &CurveCommands::saveWorkingValuesAsNewCurve);
+    askForCurveName ("New Curve", "Enter Curve Name:", operations.suggestFreeName ("New Curve"), "Create", &CurveCommands::saveWorkingValuesAsNewCurve);
 }
 
 void CurveCommands::saveWorkingValuesAsNewCurve (const juce::String& typedName)
@@ -327,7 +342,7 @@ void CurveCommands::saveCurveAs()
     const auto& document = window.getDocument();
     const auto initialName = document.activeCurveName.isNotEmpty() ? document.activeCurveName : juce::String ("Curve");
 
-    askForCurveName ("Save As...", "Save Curve As:", initialName, "Save", &CurveCommands::saveUnderNewName);
+    askForCurveName ("Save As...", "Save Curve As:", operations.suggestFreeName (initialName), "Save", &CurveCommands::saveUnderNewName);
 }
 
 void CurveCommands::saveUnderNewName (const juce::String& typedName)

@@ -64,6 +64,9 @@ public:
 
         virtual void promptOpenCurve() = 0;
         virtual void showSettingsDialog() = 0;
+
+        /** The About card; already showing, it stays. */
+        virtual void showAbout() = 0;
         virtual void showEQExportDialogForCurrentCurve() = 0;
         virtual void showEQExportDialogForFile (const juce::File& exportFile) = 0;
     };
@@ -138,6 +141,7 @@ public:
         exportEqItem = 40005,
         importEqItem = 40007,
         settingsItem = 40010,
+        aboutItem = 40011,
         firstRecentCurveItem = 40100,
         lastRecentCurveItem = 40199,
         undoItem = 30000,
@@ -157,7 +161,14 @@ private:
     void showWarning (const juce::String& title, const juce::String& message);
     void reportNewCurveFailure (const juce::String& title, const CurveOperations::NewCurve& result);
 
-    void reportRowFailure (const juce::String& title, CurveOperations::Outcome outcome, const juce::File& file, const juce::String& nothingDone);
+    void reportRowFailure (const juce::String& title,
+                           CurveOperations::Outcome outcome,
+                           const juce::File& file,
+                           const juce::String& typedName,
+                           const juce::String& nothingDone);
+
+    /** The warning for a name another curve already shows, as every naming dialog gives it. */
+    static juce::String takenNameText (const juce::String& name, const juce::String& nothingDone);
     bool checkNameFits (const juce::String& title, const juce::String& typedName);
 
     /** Runs `next` once the open curve's unsaved changes are dealt with: at once when there

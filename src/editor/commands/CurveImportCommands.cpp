@@ -42,7 +42,7 @@ void CurveCommands::importEQFile (const juce::File& file)
     importedCurve = imported.ears;
     askForCurveName ("Import EQ",
                      EQImport::summary (imported) + "\n\nEnter Curve Name:",
-                     EQImport::suggestedCurveName (file),
+                     operations.suggestFreeName (EQImport::suggestedCurveName (file)),
                      "Create",
                      &CurveCommands::createImportedCurve);
 }

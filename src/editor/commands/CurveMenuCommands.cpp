@@ -111,6 +111,9 @@ juce::PopupMenu CurveCommands::buildFileMenu()
 
     savedExports = std::make_shared<std::vector<EQExportMenuEntry>> (listSavedExports (window.getDataRoot()));
     SavedExportsMenu::addTo (menu, *savedExports);
+
+    menu.addSeparator();
+    menu.addItem (aboutItem, "About Sonvel");
     return menu;
 }
 
@@ -151,6 +154,9 @@ void CurveCommands::handleMenuResult (int itemId)
             return;
         case settingsItem:
             window.showSettingsDialog();
+            return;
+        case aboutItem:
+            window.showAbout();
             return;
         case undoItem:
             window.undoEdit();

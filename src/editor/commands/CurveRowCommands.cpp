@@ -34,7 +34,7 @@ void CurveCommands::finishRename (CurveEntryList& list, int row, const juce::Str
 
     if (result.outcome != CurveOperations::Outcome::done)
     {
-        reportRowFailure ("Rename Curve", result.outcome, result.oldFile.existsAsFile() ? result.oldFile : entry->file, "Nothing was renamed.");
+        reportRowFailure ("Rename Curve", result.outcome, result.oldFile.existsAsFile() ? result.oldFile : entry->file, typedName, "Nothing was renamed.");
         return;
     }
 
@@ -108,7 +108,7 @@ void CurveCommands::finishDuplicate (CurveEntryList& list, int row, const juce::
     if (result.outcome != CurveOperations::Outcome::done)
     {
         const auto target = result.outcome == CurveOperations::Outcome::writeFailed ? library.curveFileForName (typedName) : entry->file;
-        reportRowFailure ("Duplicate Curve", result.outcome, target, "No copy was made.");
+        reportRowFailure ("Duplicate Curve", result.outcome, target, typedName, "No copy was made.");
         return;
     }
 

@@ -63,7 +63,7 @@ const std::vector<SettingsPanelComponent::Row>& SettingsPanelComponent::rows()
                                                                                              "Unlimited" },
           "Hard limit for node gains. The curve cannot exceed this range until changed." },
         { "Calibration", "prefCurveSmoothnessWarn", "Warn when adjacent bands differ excessively", {}, "Warn if adjacent band gains diverge sharply (can reduce translation)." },
-        { "Calibration", "prefShowConfidence", "Show curve metrics (Quality + Confidence)", {}, "Show Curve Quality and Calibration Confidence metrics." },
+        { "Calibration", "prefShowCurveMetrics", "Show curve metrics (Quality + Confidence)", {}, "Show Curve Quality and Calibration Confidence in the header." },
 
         { "Fine Tune With Music", "prefEnableFineTuneAB", "Enable Flat vs Current comparison", {}, "Show Flat/Current A/B buttons and enable the Space/Tab shortcut." },
         { "Fine Tune With Music", "prefAuditionMode", "Audition Mode", { "Band Solo", "Band Emphasis" }, "Band Solo: ducks the main mix more and overlays the selected band. Band Emphasis: gentler duck with the same band overlay." },

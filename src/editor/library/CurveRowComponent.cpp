@@ -148,8 +148,11 @@ void CurveRowComponent::paint (juce::Graphics& g)
                                             6.0f,
                                             (float) std::max (0, getWidth() - 12),
                                             (float) std::max (0, getHeight() - 12));
-    g.setColour (Palette::outline.withAlpha (0.7f));
+    // A cyan tint and frame: the outline grey it had was hard to tell from the rows beside it.
+    g.setColour (selectedRowFill());
     g.fillRoundedRectangle (highlight, 8.0f);
+    g.setColour (Palette::accentCyan);
+    g.drawRoundedRectangle (highlight.reduced (0.75f), 8.0f, 1.5f);
 }
 
 void CurveRowComponent::mouseDown (const juce::MouseEvent&)

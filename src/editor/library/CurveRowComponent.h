@@ -4,6 +4,8 @@
 #include "editor/library/NameHotspot.h"
 #include "editor/look/IconButton.h"
 
+#include "editor/look/Palette.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class CurveBrowserComponent;
@@ -21,6 +23,9 @@ public:
 
     int getRowIndex() const noexcept { return rowIndex; }
     bool isRowSelected() const noexcept { return selected; }
+
+    /** The fill behind a selected row, inside its cyan frame. */
+    static juce::Colour selectedRowFill() { return Palette::panel.overlaidWith (Palette::accentCyan.withAlpha (0.16f)); }
 
     /** The bold font, from 12 down to 9.5 in half-pixel steps, in which `name` fits a label
         `labelWidth` wide less 6 pixels of padding (never counted as less than 40). A name

@@ -67,9 +67,9 @@ juce::String curveQualityText (float curveQuality)
     return "Curve Quality: " + wholePercent (curveQuality);
 }
 
-juce::String calibrationConfidenceText (float calibrationConfidence)
+juce::String calibrationConfidenceText (float calibrationConfidence, int calibratedBands)
 {
-    return "Calibration Confidence: " + wholePercent (calibrationConfidence);
+    return "Calibration Confidence: " + (calibratedBands > 0 ? wholePercent (calibrationConfidence) : juce::String ("--"));
 }
 
 juce::String calibrationProgressText (int calibratedBands, bool compact)

@@ -26,8 +26,10 @@ juce::String earName (int ear);
 /** "Curve Quality: 83%": the score rounded to the nearest whole percent. */
 juce::String curveQualityText (float curveQuality);
 
-/** "Calibration Confidence: 48%". */
-juce::String calibrationConfidenceText (float calibrationConfidence);
+/** "Calibration Confidence: 48%", or "Calibration Confidence: --" while no band is
+    calibrated: the score starts near half way from the curve alone, a claim nothing has
+    earned yet. */
+juce::String calibrationConfidenceText (float calibrationConfidence, int calibratedBands);
 
 /** "7 / 24 Bands Calibrated", or "7 / 24 Calibrated" when space is short. */
 juce::String calibrationProgressText (int calibratedBands, bool compact);

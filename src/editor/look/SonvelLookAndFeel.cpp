@@ -56,13 +56,16 @@ void SonvelLookAndFeel::drawButtonBackground (juce::Graphics& g,
                                               bool shouldDrawButtonAsDown)
 {
     auto colour = backgroundColour;
+    const auto enabled = button.isEnabled();
 
     // Amber underneath: an opaque on-colour hides it, a translucent one picks up the tint.
     if (button.getToggleState())
         colour = Palette::accentAmber.withAlpha (0.22f).overlaidWith (colour);
 
-    if (shouldDrawButtonAsDown)
-        colour = colour.brighter (0.2f);
+    if (! enabled)
+        colour = disabledFill();
+    else if (shouldDrawButtonAsDown)
+        colour = pressedFill (colour);
     else if (shouldDrawButtonAsHighlighted)
         colour = colour.brighter (0.12f);
 
@@ -71,8 +74,8 @@ void SonvelLookAndFeel::drawButtonBackground (juce::Graphics& g,
     g.setColour (colour);
     g.fillRoundedRectangle (area, cornerSize);
 
-    g.setColour (Palette::outline);
-    g.drawRoundedRectangle (area, cornerSize, 1.0f);
+    g.setColour (enabled && shouldDrawButtonAsDown ? Palette::accentCyan : Palette::outline.withMultipliedAlpha (enabled ? 1.0f : 0.6f));
+    g.drawRoundedRectangle (area, cornerSize, enabled && shouldDrawButtonAsDown ? 1.5f : 1.0f);
 
     // In a message box, the button that Return presses says so with an accent frame.
     if (dynamic_cast<juce::AlertWindow*> (button.getParentComponent()) != nullptr
@@ -81,6 +84,37 @@ void SonvelLookAndFeel::drawButtonBackground (juce::Graphics& g,
         g.setColour (Palette::accentCyan);
         g.drawRoundedRectangle (area.reduced (0.5f), cornerSize, 1.5f);
     }
+}
+
+juce::Colour SonvelLookAndFeel::pressedFill (juce::Colour base)
+{
+    // Brightening alone barely shows on the dark panel; the tint does at a glance.
+    return base.overlaidWith (Palette::accentCyan.withAlpha (0.35f));
+}
+
+void SonvelLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+{
+    if (button.isEnabled())
+    {
+        LookAndFeel_V4::drawButtonText (g, button, shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
+        return;
+    }
+
+    // V4 halves the alpha of the state's text colour; an on-colour dark enough for an amber
+    // fill would vanish on the disabled panel.
+    const auto font = getTextButtonFont (button, button.getHeight());
+    g.setFont (font);
+    g.setColour (Palette::textDim.withMultipliedAlpha (0.6f));
+
+    const auto yIndent = juce::jmin (4, button.proportionOfHeight (0.3f));
+    const auto cornerSizeInt = juce::jmin (button.getHeight(), button.getWidth()) / 2;
+    const auto fontHeight = juce::roundToInt (font.getHeight() * 0.6f);
+    const auto leftIndent = juce::jmin (fontHeight, 2 + cornerSizeInt / (button.isConnectedOnLeft() ? 4 : 2));
+    const auto rightIndent = juce::jmin (fontHeight, 2 + cornerSizeInt / (button.isConnectedOnRight() ? 4 : 2));
+    const auto textWidth = button.getWidth() - leftIndent - rightIndent;
+
+    if (textWidth > 0)
+        g.drawFittedText (button.getButtonText(), leftIndent, yIndent, textWidth, button.getHeight() - yIndent * 2, juce::Justification::centred, 2);
 }
 
 juce::Rectangle<int> SonvelLookAndFeel::toggleCaptionArea (juce::Rectangle<int> bounds)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/look/Palette.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class CompactComboBox;
@@ -21,6 +23,16 @@ public:
                                const juce::Colour& backgroundColour,
                                bool shouldDrawButtonAsHighlighted,
                                bool shouldDrawButtonAsDown) override;
+
+    /** A disabled button's text is dim whatever its state, since its on-colour is chosen to
+        stand on a lit fill that a disabled button does not draw. */
+    void drawButtonText (juce::Graphics&, juce::TextButton&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+    /** The fills drawButtonBackground uses: a held button takes a cyan tint and frame, a
+        disabled one the plain panel whatever its toggle state, so a lit Current in a mode
+        where it cannot be used does not look like a live control. */
+    static juce::Colour pressedFill (juce::Colour base);
+    static juce::Colour disabledFill() { return Palette::background.interpolatedWith (Palette::panel, 0.6f); }
 
     void drawToggleButton (juce::Graphics&,
                            juce::ToggleButton&,

@@ -6,20 +6,35 @@
 #include "editor/look/EditorFonts.h"
 #include "editor/look/Palette.h"
 
-HeaderMetricsComponent::HeaderMetricsComponent (CurveDocument& curveDocument)
+HeaderMetricsComponent::HeaderMetricsComponent (CurveDocument& curveDocument, std::function<bool()> show)
     : document (curveDocument)
+    , showMetrics (std::move (show))
 {
     setOpaque (false);
+    setTooltip ("Curve Quality: how smooth and moderate the curve is (a flat curve scores 100%).\n"
+                "Calibration Confidence: how far the calibration behind the curve can be trusted, from how many bands "
+                "were calibrated, how steady the commits were and how well revisits agreed. It shows once a band is calibrated.\n"
+                "Settings can hide both.");
+}
+
+juce::StringArray HeaderMetricsComponent::getShownLines() const
+{
+    if (showMetrics != nullptr && ! showMetrics())
+        return {};
+
+    document.recomputeMetrics();
+
+    return { curveQualityText (document.getCurveQuality()),
+             calibrationConfidenceText (document.getCalibrationConfidence(), document.statistics.getNumCalibratedBands()) };
 }
 
 void HeaderMetricsComponent::paint (juce::Graphics& g)
 {
-    document.recomputeMetrics();
-
     g.setColour (Palette::textDim);
     g.setFont (makeFont (11.0f));
 
     auto area = getLocalBounds().reduced (2);
-    g.drawFittedText (curveQualityText (document.getCurveQuality()), area.removeFromTop (14), juce::Justification::centredLeft, 1);
-    g.drawFittedText (calibrationConfidenceText (document.getCalibrationConfidence()), area.removeFromTop (14), juce::Justification::centredLeft, 1);
+
+    for (const auto& line : getShownLines())
+        g.drawFittedText (line, area.removeFromTop (14), juce::Justification::centredLeft, 1);
 }

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 
-WindowHeader::WindowHeader (CurveDocument& document, std::function<float()> correctionLimit)
+WindowHeader::WindowHeader (CurveDocument& document, std::function<float()> correctionLimit, std::function<bool()> showMetrics)
     : curvePicker (document, std::move (correctionLimit))
-    , headerMetrics (document)
+    , headerMetrics (document, std::move (showMetrics))
     , calibrationProgress (document)
 {
     titleLabel.setComponentID ("titleLabel");
@@ -35,7 +35,7 @@ WindowHeader::WindowHeader (CurveDocument& document, std::function<float()> corr
 
     menuButton.setComponentID ("menuButton");
     menuButton.setButtonText (juce::String::fromUTF8 ("\xe2\x98\xb0"));
-    menuButton.setTooltip ("Open saved curves menu");
+    menuButton.setTooltip ("Main menu: curves, settings, undo and redo, EQ import and export, About.");
     TransportControls::styleTextButton (menuButton);
 
     headerMetrics.setComponentID ("headerMetrics");

@@ -22,7 +22,8 @@ class CurveDocument;
 class WindowHeader
 {
 public:
-    WindowHeader (CurveDocument& document, std::function<float()> correctionLimit);
+    /** `showMetrics` is the Settings switch for the two scores. */
+    WindowHeader (CurveDocument& document, std::function<float()> correctionLimit, std::function<bool()> showMetrics);
 
     /** The title, the About hotspot, the subtitle, the picker and the menu button. */
     void addControlsTo (juce::Component& window);

@@ -64,6 +64,12 @@ void WindowOverlays::toggleAbout()
         splash->toFront (false);
 }
 
+void WindowOverlays::showAbout()
+{
+    if (aboutOverlay == nullptr || ! aboutOverlay->isVisible())
+        toggleAbout();
+}
+
 void WindowOverlays::closeAbout()
 {
     if (aboutOverlay == nullptr)

@@ -23,6 +23,9 @@ public:
     /** The About card, from a click on the title; a second click takes it away. */
     void toggleAbout();
 
+    /** The About card, from the main menu: opened unless it shows already. */
+    void showAbout();
+
     /** Takes the About card away; safe to call from the card's own mouse handler. */
     void closeAbout();
     AboutOverlayComponent* getAboutOverlay() const noexcept { return aboutOverlay.get(); }

@@ -141,6 +141,7 @@ public:
 
     /** The Settings dialog, from the main menu. */
     void showSettingsDialog() override { windowSlots.showSettingsDialog(); }
+    void showAbout() override { overlays.showAbout(); }
 
     /** The export window for the open curve, for any curve given by name and gains (the
         library browser's rows), or for a saved export file. */
@@ -277,7 +278,7 @@ private:
     // watches it, so that closing the plug-in window can take it along.
     juce::Component::SafePointer<CurveLibraryDialogWindow> curveLibraryWindow;
 
-    WindowHeader header { document, [this] { return getCorrectionLimit(); } };
+    WindowHeader header { document, [this] { return getCorrectionLimit(); }, [this] { return readPreferences().prefShowCurveMetrics; } };
     TransportControls transport { audioProcessor, [this] { return readPreferences(); } };
     FrequencyGraphComponent graph { document, *this, audioProcessor };
     SelectedBandInfoComponent selectedBandInfo;

@@ -163,7 +163,7 @@ protected:
 };
 
 //==============================================================================
-TEST_F (CurveCommandsTest, NewCurveWithoutANameIsAFlatNumberedCurveAndLeavesTheOldOneAlone)
+TEST_F (CurveCommandsTest, NewCurveWithoutANameIsAFlatCurveCalledCurveAndLeavesTheOldOneAlone)
 {
     writeCurve ("Other", gainsWith (3, 4.0f));
     commands().openCurveFile (curveFile ("Other"));
@@ -171,42 +171,103 @@ TEST_F (CurveCommandsTest, NewCurveWithoutANameIsAFlatNumberedCurveAndLeavesTheO
     const auto otherBytes = readBytes (curveFile ("Other"));
     const auto otherAutosaveBytes = readBytes (autosaveFile ("Other"));
 
-    for (const auto* expectedFile : { "Curve", "Curve (2)" })
-    {
-        SCOPED_TRACE (expectedFile);
-        commands().newCurve();
+    commands().newCurve();
 
-        // The edited curve is not replaced without asking; its edits are dropped only on the
-        // user's word.
-        if (titleAndMessage (commands().getCurveDialog()).startsWith ("Save Changes?"))
-            press (commands().getCurveDialog(), "Don't Save");
+    // The edited curve is not replaced without asking; its edits are dropped only on the
+    // user's word.
+    EXPECT_TRUE (titleAndMessage (commands().getCurveDialog()).startsWith ("Save Changes?"));
+    press (commands().getCurveDialog(), "Don't Save");
 
-        auto* dialog = commands().getCurveDialog();
-        EXPECT_EQ (titleAndMessage (dialog), "New Curve. Enter Curve Name:");
-        ASSERT_NE (dialog->getTextEditor ("curveName"), nullptr);
-        EXPECT_EQ (dialog->getTextEditor ("curveName")->getText(), "New Curve");
+    auto* dialog = commands().getCurveDialog();
+    EXPECT_EQ (titleAndMessage (dialog), "New Curve. Enter Curve Name:");
+    ASSERT_NE (dialog->getTextEditor ("curveName"), nullptr);
+    EXPECT_EQ (dialog->getTextEditor ("curveName")->getText(), "New Curve");
 
-        typeAndPress (dialog, "curveName", "  ", "Create");
+    typeAndPress (dialog, "curveName", "  ", "Create");
 
-        EXPECT_EQ (commands().getCurveDialog(), nullptr);
-        EXPECT_TRUE (document().hasActiveCurve);
-        EXPECT_EQ (document().activeCurveName, "Curve");
-        EXPECT_EQ (document().activeCurveFile, curveFile (expectedFile));
-        EXPECT_EQ (document().autosaveFile, autosaveFile (expectedFile));
-        EXPECT_EQ (document().workingGains, BandGains {});
-        EXPECT_FLOAT_EQ (band (3), 0.0f);
-        EXPECT_FLOAT_EQ (master(), 0.75f);
-        EXPECT_EQ (document().statistics.commitCount, 1);
-        EXPECT_FALSE (document().hasUnsavedChanges);
-        EXPECT_EQ (button ("commitButton").getButtonText(), "Autosaved");
-        EXPECT_EQ (readValues (curveFile (expectedFile)).name, "Curve");
-        EXPECT_EQ (readCurveStats (autosaveFile (expectedFile)).commitCount, 1);
-        EXPECT_EQ (lastActiveCurveText(), juce::String (expectedFile) + ".svcurve");
-        EXPECT_EQ (editor->getRecentCurves().recentCurves()[0], juce::String (expectedFile) + ".svcurve");
-    }
+    EXPECT_EQ (commands().getCurveDialog(), nullptr);
+    EXPECT_TRUE (document().hasActiveCurve);
+    EXPECT_EQ (document().activeCurveName, "Curve");
+    EXPECT_EQ (document().activeCurveFile, curveFile ("Curve"));
+    EXPECT_EQ (document().autosaveFile, autosaveFile ("Curve"));
+    EXPECT_EQ (document().workingGains, BandGains {});
+    EXPECT_FLOAT_EQ (band (3), 0.0f);
+    EXPECT_FLOAT_EQ (master(), 0.75f);
+    EXPECT_EQ (document().statistics.commitCount, 1);
+    EXPECT_FALSE (document().hasUnsavedChanges);
+    EXPECT_EQ (button ("commitButton").getButtonText(), "Autosaved");
+    EXPECT_EQ (readValues (curveFile ("Curve")).name, "Curve");
+    EXPECT_EQ (readCurveStats (autosaveFile ("Curve")).commitCount, 1);
+    EXPECT_EQ (lastActiveCurveText(), "Curve.svcurve");
+    EXPECT_EQ (editor->getRecentCurves().recentCurves()[0], "Curve.svcurve");
 
     EXPECT_EQ (readBytes (curveFile ("Other")), otherBytes);
     EXPECT_EQ (readBytes (autosaveFile ("Other")), otherAutosaveBytes);
+}
+
+TEST_F (CurveCommandsTest, NamingDialogsOfferAFreeNameAndRefuseOneAnotherCurveShows)
+{
+    struct Case
+    {
+        const char* title;
+        const char* takenName;
+        const char* offered;
+    };
+
+    const auto configuration = root.getChild ("HD-Studio ParametricEQ.txt");
+    ASSERT_TRUE (configuration.replaceWithText ("Filter 1: ON PK Fc 1000 Hz Gain -3 dB Q 1.4\n"));
+
+    const Case cases[] = {
+        { "New Curve", "New Curve", "New Curve (2)" },
+        { "Save As...", "Bass", "Bass (2)" },
+        { "Import EQ", "HD-Studio", "HD-Studio (2)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.title);
+        curvesFolder().deleteRecursively();
+        writeCurve ("Bass", gainsWith (2, 2.0f));
+
+        // What an older import left: a numbered file showing the plain name.
+        EXPECT_TRUE (writeCurveFile (curveFile (juce::String (c.takenName) + " (2)"), c.takenName, {}, 0.5f, {}));
+        if (juce::String (c.takenName) != "Bass")
+        {
+            EXPECT_TRUE (writeCurveFile (curveFile (c.takenName), c.takenName, {}, 0.5f, {}));
+        }
+
+        const juce::String title (c.title);
+
+        if (title == "New Curve")
+        {
+            commands().newCurve();
+        }
+        else if (title == "Save As...")
+        {
+            commands().openCurveFile (curveFile ("Bass"));
+            commands().saveCurveAs();
+        }
+        else
+        {
+            commands().importEQFile (configuration);
+        }
+
+        auto* dialog = commands().getCurveDialog();
+        ASSERT_NE (dialog, nullptr);
+        ASSERT_NE (dialog->getTextEditor ("curveName"), nullptr);
+        EXPECT_EQ (dialog->getTextEditor ("curveName")->getText(), c.offered);
+
+        const auto activeBefore = document().activeCurveFile;
+        const auto filesBefore = curvesFolder().findChildFiles (juce::File::findFiles, false).size();
+        typeAndPress (dialog, "curveName", juce::String (" ") + c.takenName, dialogButton (*dialog, "Create") != nullptr ? "Create" : "Save");
+
+        auto* warning = frontAlertWindow();
+        EXPECT_EQ (titleAndMessage (warning),
+                   juce::String (c.title) + ". A curve named \"" + c.takenName + "\" already exists.\n\nNothing was saved. Please choose another name.");
+        EXPECT_EQ (curvesFolder().findChildFiles (juce::File::findFiles, false).size(), filesBefore);
+        EXPECT_EQ (document().activeCurveFile, activeBefore);
+        dismissAlertWindows();
+    }
 }
 
 TEST_F (CurveCommandsTest, TheCurveDialogSlotHoldsOneDialogAndCancelWritesNothing)
@@ -261,7 +322,15 @@ TEST_F (CurveCommandsTest, ImportingAnEqMakesANewCurveOfItsValuesThroughTheNameD
 
     commands().importEQFile (configuration);
     auto* dialog = commands().getCurveDialog();
-    EXPECT_EQ (titleAndMessage (dialog), "Import EQ. 2 filters read, 1 line skipped.\n\nEnter Curve Name:");
+    const auto message = juce::StringArray::fromLines (titleAndMessage (dialog));
+    EXPECT_EQ (message[0], "Import EQ. 2 filters read.");
+    EXPECT_EQ (message[1], "The Preamp line (-8.0 dB) is left out: it sets the level, not the shape.");
+    EXPECT_EQ (message[2], "1 line skipped:");
+    EXPECT_EQ (message[3], "  line 4 \"Include: other.txt\": the command \"Include\" is not read");
+    EXPECT_TRUE (message[4].endsWith (" limited to the correction limit of " + juce::String::fromUTF8 ("\xc2\xb1") + "6 dB.")) << message[4];
+    EXPECT_TRUE (message[5].startsWith ("The curve departs from the file by up to ")) << message[5];
+    EXPECT_EQ (message.size(), 8);
+    EXPECT_EQ (message[7], "Enter Curve Name:");
     ASSERT_NE (dialog->getTextEditor ("curveName"), nullptr);
     EXPECT_EQ (dialog->getTextEditor ("curveName")->getText(), "HD 650");
 
@@ -388,7 +457,7 @@ TEST_F (CurveCommandsTest, OpeningWithoutAPromptDiscardsWhenAskedNotToAndCreates
 }
 
 //==============================================================================
-TEST_F (CurveCommandsTest, SaveAsUnderTheOwnNameMakesANumberedCurveAndLeavesTheFirstAlone)
+TEST_F (CurveCommandsTest, SaveAsOffersTheNextFreeNameAndLeavesTheFirstAlone)
 {
     writeCurve ("Bass", gainsWith (2, 2.0f));
     commands().openCurveFile (curveFile ("Bass"));
@@ -398,21 +467,21 @@ TEST_F (CurveCommandsTest, SaveAsUnderTheOwnNameMakesANumberedCurveAndLeavesTheF
     commands().saveCurveAs();
     auto* dialog = commands().getCurveDialog();
     EXPECT_EQ (titleAndMessage (dialog), "Save As.... Save Curve As:");
-    EXPECT_EQ (dialog->getTextEditor ("curveName")->getText(), "Bass");
+    EXPECT_EQ (dialog->getTextEditor ("curveName")->getText(), "Bass (2)");
     press (dialog, "Save");
 
-    EXPECT_EQ (document().activeCurveName, "Bass");
-    EXPECT_EQ (document().activeCurveFile, curveFile ("Bass (2)"));
-    EXPECT_EQ (document().autosaveFile, autosaveFile ("Bass (2)"));
+    const auto file = curvesFolder().getChildFile ("Bass _2_.svcurve");
+    EXPECT_EQ (document().activeCurveName, "Bass (2)");
+    EXPECT_EQ (document().activeCurveFile, file);
     EXPECT_FALSE (document().hasUnsavedChanges);
     EXPECT_EQ (readBytes (curveFile ("Bass")), firstBytes);
 
-    const auto saved = readValues (curveFile ("Bass (2)"));
-    EXPECT_EQ (saved.name, "Bass");
+    const auto saved = readValues (file);
+    EXPECT_EQ (saved.name, "Bass (2)");
     EXPECT_FLOAT_EQ (saved.gains[2], 2.0f);
     EXPECT_FLOAT_EQ (saved.gains[5], -1.5f);
-    EXPECT_FLOAT_EQ (readValues (autosaveFile ("Bass (2)")).gains[5], -1.5f);
-    EXPECT_EQ (stateProperty ("activeCurveFile"), "Bass (2).svcurve");
+    EXPECT_FLOAT_EQ (readValues (document().autosaveFile).gains[5], -1.5f);
+    EXPECT_EQ (stateProperty ("activeCurveFile"), "Bass _2_.svcurve");
 }
 
 TEST_F (CurveCommandsTest, SaveAsThatCannotWriteIsReportedAndSavesNothing)
@@ -507,7 +576,7 @@ TEST_F (CurveCommandsTest, RenamingToATakenNameSaysSoAndChangesNothing)
     typeAndPress (dialog, "name", "Treble", "Rename");
 
     auto* warning = frontAlertWindow();
-    EXPECT_EQ (titleAndMessage (warning), "Rename Curve. A curve with that name already exists.");
+    EXPECT_EQ (titleAndMessage (warning), "Rename Curve. A curve named \"Treble\" already exists.\n\nNothing was renamed. Please choose another name.");
     EXPECT_EQ (curvesFolder().findChildFiles (juce::File::findFiles, false).size(), before);
     EXPECT_FLOAT_EQ (readValues (curveFile ("Treble")).gains[20], 1.0f);
     EXPECT_EQ (listChanges, 0);
@@ -549,8 +618,8 @@ TEST_F (CurveCommandsTest, RenamingTheOpenCurveFollowsItEverywhereAndKeepsItsCom
 TEST_F (CurveCommandsTest, DuplicateOffersTheNextNumberAndListsTheCopyFirst)
 {
     writeCurve ("Bass", gainsWith (2, 2.0f));
-    writeCurve ("Bass 1", {});
-    writeCurve ("Bass 3", {});
+    writeCurve ("Bass (2)", {});
+    writeCurve ("Bass (3)", {});
     writeAutosave ("Bass", gainsWith (2, 9.0f));
     CurveEntryList list;
     listLibrary (list);
@@ -558,14 +627,14 @@ TEST_F (CurveCommandsTest, DuplicateOffersTheNextNumberAndListsTheCopyFirst)
     commands().duplicateCurve (list, rowOf (list, "Bass.svcurve"));
     auto* dialog = frontAlertWindow();
     EXPECT_EQ (titleAndMessage (dialog), "Duplicate Curve. Create an exact copy of this curve:");
-    EXPECT_EQ (dialog->getTextEditor ("name")->getText(), "Bass 4");
+    EXPECT_EQ (dialog->getTextEditor ("name")->getText(), "Bass (4)");
     press (dialog, "Create Copy");
 
     ASSERT_EQ (list.entries.size(), 4u);
-    EXPECT_EQ (list.entries[0].name, "Bass 4");
+    EXPECT_EQ (list.entries[0].name, "Bass (4)");
     EXPECT_EQ (listChanges, 1);
-    EXPECT_FLOAT_EQ (readValues (curveFile ("Bass 4")).gains[2], 2.0f);
-    EXPECT_FLOAT_EQ (readValues (autosaveFile ("Bass 4")).gains[2], 2.0f);
+    EXPECT_FLOAT_EQ (readValues (list.entries[0].file).gains[2], 2.0f);
+    EXPECT_FLOAT_EQ (readValues (list.entries[0].autosaveFile).gains[2], 2.0f);
     EXPECT_FALSE (document().hasActiveCurve);
 }
 
@@ -638,9 +707,9 @@ TEST_F (CurveCommandsTest, NameFieldsTakeTheKeyboardWithTheirTextSelected)
 
     const Case cases[] = {
         { "new curve", [this] (CurveEntryList&) { commands().newCurve(); }, "curveName", "New Curve" },
-        { "save as", [this] (CurveEntryList&) { commands().saveCurveAs(); }, "curveName", "Bass" },
+        { "save as", [this] (CurveEntryList&) { commands().saveCurveAs(); }, "curveName", "Bass (2)" },
         { "rename", [this] (CurveEntryList& l) { commands().renameCurve (l, rowOf (l, "Treble.svcurve")); }, "name", "Treble" },
-        { "duplicate", [this] (CurveEntryList& l) { commands().duplicateCurve (l, rowOf (l, "Bass.svcurve")); }, "name", "Bass 1" },
+        { "duplicate", [this] (CurveEntryList& l) { commands().duplicateCurve (l, rowOf (l, "Bass.svcurve")); }, "name", "Bass (2)" },
     };
 
     writeCurve ("Bass", gainsWith (2, 2.0f));
@@ -753,7 +822,9 @@ TEST_F (CurveCommandsTest, MainMenuFollowsTheOpenCurveAndItsChanges)
         "[EQ]",
         "Export EQ... #40005 (disabled)",
         "Import EQ... #40007",
-        "View EQ Export (none saved yet) #40006 (disabled)"
+        "View EQ Export (none saved yet) #40006 (disabled)",
+        "---",
+        "About Sonvel #40011"
     };
 
     EXPECT_EQ (describe (commands().buildFileMenu()), withoutCurve);
@@ -800,6 +871,26 @@ TEST_F (CurveCommandsTest, ChoosingFromTheShownMenuRunsTheItem)
 
     ASSERT_TRUE (testutils::pumpMessagesUntil ([this] { return commands().getCurveDialog() != nullptr; }));
     EXPECT_EQ (commands().getCurveDialog()->getName(), "New Curve");
+}
+
+TEST_F (CurveCommandsTest, AboutInTheMainMenuShowsTheAboutCardAndLeavesItShowing)
+{
+    ASSERT_EQ (editor->getAboutOverlay(), nullptr);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        commands().handleMenuResult (CurveCommands::aboutItem);
+        ASSERT_NE (editor->getAboutOverlay(), nullptr) << "choice " << i + 1;
+        EXPECT_TRUE (editor->getAboutOverlay()->isVisible());
+        EXPECT_EQ (editor->getAboutOverlay()->getBounds(), editor->getLocalBounds());
+    }
+}
+
+TEST_F (CurveCommandsTest, TheMenuButtonSaysItOpensTheMainMenu)
+{
+    const auto tooltip = button ("menuButton").getTooltip();
+    EXPECT_TRUE (tooltip.startsWith ("Main menu")) << tooltip;
+    EXPECT_FALSE (tooltip.containsIgnoreCase ("saved curves menu")) << tooltip;
 }
 
 TEST_F (CurveCommandsTest, RecentCurvesOpenOnlyWhileTheirFileExists)

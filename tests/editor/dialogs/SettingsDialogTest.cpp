@@ -30,7 +30,7 @@ const Toggle toggles[] = {
     { "prefShowGuideLine", &Preferences::prefShowGuideLine },
     { "prefHighContrast", &Preferences::prefHighContrast },
     { "prefCurveSmoothnessWarn", &Preferences::prefCurveSmoothnessWarn },
-    { "prefShowConfidence", &Preferences::prefShowConfidence },
+    { "prefShowCurveMetrics", &Preferences::prefShowCurveMetrics },
     { "prefEnableFineTuneAB", &Preferences::prefEnableFineTuneAB },
     { "prefExportMidrangeComp", &Preferences::prefExportMidrangeComp },
 };
@@ -231,7 +231,7 @@ TEST_F (SettingsDialog, ComboItemsReadAsTitleAndChoice)
         EXPECT_EQ (items, c.items) << c.key;
     }
 
-    EXPECT_EQ (toggle ("prefShowConfidence").getButtonText(), "Show curve metrics (Quality + Confidence)");
+    EXPECT_EQ (toggle ("prefShowCurveMetrics").getButtonText(), "Show curve metrics (Quality + Confidence)");
     EXPECT_EQ (toggle ("prefEnableFineTuneAB").getTooltip(), "Show Flat/Current A/B buttons and enable the Space/Tab shortcut.");
     EXPECT_EQ (combo ("prefAuditionDuckAmount").getTooltip(), "When Audition is held, the main mix is ducked by this amount while the selected band is played on top.");
 }

@@ -139,15 +139,15 @@ TEST_F (CurveBrowser, ADuplicateAppearsAsTheFirstRow)
     auto* dialog = frontAlertWindow();
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->getName(), "Duplicate Curve");
-    EXPECT_EQ (dialog->getTextEditorContents ("name"), "Bass 1");
+    EXPECT_EQ (dialog->getTextEditorContents ("name"), "Bass (2)");
     dialog->triggerButtonClick ("Create Copy");
     testutils::pumpPendingMessages();
 
-    EXPECT_EQ (listedNames(), juce::StringArray ({ "Bass 1", "Studio", "Bass" }));
+    EXPECT_EQ (listedNames(), juce::StringArray ({ "Bass (2)", "Studio", "Bass" }));
     ASSERT_NE (row (0), nullptr);
-    EXPECT_EQ (row (0)->getNameLabel().getText(), "Bass 1");
+    EXPECT_EQ (row (0)->getNameLabel().getText(), "Bass (2)");
     EXPECT_EQ (row (2)->getNameLabel().getText(), "Bass");
-    EXPECT_TRUE (curveFile ("Bass 1").existsAsFile());
+    EXPECT_TRUE (curveFile ("Bass _2_").existsAsFile());
 }
 
 TEST_F (CurveBrowser, DeletingTheLastRowLeavesNoStaleRowBehind)
@@ -291,6 +291,23 @@ TEST_F (CurveBrowser, ThePressedRowIsTheOnlySelectedOne)
     EXPECT_FALSE (row (0)->isRowSelected());
     EXPECT_TRUE (row (2)->isRowSelected());
     EXPECT_EQ (browser().getListBox().getNumSelectedRows(), 1);
+
+    // The selected row stands out: a cyan frame round a tinted fill, where the others have
+    // neither.
+    const auto frameAndFill = [] (CurveRowComponent& r) {
+        const auto image = r.createComponentSnapshot (r.getLocalBounds(), true, 1.0f);
+        return std::make_pair (image.getPixelAt (6, r.getHeight() / 2), image.getPixelAt (9, r.getHeight() / 2));
+    };
+    const auto close = [] (juce::Colour a, juce::Colour b) {
+        return std::abs (a.getRed() - b.getRed()) <= 12 && std::abs (a.getGreen() - b.getGreen()) <= 12 && std::abs (a.getBlue() - b.getBlue()) <= 12;
+    };
+
+    const auto [selectedFrame, selectedFill] = frameAndFill (*row (2));
+    const auto [otherFrame, otherFill] = frameAndFill (*row (0));
+    EXPECT_TRUE (close (selectedFrame, Palette::accentCyan)) << selectedFrame.toDisplayString (true);
+    EXPECT_TRUE (close (selectedFill, CurveRowComponent::selectedRowFill())) << selectedFill.toDisplayString (true);
+    EXPECT_FALSE (close (otherFrame, Palette::accentCyan)) << otherFrame.toDisplayString (true);
+    EXPECT_FALSE (close (otherFill, CurveRowComponent::selectedRowFill())) << otherFill.toDisplayString (true);
 }
 
 TEST_F (CurveBrowser, TheExportButtonOpensTheExportWindowForThatCurve)

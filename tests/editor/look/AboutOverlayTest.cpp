@@ -1,6 +1,7 @@
 #include "editor/EditorFixture.h"
 #include "editor/FakeAnimationClock.h"
 #include "editor/PeerMouse.h"
+#include "editor/look/DisplayTexts.h"
 #include "editor/look/OverlayGeometry.h"
 
 // The About card through the real window: clicks go through the window's peer, so they
@@ -31,7 +32,9 @@ TEST_F (AboutOverlay, AClickOnTheTitleOpensTheCardOverTheWholeWindow)
     ASSERT_NE (overlay, nullptr);
     EXPECT_TRUE (overlay->isVisible());
     EXPECT_EQ (overlay->getBounds(), editor->getLocalBounds());
-    EXPECT_EQ (overlay->getVersionLine(), "Version: 1.0");
+    // The version the build gives the plug-in, which is the project's.
+    EXPECT_EQ (juce::String (JucePlugin_VersionString), SONVEL_PROJECT_VERSION);
+    EXPECT_EQ (overlay->getVersionLine(), "Version: " + displayVersion (SONVEL_PROJECT_VERSION));
 
     // The 416 x 214 card is centred in the 760 x 520 window, the logo on its right.
     EXPECT_EQ (aboutCardBounds (overlay->getLocalBounds()), juce::Rectangle<float> (172.0f, 153.0f, 416.0f, 214.0f));

@@ -52,8 +52,9 @@ TEST (DisplayTexts, ScoresAreRoundedToWholePercent)
     EXPECT_EQ (curveQualityText (99.6f), "Curve Quality: 100%");
     EXPECT_EQ (curveQualityText (83.4f), "Curve Quality: 83%");
     EXPECT_EQ (curveQualityText (0.0f), "Curve Quality: 0%");
-    EXPECT_EQ (calibrationConfidenceText (47.5f), "Calibration Confidence: 48%");
-    EXPECT_EQ (calibrationConfidenceText (82.49f), "Calibration Confidence: 82%");
+    EXPECT_EQ (calibrationConfidenceText (47.5f, 1), "Calibration Confidence: 48%");
+    EXPECT_EQ (calibrationConfidenceText (82.49f, 24), "Calibration Confidence: 82%");
+    EXPECT_EQ (calibrationConfidenceText (47.5f, 0), "Calibration Confidence: --");
 }
 
 TEST (DisplayTexts, ProgressCountsBandsOutOfTwentyFour)

@@ -293,9 +293,11 @@ const Scenario scenarios[] = {
      } },
 
     { "TwoCurvesWithOneNameOpenFromTheRecentListAsThemselves", [] (CurveTruth& t) {
+         // No command makes a second curve of a taken name any more; older versions did, and
+         // their libraries keep such pairs.
          t.writeCurve ("X", withBand (1, 2.0f));
-         t.commands().newCurve();
-         t.typeAndPress (t.commands().getCurveDialog(), "X", "Create");
+         t.writeCurve ("X (2)", {}, "X");
+         t.commands().openCurveFile (t.curveFile ("X (2)"));
          ASSERT_EQ (t.document().activeCurveFile, t.curveFile ("X (2)"));
 
          t.commands().openCurveFile (t.curveFile ("X"));
@@ -522,7 +524,12 @@ const Scenario scenarios[] = {
          EXPECT_EQ (CurveTruth::frontTitle(), "(none)") << "the save must not fail";
          EXPECT_FLOAT_EQ (testutils::readValues (file).gains[0], 1.0f);
 
+         // Saved under its own name once its file has gone (a name another curve shows is
+         // refused, and this one's file showed it).
+         ASSERT_TRUE (file.deleteFile());
          t.commands().saveCurveAs();
+         ASSERT_NE (t.commands().getCurveDialog(), nullptr);
+         EXPECT_EQ (t.commands().getCurveDialog()->getTextEditorContents ("curveName"), longName);
          t.press (t.commands().getCurveDialog(), "Save");
          EXPECT_EQ (CurveTruth::frontTitle(), "(none)") << "a long name read from a file saves under a shortened file name";
          EXPECT_EQ (t.document().activeCurveName, longName);

@@ -1,6 +1,7 @@
 #include "editor/EditorFixture.h"
 
 #include "editor/look/Palette.h"
+#include "editor/look/SonvelLookAndFeel.h"
 
 namespace
 {
@@ -52,6 +53,52 @@ TEST_F (EditorDisplays, ProgressBarIsEmptyWithNoCalibratedBandAndFullWithAll)
 
     const auto half = countPixels (snapshot (progress), barMiddle, Palette::accentGreen);
     EXPECT_NEAR (half, progress.getWidth() / 2, 3);
+}
+
+TEST_F (EditorDisplays, HeaderMetricsFollowTheSettingsSwitchAndHoldBackConfidenceUntilABandIsCalibrated)
+{
+    auto& metrics = widget<HeaderMetricsComponent> ("headerMetrics");
+    const auto textPixels = [&] { return countPixels (snapshot (metrics), metrics.getLocalBounds(), Palette::textDim, 40); };
+
+    // Untouched settings show both, as the header always did.
+    EXPECT_EQ (metrics.getShownLines(), juce::StringArray ({ "Curve Quality: 100%", "Calibration Confidence: --" }));
+    EXPECT_GT (textPixels(), 50);
+    EXPECT_TRUE (metrics.getTooltip().contains ("once a band is calibrated")) << metrics.getTooltip();
+
+    document().statistics.bandCalibrated[3] = true;
+    EXPECT_TRUE (metrics.getShownLines()[1].endsWith ("%")) << metrics.getShownLines()[1];
+
+    auto preferences = editor->readPreferences();
+    preferences.prefShowCurveMetrics = false;
+    editor->applyPreferences (preferences);
+
+    EXPECT_TRUE (metrics.getShownLines().isEmpty());
+    EXPECT_EQ (textPixels(), 0);
+
+    preferences.prefShowCurveMetrics = true;
+    editor->applyPreferences (preferences);
+    EXPECT_EQ (metrics.getShownLines().size(), 2);
+}
+
+TEST_F (EditorDisplays, TheComparisonButtonsLookDisabledOutsideFineTuneAndTheLitOneLightsInIt)
+{
+    auto& current = button ("currentButton");
+    auto& flat = button ("flatButton");
+    const auto amberPixels = [] (juce::Button& b) { return countPixels (snapshot (b), b.getLocalBounds(), Palette::accentAmber, 30); };
+    const auto fillAt = [] (juce::Button& b) { return snapshot (b).getPixelAt (6, b.getHeight() / 2); };
+
+    ASSERT_FALSE (current.isEnabled());
+    ASSERT_TRUE (current.getToggleState());
+
+    // Disabled, the lit one draws exactly as the unlit one: nothing says "this is playing".
+    EXPECT_EQ (amberPixels (current), 0);
+    EXPECT_TRUE (isCloseTo (fillAt (current), fillAt (flat), 2));
+    EXPECT_TRUE (isCloseTo (fillAt (current), SonvelLookAndFeel::disabledFill(), 4));
+
+    click ("fineTuneToggle");
+    ASSERT_TRUE (current.isEnabled());
+    EXPECT_GT (amberPixels (current), current.getWidth() * current.getHeight() / 2);
+    EXPECT_EQ (amberPixels (flat), 0);
 }
 
 TEST_F (EditorDisplays, CurvePickerShowsTheNameTheMarkAndTheSketchOnlyForUnsavedChanges)
@@ -136,8 +183,15 @@ TEST_F (AuditionButton, PressAndHoldAuditionsTheSelectedBandInFineTuneMode)
     EXPECT_TRUE (control().auditionActive.load());
     EXPECT_EQ (control().auditionBand.load(), 9);
 
+    // Held, it looks pressed; released, it does not.
+    const auto pressed = SonvelLookAndFeel::pressedFill (Palette::panel);
+    ASSERT_FALSE (isCloseTo (pressed, Palette::panel, 20));
+    const auto pressedPixels = [&] { return countPixels (snapshot (audition), audition.getLocalBounds(), pressed, 6); };
+    EXPECT_GT (pressedPixels(), audition.getWidth() * audition.getHeight() / 3);
+
     mouse (centre, {});
     EXPECT_FALSE (control().auditionActive.load());
+    EXPECT_EQ (pressedPixels(), 0);
 
     // Sliding off the button while holding ends the audition too.
     mouse (centre, juce::ModifierKeys::leftButtonModifier);
