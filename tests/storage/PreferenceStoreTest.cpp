@@ -278,7 +278,7 @@ TEST (PreferenceStore, ApplyWritesAllPreferencesToTheTreeAndTheSettingsFile)
         { "prefCalibrationSensitivity", "2" },
         { "prefMaxRecommendedCorrection", "0" },
         { "prefCurveSmoothnessWarn", "1" },
-        { "prefShowConfidence", "1" },
+        { "prefShowCurveMetrics", "0" },
         { "prefEnableFineTuneAB", "0" },
         { "prefAuditionMode", "0" },
         { "prefAuditionBoostAmount", "2" },
