@@ -20,6 +20,11 @@ juce::String correctionLimitNotice (float limitDb, const std::vector<std::pair<i
 
 inline constexpr const char* kCorrectionLimitNoticeTitle = "Correction Limit";
 
+/** The notice after a band width change stopped the test noise. */
+inline constexpr const char* kWidthChangeNoticeTitle = "Band Width Changed";
+inline constexpr const char* kWidthChangeNoticeText = "The test noise stopped, so that the new width starts from silence. "
+                                                      "Press Play Full-Band Reference to go on with it.";
+
 /** "Both Ears", "Left Ear" or "Right Ear" for ear 0, 1 or 2, as the ear box lists them. */
 juce::String earName (int ear);
 

@@ -223,11 +223,16 @@ void TransportControls::resetNoiseControls()
 
 void TransportControls::bandWidthChanged()
 {
-    if (referencePlaying)
+    const bool wasPlaying = referencePlaying;
+
+    if (wasPlaying)
         stopNoise();
 
     processor.setBandNoiseWidth (widthIndexForItem (bandWidthBox.getSelectedId()));
     updateButtons();
+
+    if (wasPlaying && onNoiseStoppedForWidth != nullptr)
+        onNoiseStoppedForWidth();
 }
 
 void TransportControls::abButtonClicked (juce::TextButton& button, bool flat)

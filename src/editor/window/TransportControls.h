@@ -72,6 +72,10 @@ public:
         choice does to the curve belongs to the window, which sets its onChange. */
     CompactComboBox earBox;
 
+    /** A change of the band width stopped the test noise that was playing: the window says so,
+        since the user did not ask for it. */
+    std::function<void()> onNoiseStoppedForWidth;
+
     /** The ear the box shows, 0 both, 1 left, 2 right. */
     int getSelectedEar() const { return juce::jlimit (0, 2, earBox.getSelectedId() - 1); }
     void showSelectedEar (int ear) { earBox.setSelectedId (juce::jlimit (0, 2, ear) + 1, juce::dontSendNotification); }

@@ -192,6 +192,10 @@ void ZadaruzorOvovadidedAudioProcessorEditor::wireCallbacks()
     bandSliders.onBandChange = [this] (int band) { document.handleBandChange (band); };
 
     transport.earBox.onChange = [this] { earChosen(); };
+    transport.onNoiseStoppedForWidth = [this] {
+        smoothnessNotice.show (kWidthChangeNoticeText, limitNoticeSeconds * timerHz, graph.getBounds(), kWidthChangeNoticeTitle);
+        overlays.raise (false);
+    };
 
     selectedBandInfo.onAuditionStart = [this] (int band) { startAudition (band); };
     selectedBandInfo.onAuditionEnd = [this] { audioProcessor.setAuditionActive (false); };

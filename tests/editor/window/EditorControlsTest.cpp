@@ -52,7 +52,7 @@ TEST_F (EditorControls, PlayAndStopDriveTheReferenceNoise)
     EXPECT_TRUE (button ("commitButton").isEnabled());
 }
 
-TEST_F (EditorControls, ChangingTheBandWidthStopsTheNoiseAndSetsTheWidth)
+TEST_F (EditorControls, ChangingTheBandWidthStopsTheNoiseSaysSoAndSetsTheWidth)
 {
     struct Case
     {
@@ -71,7 +71,20 @@ TEST_F (EditorControls, ChangingTheBandWidthStopsTheNoiseAndSetsTheWidth)
         EXPECT_FALSE (editor->isReferencePlaying());
         EXPECT_EQ (control().bandNoiseWidth.load(), c.widthIndex);
         EXPECT_TRUE (button ("playReferenceButton").isEnabled());
+
+        // The stop the user did not ask for is said in the window.
+        const auto& notice = editor->getSmoothnessNotice();
+        EXPECT_TRUE (notice.isVisible()) << c.itemId;
+        EXPECT_EQ (notice.getTitle(), "Band Width Changed");
+        EXPECT_TRUE (notice.getMessage().contains ("Play Full-Band Reference"));
     }
+}
+
+TEST_F (EditorControls, ChangingTheBandWidthWithNothingPlayingHasNothingToSay)
+{
+    comboBox ("bandWidthBox").setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (control().bandNoiseWidth.load(), 1);
+    EXPECT_FALSE (editor->getSmoothnessNotice().isVisible());
 }
 
 TEST_F (EditorControls, FineTuneSwitchClickStopsTheNoiseAndHidesTheCalibrationControlsWithinATick)
