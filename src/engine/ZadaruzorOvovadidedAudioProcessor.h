@@ -107,7 +107,6 @@ public:
     /** Audio-thread objects: only safe to inspect while no block is being processed. */
     /** The left ear's chain, which is the whole correction of a linked curve. */
     const CorrectionEqualiser& getEqualiser() const noexcept { return equalisers.ear (EarEqualisers::kLeft); }
-    const EarEqualisers& getEarEqualisers() const noexcept { return equalisers; }
     const CalibrationNoiseGenerator& getNoiseGenerator() const noexcept { return noise; }
     const FineTuneMixer& getFineTuneMixer() const noexcept { return fineTune; }
     const SafetyLimiter& getNoiseLimiter() const noexcept { return noiseLimiter; }

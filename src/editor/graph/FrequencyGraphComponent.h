@@ -60,8 +60,7 @@ public:
 
     const AppliedResponseCurve& getAppliedResponse() const noexcept { return appliedResponse; }
 
-    /** Each ear's applied response, kept while the equaliser plays a per-ear curve. */
-    const AppliedResponseCurve& getAppliedEarResponse (int ear) const noexcept { return ear == 1 ? appliedRightResponse : appliedLeftResponse; }
+    /** Whether the equaliser plays a per-ear curve, drawn as a response line for each ear. */
     bool isShowingEarResponses() const noexcept { return showingEarResponses; }
 
     int getHoveredBand() const noexcept { return hoveredBand; }

@@ -23,7 +23,6 @@ public:
 
     /** The ear the shown value is of ("Left Ear", "Right Ear"), or empty for both ears. */
     void setEarName (const juce::String& name);
-    const juce::String& getEarName() const noexcept { return earName; }
 
     int getBandIndex() const noexcept { return bandIndex; }
     double getBandFrequency() const noexcept { return bandFrequencyHz; }
