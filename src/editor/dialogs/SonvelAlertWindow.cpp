@@ -1,5 +1,6 @@
 #include "editor/dialogs/SonvelAlertWindow.h"
 
+#include "editor/dialogs/WindowModality.h"
 #include "editor/look/Palette.h"
 
 namespace
@@ -45,11 +46,31 @@ SonvelAlertWindow::SonvelAlertWindow (const juce::String& title, const juce::Str
     lookAndFeel.setColour (juce::CaretComponent::caretColourId, Palette::text);
 
     setLookAndFeel (&lookAndFeel);
+    WindowModality::attach (*this, over);
 }
 
 SonvelAlertWindow::~SonvelAlertWindow()
 {
     setLookAndFeel (nullptr);
+    WindowModality::detach (*this);
+}
+
+bool SonvelAlertWindow::canModalEventBeSentToComponent (const juce::Component* target)
+{
+    return target != nullptr && WindowModality::mayReceiveInput (*target);
+}
+
+void SonvelAlertWindow::inputAttemptWhenModal()
+{
+    WindowModality::raiseDialogOfClickedWindow();
+}
+
+void SonvelAlertWindow::visibilityChanged()
+{
+    if (isVisible())
+        WindowModality::placeInFront (*this);
+
+    juce::AlertWindow::visibilityChanged();
 }
 
 std::unique_ptr<juce::ComponentTraverser> SonvelAlertWindow::createKeyboardFocusTraverser()

@@ -15,7 +15,8 @@
 class SonvelAlertWindow : public juce::AlertWindow
 {
 public:
-    /** `over` is the window to centre on (the middle of the screen when null). */
+    /** `over` is in the plug-in window the box belongs to and is centred on (the middle of the
+        screen when null or not on screen). */
     SonvelAlertWindow (const juce::String& title, const juce::String& message, juce::MessageBoxIconType icon, juce::Component* over);
     ~SonvelAlertWindow() override;
 
@@ -45,6 +46,12 @@ public:
         selected, so a name typed at once replaces the suggestion; without one, the button
         Return presses, so a focused button never answers Return with another choice. */
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+
+    /** Modal only for the plug-in window it belongs to (see WindowModality), placed over that
+        window as it appears. */
+    bool canModalEventBeSentToComponent (const juce::Component* target) override;
+    void inputAttemptWhenModal() override;
+    void visibilityChanged() override;
 
 private:
     SonvelLookAndFeel lookAndFeel;

@@ -1,5 +1,6 @@
 #include "editor/dialogs/SonvelDialogWindow.h"
 
+#include "editor/dialogs/WindowModality.h"
 #include "editor/look/Palette.h"
 
 namespace
@@ -30,7 +31,8 @@ SonvelDialogWindow::SonvelDialogWindow (const juce::String& title,
     setResizable (true, true);
     setResizeLimits (minimumWidth, minimumHeight, maximumSize, maximumSize);
     setContentOwned (content, true);
-    centreAroundComponent (centreAround, width, height);
+    setSize (width, height);
+    WindowModality::attach (*this, centreAround);
     setVisible (true);
 }
 
@@ -39,6 +41,7 @@ SonvelDialogWindow::~SonvelDialogWindow()
     // The content and the title bar buttons must let go of the look and feel before it goes.
     clearContentComponent();
     setLookAndFeel (nullptr);
+    WindowModality::detach (*this);
 }
 
 void SonvelDialogWindow::closeButtonPressed()
@@ -50,4 +53,24 @@ bool SonvelDialogWindow::escapeKeyPressed()
 {
     closeButtonPressed();
     return true;
+}
+
+bool SonvelDialogWindow::canModalEventBeSentToComponent (const juce::Component* target)
+{
+    return target != nullptr && WindowModality::mayReceiveInput (*target);
+}
+
+void SonvelDialogWindow::inputAttemptWhenModal()
+{
+    WindowModality::raiseDialogOfClickedWindow();
+}
+
+void SonvelDialogWindow::visibilityChanged()
+{
+    // Placed as it appears, so a window the host moved after the dialog was made is still
+    // the one it opens over.
+    if (isVisible())
+        WindowModality::placeInFront (*this);
+
+    juce::DialogWindow::visibilityChanged();
 }

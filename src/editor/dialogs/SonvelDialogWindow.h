@@ -15,7 +15,8 @@ class SonvelDialogWindow : public juce::DialogWindow
 {
 public:
     /** Takes ownership of `content` and places the window, `width` x `height` pixels, over
-        the middle of `centreAround` (the middle of the screen when that is null). */
+        the middle of the plug-in window `centreAround` is in (the middle of the screen when
+        that is null or not on screen), as that window's dialog. */
     SonvelDialogWindow (const juce::String& title,
                         const juce::Image& icon,
                         juce::Component* content,
@@ -30,6 +31,11 @@ public:
     /** The framework's default only hides the window, which would leave an invisible modal
         window blocking the plug-in window for good. */
     bool escapeKeyPressed() override;
+
+    /** Modal only for the plug-in window that opened it (see WindowModality). */
+    bool canModalEventBeSentToComponent (const juce::Component* target) override;
+    void inputAttemptWhenModal() override;
+    void visibilityChanged() override;
 
 private:
     SonvelLookAndFeel lookAndFeel;

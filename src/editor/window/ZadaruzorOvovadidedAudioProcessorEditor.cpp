@@ -240,6 +240,12 @@ void ZadaruzorOvovadidedAudioProcessorEditor::timerCallback()
 
     smoothnessNotice.tick();
 
+    if (startupChooserPending && isShowing() && ! overlays.isSplashShowing())
+    {
+        startupChooserPending = false;
+        runStartupLogic();
+    }
+
     // The host, a commit or a restore may have changed what the equaliser applies.
     if (graph.refreshAppliedResponse())
         graph.repaint();
@@ -447,7 +453,10 @@ void ZadaruzorOvovadidedAudioProcessorEditor::placeSmoothnessNotice()
 //==============================================================================
 void ZadaruzorOvovadidedAudioProcessorEditor::runStartupLogic()
 {
-    if (overlays.isSplashShowing())
+    // A host may build the window before it puts it on screen. A dialog opened then would
+    // have no window to centre on and could land over another instance's window, so it waits
+    // (the timer looks again) until the window shows.
+    if (overlays.isSplashShowing() || ! isShowing())
     {
         startupChooserPending = true;
         return;

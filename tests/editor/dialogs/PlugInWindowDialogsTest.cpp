@@ -1,0 +1,161 @@
+#include "editor/EditorFixture.h"
+#include "editor/PeerMouse.h"
+#include "editor/Screenshots.h"
+#include "editor/dialogs/SonvelAlertWindow.h"
+
+// Several instances' windows in one host, each with its own dialog: every dialog opens over
+// its own plug-in window and in front, takes the keyboard, and blocks only its own window, so
+// one instance's question never locks another instance (or its question) out.
+
+namespace
+{
+juce::Button* buttonOf (juce::Component& dialog, const juce::String& text)
+{
+    for (auto* child : dialog.getChildren())
+        if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->getButtonText() == text)
+            return b;
+
+    return nullptr;
+}
+
+juce::TextEditor* textFieldOf (juce::Component& dialog)
+{
+    for (auto* child : dialog.getChildren())
+        if (auto* field = dynamic_cast<juce::TextEditor*> (child))
+            return field;
+
+    return nullptr;
+}
+} // namespace
+
+class PlugInWindowDialogs : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        editor->setTopLeftPosition (20, 20);
+        testutils::pumpPendingMessages();
+    }
+
+    void TearDown() override
+    {
+        dismissAlertWindows();
+        closeSecondWindow();
+        EditorFixture::TearDown();
+    }
+
+    /** A second instance's window, built first and put on screen at `position` afterwards,
+        as a host does. */
+    void buildSecondWindow()
+    {
+        secondHarness = std::make_unique<testutils::ProcessorHarness>();
+        second = std::make_unique<ZadaruzorOvovadidedAudioProcessorEditor> (**secondHarness, DataRoot (secondRoot.getChild ("Sonvel")));
+        testutils::pumpPendingMessages();
+    }
+
+    void showSecondWindow (juce::Point<int> position)
+    {
+        second->setTopLeftPosition (position);
+        second->addToDesktop (0);
+        second->setVisible (true);
+    }
+
+    void closeSecondWindow()
+    {
+        if (second == nullptr)
+            return;
+
+        secondHarness->processor->editorBeingDeleted (second.get());
+        second.reset();
+        secondHarness.reset();
+        testutils::pumpPendingMessages();
+    }
+
+    static void expectOver (const juce::Component& dialog, const juce::Component& window)
+    {
+        EXPECT_LE (dialog.getScreenBounds().getCentre().getDistanceFrom (window.getScreenBounds().getCentre()), 2)
+            << dialog.getName() << " at " << dialog.getScreenBounds().toString() << ", its window at " << window.getScreenBounds().toString();
+        EXPECT_TRUE (dialog.isAlwaysOnTop()) << dialog.getName() << " could open behind another window";
+        EXPECT_TRUE (dialog.hasKeyboardFocus (true)) << dialog.getName() << " did not take the keyboard";
+    }
+
+    TemporaryFolder secondRoot;
+    std::unique_ptr<testutils::ProcessorHarness> secondHarness;
+    std::unique_ptr<ZadaruzorOvovadidedAudioProcessorEditor> second;
+    testutils::PeerMouse mouse;
+};
+
+TEST_F (PlugInWindowDialogs, TheStartUpChooserWaitsForItsWindowToShowAndOpensOverIt)
+{
+    buildSecondWindow();
+    EXPECT_EQ (frontAlertWindow(), nullptr) << "a chooser opened before its window had a place on screen";
+
+    showSecondWindow ({ 280, 450 });
+    ASSERT_TRUE (testutils::pumpMessagesUntil ([] { return frontAlertWindow() != nullptr; }));
+
+    auto* chooser = frontAlertWindow();
+    EXPECT_EQ (chooser->getName(), "Sonvel");
+    expectOver (*chooser, *second);
+}
+
+TEST_F (PlugInWindowDialogs, EachWindowsDialogBlocksOnlyItsOwnWindow)
+{
+    buildSecondWindow();
+    showSecondWindow ({ 280, 450 });
+    ASSERT_TRUE (testutils::pumpMessagesUntil ([] { return frontAlertWindow() != nullptr; }));
+    auto* secondChooser = frontAlertWindow();
+
+    // The first window asks for a name while the second window's chooser is still open.
+    editor->getCurveCommands().newCurve();
+    auto* firstQuestion = frontAlertWindow();
+    ASSERT_NE (firstQuestion, nullptr);
+    ASSERT_NE (firstQuestion, secondChooser);
+    expectOver (*firstQuestion, *editor);
+    testutils::writeDesktopScreenshot ({ editor.get(), second.get(), secondChooser, firstQuestion }, "sonvel-two-windows-dialogs.png");
+
+    // Each window is blocked by its own dialog only; the older dialog still answers.
+    EXPECT_TRUE (editor->isCurrentlyBlockedByAnotherModalComponent());
+    EXPECT_TRUE (second->isCurrentlyBlockedByAnotherModalComponent());
+    auto* cancel = buttonOf (*secondChooser, "Cancel");
+    ASSERT_NE (cancel, nullptr);
+    EXPECT_FALSE (cancel->isCurrentlyBlockedByAnotherModalComponent());
+
+    mouse.click (*cancel, cancel->getLocalBounds().getCentre());
+    EXPECT_TRUE (testutils::pumpMessagesUntil ([this] { return ! second->isCurrentlyBlockedByAnotherModalComponent(); }))
+        << "the second window stayed locked after its chooser was answered";
+    EXPECT_TRUE (editor->isCurrentlyBlockedByAnotherModalComponent()) << "the first window's question stopped blocking it";
+
+    // The first window's question still has the keyboard: typing names the curve.
+    auto* field = textFieldOf (*firstQuestion);
+    ASSERT_NE (field, nullptr);
+    field->grabKeyboardFocus();
+    firstQuestion->getPeer()->handleKeyPress (juce::KeyPress ('A', {}, 'A'));
+    firstQuestion->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    testutils::pumpPendingMessages();
+    EXPECT_TRUE (document().hasActiveCurve);
+    EXPECT_EQ (document().activeCurveName, "A");
+    EXPECT_FALSE (editor->isCurrentlyBlockedByAnotherModalComponent());
+}
+
+TEST_F (PlugInWindowDialogs, ADialogOpenedFromAnotherDialogBlocksTheWholeWindow)
+{
+    editor->promptOpenCurve();
+    testutils::pumpPendingMessages();
+    auto* library = dynamic_cast<juce::Component*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (library, nullptr);
+    expectOver (*library, *editor);
+
+    buildSecondWindow();
+    showSecondWindow ({ 280, 450 });
+    ASSERT_TRUE (testutils::pumpMessagesUntil ([] { return frontAlertWindow() != nullptr; }));
+
+    // The library belongs to the first window, so the second window's chooser leaves it usable.
+    EXPECT_FALSE (library->isCurrentlyBlockedByAnotherModalComponent());
+    EXPECT_TRUE (editor->isCurrentlyBlockedByAnotherModalComponent());
+
+    // A warning the first window shows over its library blocks the library too.
+    SonvelAlertWindow::showMessage (editor.get(), juce::MessageBoxIconType::WarningIcon, "Title", "Message");
+    testutils::pumpPendingMessages();
+    EXPECT_TRUE (library->isCurrentlyBlockedByAnotherModalComponent());
+}
