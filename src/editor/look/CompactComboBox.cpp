@@ -1,5 +1,7 @@
 #include "editor/look/CompactComboBox.h"
 
+#include "editor/look/EditorFonts.h"
+
 void CompactComboBox::addItemWithCaption (const juce::String& text, int itemId, const juce::String& compactCaption)
 {
     addItem (text, itemId);
@@ -24,5 +26,5 @@ juce::String CompactComboBox::captionFor (float availableWidth, const juce::Font
 
 juce::String CompactComboBox::chooseCaption (const juce::String& fullText, const juce::String& compactCaption, float availableWidth, const juce::Font& font)
 {
-    return font.getStringWidthFloat (fullText) <= availableWidth ? fullText : compactCaption;
+    return textWidth (font, fullText) <= availableWidth ? fullText : compactCaption;
 }

@@ -109,3 +109,9 @@ juce::String fileTextForMessage (const juce::File& file)
     return shortenInMiddle (file.getFileName(), kMessageFileNameChars) + "\nin "
            + shortenInMiddle (file.getParentDirectory().getFullPathName(), kMessageFolderChars);
 }
+
+juce::String fineTuneHintText (bool comparisonEnabled)
+{
+    const juce::String adjust = "Play your music and drag a node to adjust its band; hold Audition to hear that band alone.";
+    return comparisonEnabled ? adjust + " Space or Tab switches Flat and Current." : adjust;
+}

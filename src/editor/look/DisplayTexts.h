@@ -28,6 +28,10 @@ inline constexpr const char* kWidthChangeNoticeText = "The test noise stopped, s
 /** "Both Ears", "Left Ear" or "Right Ear" for ear 0, 1 or 2, as the ear box lists them. */
 juce::String earName (int ear);
 
+/** The line in fine-tune mode where the calibration controls were: how to fine-tune, with the
+    Flat/Current keys only while the comparison is switched on. */
+juce::String fineTuneHintText (bool comparisonEnabled);
+
 /** "Curve Quality: 83%": the score rounded to the nearest whole percent. */
 juce::String curveQualityText (float curveQuality);
 

@@ -60,6 +60,24 @@ EditorLayout::RowWidths EditorLayout::fitControlsRow (int rowWidth, bool fineTun
     return fitted;
 }
 
+float EditorLayout::contentScale (juce::Rectangle<int> localBounds)
+{
+    const auto byWidth = (float) localBounds.getWidth() / (float) designWidth;
+    const auto byHeight = (float) localBounds.getHeight() / (float) designHeight;
+    return std::clamp (std::min (byWidth, byHeight), 1.0f, maximumScale);
+}
+
+juce::Rectangle<int> EditorLayout::contentArea (juce::Rectangle<int> localBounds, float scale)
+{
+    if (! (scale > 0.0f))
+        return localBounds;
+
+    return { localBounds.getX(),
+             localBounds.getY(),
+             juce::roundToInt ((float) localBounds.getWidth() / scale),
+             juce::roundToInt ((float) localBounds.getHeight() / scale) };
+}
+
 EditorLayout EditorLayout::compute (juce::Rectangle<int> localBounds, bool fineTuneMode, bool showMutedBanner)
 {
     EditorLayout layout;
@@ -149,6 +167,10 @@ EditorLayout EditorLayout::compute (juce::Rectangle<int> localBounds, bool fineT
                 row.removeFromLeft (6);
                 layout.bandWidthBox = row.removeFromLeft (widths.bandWidth);
             }
+        }
+        else if (row.getWidth() - minimumGroupGap >= minimumFineTuneHintWidth)
+        {
+            layout.fineTuneHint = row.withTrimmedRight (minimumGroupGap);
         }
     }
 

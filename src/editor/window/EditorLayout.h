@@ -53,6 +53,10 @@ struct EditorLayout
         the master row instead, and the master gain slider is shorter by their width. */
     bool calibrationBoxesInMasterRow = false;
 
+    /** In fine-tune mode, the part of the controls row the calibration controls leave: a
+        line on how to fine-tune goes there. Empty in calibration mode or when too narrow. */
+    juce::Rectangle<int> fineTuneHint;
+
     /** Across the top of the graph's place, only for an instance that is muted. */
     juce::Rectangle<int> mutedBanner;
 
@@ -74,6 +78,23 @@ struct EditorLayout
     };
 
     static RowWidths fitControlsRow (int rowWidth, bool fineTuneMode);
+
+    /** How much larger than designed the window draws everything. The layout is designed at
+        the default size; a window larger than that in both directions is the designed window
+        magnified (fonts, controls and graph alike) by the smaller of its two growth ratios, so
+        a big window keeps the proportions of the default one instead of stretching the graph
+        and leaving fixed-size text and empty bands. Smaller windows are laid out as they are
+        (1). Magnification stops at `maximumScale`. */
+    static float contentScale (juce::Rectangle<int> localBounds);
+
+    /** The area laid out for a window of `localBounds` drawn at `scale`: the window's size in
+        designed units. */
+    static juce::Rectangle<int> contentArea (juce::Rectangle<int> localBounds, float scale);
+
+    static constexpr int designWidth = 980;
+    static constexpr int designHeight = 560;
+    static constexpr float maximumScale = 2.0f;
+    static constexpr int minimumFineTuneHintWidth = 280;
 
     static constexpr int compactPlayWidth = 112;
     static constexpr int compactStopWidth = 64;

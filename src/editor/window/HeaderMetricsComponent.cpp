@@ -30,11 +30,13 @@ juce::StringArray HeaderMetricsComponent::getShownLines() const
 
 void HeaderMetricsComponent::paint (juce::Graphics& g)
 {
-    g.setColour (Palette::textDim);
-    g.setFont (makeFont (11.0f));
-
     auto area = getLocalBounds().reduced (2);
+    const auto lines = getShownLines();
 
-    for (const auto& line : getShownLines())
-        g.drawFittedText (line, area.removeFromTop (14), juce::Justification::centredLeft, 1);
+    // Both lines in one size: a narrow header must not set the longer one smaller.
+    g.setColour (Palette::textDim);
+    g.setFont (makeFont (sharedFittingHeight (lines, (float) area.getWidth(), 11.0f, 8.0f)));
+
+    for (const auto& line : lines)
+        g.drawFittedText (line, area.removeFromTop (14), juce::Justification::centredLeft, 1, 1.0f);
 }

@@ -1,6 +1,7 @@
 #include "editor/window/TransportControls.h"
 
 #include "editor/look/DisplayTexts.h"
+#include "editor/look/EditorFonts.h"
 #include "editor/look/Palette.h"
 #include "engine/NoiseMode.h"
 #include "engine/ZadaruzorOvovadidedAudioProcessor.h"
@@ -80,6 +81,12 @@ TransportControls::TransportControls (ZadaruzorOvovadidedAudioProcessor& p, std:
                        "In one ear the test noise plays in that ear only, and Flat and Audition act on it.");
     styleComboBox (earBox);
 
+    fineTuneHint.setComponentID ("fineTuneHint");
+    fineTuneHint.setFont (makeFont (12.0f));
+    fineTuneHint.setColour (juce::Label::textColourId, Palette::textDim);
+    fineTuneHint.setJustificationType (juce::Justification::centredLeft);
+    fineTuneHint.setMinimumHorizontalScale (1.0f);
+
     playReferenceButton.onClick = [this] { startReference(); };
     stopButton.onClick = [this] { stopNoise(); };
     flatButton.onClick = [this] { abButtonClicked (flatButton, true); };
@@ -103,6 +110,8 @@ void TransportControls::addTo (juce::Component& window)
 
     for (auto* control : std::initializer_list<juce::Component*> { &fineTuneToggle, &noiseBox, &bandWidthBox, &earBox })
         window.addAndMakeVisible (control);
+
+    window.addChildComponent (fineTuneHint);
 }
 
 void TransportControls::layOut (const EditorLayout& layout)
@@ -129,6 +138,10 @@ void TransportControls::layOut (const EditorLayout& layout)
 
     for (auto* component : std::initializer_list<juce::Component*> { &playReferenceButton, &stopButton, &noiseBox, &bandWidthBox })
         component->setVisible (! fineTune);
+
+    fineTuneHint.setText (fineTuneHintText (abEnabled), juce::dontSendNotification);
+    fineTuneHint.setBounds (layout.fineTuneHint);
+    fineTuneHint.setVisible (fineTune && ! layout.fineTuneHint.isEmpty());
 }
 
 bool TransportControls::isComparisonEnabled() const

@@ -72,6 +72,9 @@ public:
         choice does to the curve belongs to the window, which sets its onChange. */
     CompactComboBox earBox;
 
+    /** In fine-tune mode, in the row's free left part: how to fine-tune. */
+    juce::Label fineTuneHint;
+
     /** A change of the band width stopped the test noise that was playing: the window says so,
         since the user did not ask for it. */
     std::function<void()> onNoiseStoppedForWidth;

@@ -2,8 +2,9 @@
 
 #include "editor/look/DisplayTexts.h"
 
-WindowOverlays::WindowOverlays (juce::Component& parent, std::function<void()> splashEnd)
+WindowOverlays::WindowOverlays (juce::Component& parent, std::function<void (juce::Component&)> place, std::function<void()> splashEnd)
     : window (parent)
+    , placeCover (std::move (place))
     , onSplashEnd (std::move (splashEnd))
 {
 }
@@ -17,6 +18,7 @@ void WindowOverlays::showSplash()
     });
     splash->setComponentID ("splash");
     window.addAndMakeVisible (*splash);
+    placeCover (*splash);
     splash->toFront (false);
 }
 
@@ -56,7 +58,7 @@ void WindowOverlays::toggleAbout()
     aboutOverlay = std::make_unique<AboutOverlayComponent> (displayVersion (JucePlugin_VersionString), close);
     aboutOverlay->setComponentID ("aboutOverlay");
     window.addAndMakeVisible (*aboutOverlay);
-    aboutOverlay->setBounds (window.getLocalBounds());
+    placeCover (*aboutOverlay);
     aboutOverlay->toFront (true);
 
     // The start-up cover, while it shows, stays above everything.
@@ -87,7 +89,7 @@ void WindowOverlays::raise (bool fillWindow)
         if (overlay != nullptr)
         {
             if (fillWindow)
-                overlay->setBounds (window.getLocalBounds());
+                placeCover (*overlay);
 
             overlay->toFront (false);
         }

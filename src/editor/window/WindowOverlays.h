@@ -13,8 +13,9 @@
 class WindowOverlays
 {
 public:
-    /** `onSplashEnd` runs after the splash has gone from `window`. */
-    WindowOverlays (juce::Component& window, std::function<void()> onSplashEnd);
+    /** `placeCover` gives a cover the window's whole content area (the window may draw its
+        content magnified); `onSplashEnd` runs after the splash has gone from `window`. */
+    WindowOverlays (juce::Component& window, std::function<void (juce::Component&)> placeCover, std::function<void()> onSplashEnd);
 
     void showSplash();
     bool isSplashShowing() const noexcept { return splashShowing; }
@@ -38,6 +39,7 @@ private:
     void splashFinished();
 
     juce::Component& window;
+    std::function<void (juce::Component&)> placeCover;
     std::function<void()> onSplashEnd;
 
     bool splashShowing = false;

@@ -206,13 +206,15 @@ void ZadaruzorOvovadidedAudioProcessorEditor::paint (juce::Graphics& g)
 {
     g.fillAll (Palette::background);
 
-    header.paintPanel (g, getLocalBounds(), ! overlays.isSplashShowing());
+    g.addTransform (juce::AffineTransform::scale (contentScale));
+    header.paintPanel (g, getContentArea(), ! overlays.isSplashShowing());
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::resized()
 {
     const auto fineTune = isFineTuneModeOn();
-    const auto layout = EditorLayout::compute (getLocalBounds(), fineTune, mutedBanner.isVisible());
+    contentScale = EditorLayout::contentScale (getLocalBounds());
+    const auto layout = EditorLayout::compute (getContentArea(), fineTune, mutedBanner.isVisible());
 
     header.layOut (layout);
 
@@ -227,9 +229,30 @@ void ZadaruzorOvovadidedAudioProcessorEditor::resized()
     mutedBanner.setBounds (layout.mutedBanner);
     placeSmoothnessNotice();
 
+    magnifyChildren();
+
     // The layout above raises the title hotspot and the band panel; the overlays must stay
     // above them, or a resize would leave the panel drawn over the dimmed About card.
     overlays.raise (true);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::placeMagnified (juce::Component& child, juce::Rectangle<int> bounds) const
+{
+    child.setTransform (juce::AffineTransform::scale (contentScale));
+    child.setBounds (bounds);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::magnifyChildren()
+{
+    // The framework's own children (the host resize corner, the tooltip window) place
+    // themselves in the window's real pixels and stay unscaled.
+    for (auto* child : getChildren())
+    {
+        if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr || child == tooltipWindow.get())
+            continue;
+
+        child->setTransform (juce::AffineTransform::scale (contentScale));
+    }
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::timerCallback()

@@ -196,16 +196,28 @@ public:
     /** Shown across the top of the window of an instance that lost the single-instance claim. */
     static constexpr const char* mutedInstanceText = "Another Sonvel instance is active: this one is muted. Close the other one to use this one.";
 
-    static constexpr int defaultWidth = 980;
-    static constexpr int defaultHeight = 560;
+    static constexpr int defaultWidth = EditorLayout::designWidth;
+    static constexpr int defaultHeight = EditorLayout::designHeight;
     static constexpr int minimumWidth = 760;
     static constexpr int minimumHeight = 520;
     static constexpr int maximumWidth = 1800;
     static constexpr int maximumHeight = 1100;
 
+    /** How much larger than designed the window draws its content (see EditorLayout). */
+    float getContentScale() const noexcept { return contentScale; }
+
+    /** The window's area in designed units: what its content is laid out in. */
+    juce::Rectangle<int> getContentArea() const { return EditorLayout::contentArea (getLocalBounds(), contentScale); }
+
 private:
     //==============================================================================
     void timerCallback() override;
+
+    /** Gives a child of the window `bounds` in designed units, drawn at the content scale. */
+    void placeMagnified (juce::Component& child, juce::Rectangle<int> bounds) const;
+
+    /** Draws every one of the window's own children at the content scale. */
+    void magnifyChildren();
 
     /** Runs the start-up chooser if it was asked for while the splash showed. */
     void splashEnded();
@@ -270,9 +282,10 @@ private:
     bool lastSeenFineTune = false;
     int selectedBand = 0;
     bool startupChooserPending = false;
+    float contentScale = 1.0f;
 
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
-    WindowOverlays overlays { *this, [this] { splashEnded(); } };
+    WindowOverlays overlays { *this, [this] (juce::Component& cover) { placeMagnified (cover, getContentArea()); }, [this] { splashEnded(); } };
 
     // The framework owns the library window and deletes it when it is dismissed; this only
     // watches it, so that closing the plug-in window can take it along.

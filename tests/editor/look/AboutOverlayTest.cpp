@@ -84,9 +84,11 @@ TEST_F (AboutOverlay, StaysOnTopWhenTheWindowIsResized)
 
     editor->setSize (1200, 800);
 
-    EXPECT_EQ (overlay->getBounds(), editor->getLocalBounds());
+    EXPECT_EQ (overlay->getBounds(), editor->getContentArea());
+    EXPECT_LE (editor->getLocalBounds().getUnion (overlay->getBoundsInParent()).getWidth() - editor->getWidth(), 1);
+    EXPECT_GE (overlay->getBoundsInParent().getHeight(), editor->getHeight() - 1) << "covers the whole window";
 
-    const auto infoPanelCentre = widget<juce::Component> ("selectedBandInfo").getBounds().getCentre();
+    const auto infoPanelCentre = widget<juce::Component> ("selectedBandInfo").getBoundsInParent().getCentre();
     auto* hit = editor->getComponentAt (infoPanelCentre);
     EXPECT_TRUE (hit == overlay || overlay->isParentOf (hit));
 }

@@ -95,17 +95,18 @@ TEST_F (StartupSplash, StaysOnTopOfTheAboutCardAndOfAResizedLayout)
 
     const auto coversTheWindow = [this, splash] {
         for (auto* id : { "aboutHotspot", "selectedBandInfo", "graph", "menuButton" })
-            if (! isCoveredBy (splash, widget<juce::Component> (id).getBounds().getCentre()))
+            if (! isCoveredBy (splash, widget<juce::Component> (id).getBoundsInParent().getCentre()))
                 return false;
 
-        return isCoveredBy (splash, aboutCardBounds (editor->getLocalBounds()).getCentre().toInt());
+        // The card is laid out in the window's designed units and drawn magnified.
+        return isCoveredBy (splash, (aboutCardBounds (editor->getContentArea()).getCentre() * editor->getContentScale()).toInt());
     };
 
     editor->toggleAboutOverlay();
     EXPECT_TRUE (coversTheWindow());
 
     editor->setSize (1100, 700);
-    EXPECT_EQ (splash->getBounds(), editor->getLocalBounds());
+    EXPECT_EQ (splash->getBounds(), editor->getContentArea());
     EXPECT_TRUE (coversTheWindow());
 }
 

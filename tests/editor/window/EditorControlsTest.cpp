@@ -26,10 +26,14 @@ TEST_F (EditorControls, OpensAtTheDefaultSizeWithinTheResizeLimits)
     EXPECT_EQ (button ("stopButton").getWidth(), EditorLayout::compactStopWidth);
     EXPECT_EQ (widget<SelectedBandInfoComponent> ("selectedBandInfo").getHeight(), 48);
 
+    // The largest window is the designed one magnified, not a stretched one.
     editor->setBoundsConstrained ({ 0, 0, 2400, 1600 });
     EXPECT_EQ (editor->getWidth(), 1800);
     EXPECT_EQ (editor->getHeight(), 1100);
-    EXPECT_EQ (widget<FrequencyGraphComponent> ("graph").getHeight(), 748);
+    EXPECT_NEAR (editor->getContentScale(), 1800.0f / 980.0f, 0.001f);
+    auto& graph = widget<FrequencyGraphComponent> ("graph");
+    EXPECT_EQ (graph.getHeight(), EditorLayout::compute (editor->getContentArea(), false).graph.getHeight());
+    EXPECT_NEAR (graph.getBoundsInParent().getHeight(), graph.getHeight() * editor->getContentScale(), 2.0);
 }
 
 TEST_F (EditorControls, PlayAndStopDriveTheReferenceNoise)

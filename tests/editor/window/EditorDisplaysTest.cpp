@@ -1,5 +1,7 @@
 #include "editor/EditorFixture.h"
 
+#include "editor/look/DisplayTexts.h"
+#include "editor/look/EditorFonts.h"
 #include "editor/look/Palette.h"
 #include "editor/look/SonvelLookAndFeel.h"
 
@@ -78,6 +80,74 @@ TEST_F (EditorDisplays, HeaderMetricsFollowTheSettingsSwitchAndHoldBackConfidenc
     preferences.prefShowCurveMetrics = true;
     editor->applyPreferences (preferences);
     EXPECT_EQ (metrics.getShownLines().size(), 2);
+}
+
+TEST_F (EditorDisplays, ALargeWindowIsTheDesignedWindowMagnifiedWithNothingLeftEmpty)
+{
+    struct Case
+    {
+        int width, height;
+        float scale;
+    };
+
+    // Within a pixel of the growth ratio the window's shape allows; never below the design.
+    const Case cases[] = { { 760, 520, 1.0f }, { 980, 560, 1.0f }, { 1200, 700, 1200.0f / 980.0f }, { 1800, 1100, 1800.0f / 980.0f } };
+
+    for (const auto fineTune : { false, true })
+    {
+        if (fineTune != editor->isFineTuneModeOn())
+        {
+            click ("fineTuneToggle");
+            waitForModeLayout();
+        }
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.width) + "x" + juce::String (c.height) + (fineTune ? " fine-tune" : " calibration"));
+            editor->setSize (c.width, c.height);
+            ASSERT_NEAR (editor->getContentScale(), c.scale, 0.001f);
+
+            // The header's text grows with the window: the title's box, drawn, is magnified.
+            const auto& title = widget<juce::Component> ("titleLabel");
+            EXPECT_NEAR (title.getBoundsInParent().getHeight(), title.getHeight() * c.scale, 2.0);
+
+            // Between the controls row and the master gain row no more than a designed gap.
+            const auto rowBottom = widget<juce::Component> ("commitButton").getBoundsInParent().getBottom();
+            const auto masterTop = widget<juce::Component> ("masterGainSlider").getBoundsInParent().getY();
+            EXPECT_LT (masterTop - rowBottom, 40.0f * c.scale) << "an empty band between the rows";
+
+            // In fine-tune mode the row's left part says how to fine-tune instead of lying empty
+            // (the smallest window has no such part to fill).
+            auto& hint = widget<juce::Label> ("fineTuneHint");
+            const auto roomForHint = c.width >= EditorLayout::designWidth;
+            EXPECT_EQ (hint.isShowing(), fineTune && roomForHint);
+
+            if (fineTune && roomForHint)
+            {
+                EXPECT_EQ (hint.getText(), fineTuneHintText (true));
+                EXPECT_GE (hint.getBoundsInParent().getWidth(), editor->getWidth() * 0.35f);
+                EXPECT_LT (hint.getBoundsInParent().getRight(), widget<juce::Component> ("fineTuneToggle").getBoundsInParent().getX());
+
+                const auto lines = juce::roundToInt (std::ceil (textWidth (hint.getFont(), hint.getText()) / (float) hint.getWidth()));
+                EXPECT_LE ((float) lines * hint.getFont().getHeight(), (float) hint.getHeight()) << "the hint reads in full";
+            }
+        }
+    }
+}
+
+TEST (HeaderMetricFonts, LinesThatShareAColumnShareOneSizeThatFits)
+{
+    const juce::StringArray lines { "Curve Quality: 81%", "Calibration Confidence: 56%" };
+    const auto widest = textWidth (makeFont (11.0f), lines[1]);
+
+    EXPECT_EQ (sharedFittingHeight (lines, widest + 1.0f, 11.0f, 8.0f), 11.0f) << "room enough: the preferred size";
+
+    const auto narrow = sharedFittingHeight (lines, widest * 0.85f, 11.0f, 8.0f);
+    EXPECT_LT (narrow, 11.0f);
+    EXPECT_LE (textWidth (makeFont (narrow), lines[1]), widest * 0.85f) << "the longer line fits at the shared size";
+
+    EXPECT_EQ (sharedFittingHeight (lines, 10.0f, 11.0f, 8.0f), 8.0f) << "never below the smallest readable size";
+    EXPECT_EQ (sharedFittingHeight ({}, 10.0f, 11.0f, 8.0f), 11.0f);
 }
 
 TEST_F (EditorDisplays, TheComparisonButtonsLookDisabledOutsideFineTuneAndTheLitOneLightsInIt)
