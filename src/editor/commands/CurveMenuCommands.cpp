@@ -66,6 +66,21 @@ void CurveCommands::askHowToLinkEars()
 }
 
 //==============================================================================
+namespace
+{
+/** A menu item that shows the key that does the same, as the keyboard handler reads it. */
+juce::PopupMenu::Item itemWithShortcut (int itemId, const juce::String& text, bool enabled, const juce::KeyPress& key)
+{
+    juce::PopupMenu::Item item (text);
+    item.setID (itemId).setEnabled (enabled);
+    item.shortcutKeyDescription = key.getTextDescriptionWithIcons();
+    return item;
+}
+
+const auto commandKey = juce::ModifierKeys::commandModifier;
+const auto commandShiftKey = juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier;
+} // namespace
+
 juce::PopupMenu CurveCommands::buildFileMenu()
 {
     const auto& document = window.getDocument();
@@ -78,8 +93,8 @@ juce::PopupMenu CurveCommands::buildFileMenu()
     menu.addItem (newCurveItem, "New Curve");
     menu.addItem (openCurveItem, "Open Curve...");
     menu.addSeparator();
-    menu.addItem (saveItem, "Save", document.hasActiveCurve && document.hasUnsavedChanges);
-    menu.addItem (saveAsItem, "Save As...");
+    menu.addItem (itemWithShortcut (saveItem, "Save", document.hasActiveCurve && document.hasUnsavedChanges, juce::KeyPress ('s', commandKey, 0)));
+    menu.addItem (itemWithShortcut (saveAsItem, "Save As...", true, juce::KeyPress ('s', commandShiftKey, 0)));
     menu.addSeparator();
     menu.addItem (closeCurveItem, "Close Curve", document.hasActiveCurve);
     menu.addSeparator();
@@ -99,8 +114,8 @@ juce::PopupMenu CurveCommands::buildFileMenu()
 
     menu.addSeparator();
     menu.addSectionHeader ("Edit");
-    menu.addItem (undoItem, "Undo", history.canUndo());
-    menu.addItem (redoItem, "Redo", history.canRedo());
+    menu.addItem (itemWithShortcut (undoItem, "Undo", history.canUndo(), juce::KeyPress ('z', commandKey, 0)));
+    menu.addItem (itemWithShortcut (redoItem, "Redo", history.canRedo(), juce::KeyPress ('y', commandKey, 0)));
     menu.addSeparator();
     menu.addItem (linkEarsItem, "Link Ears...", document.workingEars.perEar);
     menu.addItem (resetItem, "Reset to factory defaults...");
@@ -281,7 +296,6 @@ void CurveCommands::runCurvePickerAction (int result)
 bool CurveCommands::keyPressed (const juce::KeyPress& key)
 {
     using juce::KeyPress;
-    using juce::ModifierKeys;
 
     if (! key.getModifiers().isAnyModifierKeyDown()
         && (key.isKeyCode (KeyPress::spaceKey) || key.isKeyCode (KeyPress::tabKey)))
@@ -293,8 +307,8 @@ bool CurveCommands::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    const auto ctrl = ModifierKeys::commandModifier;
-    const auto ctrlShift = ModifierKeys::commandModifier | ModifierKeys::shiftModifier;
+    const auto ctrl = commandKey;
+    const auto ctrlShift = commandShiftKey;
 
     if (key == KeyPress ('z', ctrl, 0))
     {

@@ -46,5 +46,8 @@ CurveLibraryDialogWindow* CurveLibraryDialogWindow::open (CurveBrowserComponent:
     browser->onClose = [window] { window->exitModalState (0); };
 
     window->enterModalState (true, nullptr, true);
+
+    // The list takes the keys at once: the arrow keys choose a curve, Return opens it.
+    browser->getListBox().grabKeyboardFocus();
     return window;
 }

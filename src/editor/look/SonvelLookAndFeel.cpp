@@ -77,13 +77,32 @@ void SonvelLookAndFeel::drawButtonBackground (juce::Graphics& g,
     g.setColour (enabled && shouldDrawButtonAsDown ? Palette::accentCyan : Palette::outline.withMultipliedAlpha (enabled ? 1.0f : 0.6f));
     g.drawRoundedRectangle (area, cornerSize, enabled && shouldDrawButtonAsDown ? 1.5f : 1.0f);
 
-    // In a message box, the button that Return presses says so with an accent frame.
-    if (dynamic_cast<juce::AlertWindow*> (button.getParentComponent()) != nullptr
-        && button.isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::returnKey)))
+    // In a message box, the button that Return presses says so with an accent frame: the
+    // focused button, or while none has the focus, the box's default one.
+    if (auto* box = dynamic_cast<juce::AlertWindow*> (button.getParentComponent()); box != nullptr && buttonReturnPresses (*box) == &button)
     {
         g.setColour (Palette::accentCyan);
         g.drawRoundedRectangle (area.reduced (0.5f), cornerSize, 1.5f);
     }
+}
+
+const juce::Button* SonvelLookAndFeel::buttonReturnPresses (const juce::AlertWindow& box)
+{
+    const juce::Button* byDefault = nullptr;
+
+    for (auto* child : box.getChildren())
+    {
+        if (auto* b = dynamic_cast<const juce::Button*> (child))
+        {
+            if (b->hasKeyboardFocus (false))
+                return b;
+
+            if (byDefault == nullptr && b->isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::returnKey)))
+                byDefault = b;
+        }
+    }
+
+    return byDefault;
 }
 
 juce::Colour SonvelLookAndFeel::pressedFill (juce::Colour base)

@@ -32,6 +32,9 @@ public:
         disabled one the plain panel whatever its toggle state, so a lit Current in a mode
         where it cannot be used does not look like a live control. */
     static juce::Colour pressedFill (juce::Colour base);
+
+    /** The button of a message box that Return presses: the focused one, else the default. */
+    static const juce::Button* buttonReturnPresses (const juce::AlertWindow& box);
     static juce::Colour disabledFill() { return Palette::background.interpolatedWith (Palette::panel, 0.6f); }
 
     void drawToggleButton (juce::Graphics&,

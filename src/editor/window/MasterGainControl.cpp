@@ -44,6 +44,9 @@ void MasterGainControl::addTo (juce::Component& window)
     masterGainSlider.setColour (juce::Slider::textBoxBackgroundColourId, Palette::panel);
     masterGainSlider.setColour (juce::Slider::textBoxOutlineColourId, Palette::outline);
     masterGainSlider.setTooltip (sliderTooltip);
+
+    // Reached with Tab like every other control; the arrow keys then move it.
+    masterGainSlider.setWantsKeyboardFocus (true);
     window.addAndMakeVisible (masterGainSlider);
 }
 

@@ -137,6 +137,8 @@ void ZadaruzorOvovadidedAudioProcessorEditor::setUpControls()
 
     smoothnessNotice.setComponentID ("smoothnessNotice");
     addChildComponent (smoothnessNotice);
+
+    addAndMakeVisible (focusOutline);
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::setUpBandSliders()
@@ -229,11 +231,49 @@ void ZadaruzorOvovadidedAudioProcessorEditor::resized()
     mutedBanner.setBounds (layout.mutedBanner);
     placeSmoothnessNotice();
 
+    placeMagnified (focusOutline, getContentArea());
+    focusOutline.toFront (false);
     magnifyChildren();
 
     // The layout above raises the title hotspot and the band panel; the overlays must stay
     // above them, or a resize would leave the panel drawn over the dimmed About card.
     overlays.raise (true);
+}
+
+bool ZadaruzorOvovadidedAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    if (curveCommands.keyPressed (key))
+        return true;
+
+    if (key.isKeyCode (juce::KeyPress::escapeKey) && overlays.getAboutOverlay() != nullptr)
+    {
+        overlays.closeAbout();
+        return true;
+    }
+
+    if (key.isKeyCode (juce::KeyPress::tabKey))
+    {
+        focusOutline.keyboardNavigationStarted();
+
+        // From a control, the framework moves on to the next one. From the window itself
+        // (after a click on the background or the graph) it would not move at all, so the
+        // first or, going back, the last control takes the focus here.
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+        if (focused == this || focused == nullptr || ! isParentOf (focused))
+        {
+            const auto controls = createKeyboardFocusTraverser()->getAllComponents (this);
+
+            if (! controls.empty())
+            {
+                auto* first = key.getModifiers().isShiftDown() ? controls.back() : controls.front();
+                first->grabKeyboardFocus();
+                return true;
+            }
+        }
+    }
+
+    return false;
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::placeMagnified (juce::Component& child, juce::Rectangle<int> bounds) const

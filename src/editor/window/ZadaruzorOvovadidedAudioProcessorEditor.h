@@ -11,6 +11,7 @@
 #include "editor/look/AboutHotspotComponent.h"
 #include "editor/look/AboutOverlayComponent.h"
 #include "editor/look/CompactComboBox.h"
+#include "editor/look/FocusOutline.h"
 #include "editor/look/SonvelLookAndFeel.h"
 #include "editor/look/SplashComponent.h"
 #include "editor/window/BandSliders.h"
@@ -69,8 +70,13 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    /** The shortcuts: Space / Tab for A/B, Ctrl+Z, Ctrl+Y / Ctrl+Shift+Z, Ctrl+S, Ctrl+Shift+S. */
-    bool keyPressed (const juce::KeyPress& key) override { return curveCommands.keyPressed (key); }
+    /** The shortcuts: Space / Tab for A/B, Ctrl+Z, Ctrl+Y / Ctrl+Shift+Z, Ctrl+S, Ctrl+Shift+S;
+        Escape closes the About card. Tab and Shift+Tab (Ctrl+Tab in fine-tune mode, where Tab
+        is the A/B switch) move the keyboard focus through the controls in reading order,
+        with a visible ring. */
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    FocusOutline& getFocusOutline() noexcept { return focusOutline; }
 
     //==============================================================================
     /** Enables Play, Stop, Commit, Flat and Current for the current mode and noise state. */
@@ -301,6 +307,8 @@ private:
     // Neither takes the mouse: both may lie over the graph.
     WindowNotice mutedBanner;
     SmoothnessNotice smoothnessNotice;
+
+    FocusOutline focusOutline { *this };
 
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> noiseColourAttachment;
 

@@ -981,11 +981,10 @@ TEST_F (CurveCommandsTest, ShortcutsRunTheirCommandsAndPassOnWhatTheyDoNotUse)
     const auto ctrlShift = ModifierKeys::ctrlModifier | ModifierKeys::shiftModifier;
 
     // Space and Tab swap Flat and Current only in fine-tune mode with the A/B preference on.
-    for (const auto key : { KeyPress (KeyPress::spaceKey), KeyPress (KeyPress::tabKey) })
-    {
-        EXPECT_FALSE (editor->keyPressed (key));
-        EXPECT_FALSE (editor->isCompareFlat());
-    }
+    // Outside it Space passes on, and Tab moves the keyboard focus (the keyboard tests).
+    EXPECT_FALSE (editor->keyPressed (KeyPress (KeyPress::spaceKey)));
+    editor->keyPressed (KeyPress (KeyPress::tabKey));
+    EXPECT_FALSE (editor->isCompareFlat());
 
     click ("fineTuneToggle");
     ASSERT_TRUE (editor->isFineTuneModeOn());

@@ -1,0 +1,198 @@
+#include "editor/EditorFixture.h"
+#include "editor/PeerMouse.h"
+#include "editor/Screenshots.h"
+#include "editor/look/Palette.h"
+#include "editor/look/SonvelLookAndFeel.h"
+#include "storage/CurveFile.h"
+
+// The window from the keyboard alone, keys delivered through the windows' peers as the
+// windowing system delivers them: Tab through the controls with a ring that shows where the
+// focus is, Escape for the About card, the menu naming its shortcuts, the start-up chooser's
+// frame following the focus, and the library list driven by the arrow keys and Return.
+
+class Keyboard : public EditorFixture
+{
+protected:
+    void press (juce::Component& window, const juce::KeyPress& key)
+    {
+        ASSERT_NE (window.getPeer(), nullptr);
+        window.getPeer()->handleKeyPress (key);
+        testutils::pumpPendingMessages();
+    }
+
+    void pressInEditor (const juce::KeyPress& key) { press (*editor, key); }
+
+    /** The focused control's ID; a slider's value field is named after its slider. */
+    static juce::String focusedId()
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+        if (focused == nullptr)
+            return "(none)";
+
+        if (focused->getComponentID().isNotEmpty())
+            return focused->getComponentID();
+
+        for (auto* parent = focused->getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+            if (parent->getComponentID().isNotEmpty())
+                return parent->getComponentID() + " value";
+
+        return "(unnamed)";
+    }
+
+    const juce::KeyPress tab { juce::KeyPress::tabKey };
+    testutils::PeerMouse mouse;
+};
+
+TEST_F (Keyboard, TabMovesAVisibleFocusThroughTheControlsInReadingOrder)
+{
+    editor->grabKeyboardFocus();
+    EXPECT_FALSE (editor->getFocusOutline().isShowingFocus()) << "no ring before the keyboard is used";
+
+    juce::StringArray visited;
+
+    for (int i = 0; i < 20; ++i)
+    {
+        pressInEditor (tab);
+        const auto id = focusedId();
+
+        if (visited.contains (id))
+            break;
+
+        visited.add (id);
+        SCOPED_TRACE (id.toStdString());
+        ASSERT_TRUE (editor->getFocusOutline().isShowingFocus());
+        EXPECT_EQ (editor->getFocusOutline().getOutlinedControl(), juce::Component::getCurrentlyFocusedComponent());
+    }
+
+    // Top to bottom, left to right; Stop, Flat and Current are disabled and skipped.
+    const juce::StringArray readingOrder { "curvePicker", "menuButton", "playReferenceButton", "noiseBox", "bandWidthBox", "fineTuneToggle", "commitButton", "masterGainSlider", "masterGainSlider value", "earBox" };
+    EXPECT_EQ (visited.joinIntoString (" "), readingOrder.joinIntoString (" "));
+
+    // Shift+Tab goes back the same way, from the first control round to the last.
+    juce::StringArray backwards;
+
+    for (int i = 0; i < visited.size(); ++i)
+    {
+        pressInEditor (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
+        backwards.insert (0, focusedId());
+    }
+
+    EXPECT_EQ (backwards.joinIntoString (" "), visited.joinIntoString (" "));
+
+    // The ring is drawn around the control.
+    while (focusedId() != "bandWidthBox" && backwards.size() < 40)
+    {
+        pressInEditor (tab);
+        backwards.add (focusedId());
+    }
+
+    const auto image = testutils::writeScreenshot (*editor, "sonvel-keyboard-focus.png");
+    const auto box = widget<juce::Component> ("bandWidthBox").getBoundsInParent();
+    const auto ring = image.getPixelAt (box.getCentreX(), box.getY() - 3);
+    EXPECT_GT (ring.getBlue(), 180) << "an accent ring above the control: " << ring.toDisplayString (false);
+
+    // A click ends keyboard navigation and takes the ring away.
+    mouse.click (*editor, widget<juce::Component> ("graph").getBoundsInParent().getCentre());
+    EXPECT_FALSE (editor->getFocusOutline().isShowingFocus());
+}
+
+TEST_F (Keyboard, InFineTuneModeTabStaysTheComparisonSwitchAndCtrlTabMovesTheFocus)
+{
+    click ("fineTuneToggle");
+    waitForModeLayout();
+    editor->grabKeyboardFocus();
+
+    ASSERT_TRUE (button ("currentButton").getToggleState());
+    pressInEditor (tab);
+    EXPECT_TRUE (button ("flatButton").getToggleState()) << "Tab switches to Flat";
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), editor.get()) << "and moves no focus";
+
+    pressInEditor (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::ctrlModifier, 0));
+    EXPECT_EQ (focusedId(), "curvePicker");
+    EXPECT_TRUE (editor->getFocusOutline().isShowingFocus());
+    EXPECT_TRUE (button ("flatButton").getToggleState()) << "Ctrl+Tab leaves the comparison alone";
+
+    // From a focused control, Tab still switches the comparison.
+    pressInEditor (tab);
+    EXPECT_TRUE (button ("currentButton").getToggleState());
+    EXPECT_EQ (focusedId(), "curvePicker");
+}
+
+TEST_F (Keyboard, EscapeClosesTheAboutCard)
+{
+    editor->toggleAboutOverlay();
+    ASSERT_NE (editor->getAboutOverlay(), nullptr);
+    editor->grabKeyboardFocus();
+
+    pressInEditor (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_EQ (editor->getAboutOverlay(), nullptr);
+}
+
+TEST_F (Keyboard, TheMenuNamesTheShortcutsTheKeysRun)
+{
+    const auto menu = editor->getCurveCommands().buildFileMenu();
+    juce::StringPairArray shortcuts;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        if (it.getItem().shortcutKeyDescription.isNotEmpty())
+            shortcuts.set (it.getItem().text, it.getItem().shortcutKeyDescription);
+
+    const auto command = juce::ModifierKeys::commandModifier;
+    EXPECT_EQ (shortcuts["Save"], juce::KeyPress ('s', command, 0).getTextDescriptionWithIcons());
+    EXPECT_EQ (shortcuts["Save As..."], juce::KeyPress ('s', command | juce::ModifierKeys::shiftModifier, 0).getTextDescriptionWithIcons());
+    EXPECT_EQ (shortcuts["Undo"], juce::KeyPress ('z', command, 0).getTextDescriptionWithIcons());
+    EXPECT_EQ (shortcuts["Redo"], juce::KeyPress ('y', command, 0).getTextDescriptionWithIcons());
+    EXPECT_EQ (shortcuts.size(), 4);
+}
+
+TEST_F (Keyboard, TheChoosersFrameFollowsTheFocusAndReturnPressesTheFramedButton)
+{
+    editor->getCurveCommands().reopenCurveOrOfferChooser();
+    testutils::pumpPendingMessages();
+    auto* chooser = frontAlertWindow();
+    ASSERT_NE (chooser, nullptr);
+
+    const auto framed = [chooser] { return SonvelLookAndFeel::buttonReturnPresses (*chooser); };
+    ASSERT_NE (framed(), nullptr);
+    EXPECT_EQ (framed()->getButtonText(), "New Curve");
+    EXPECT_TRUE (framed()->hasKeyboardFocus (false));
+
+    press (*chooser, tab);
+    ASSERT_NE (framed(), nullptr);
+    EXPECT_EQ (framed()->getButtonText(), "Open Existing");
+    EXPECT_TRUE (framed()->hasKeyboardFocus (false));
+
+    press (*chooser, juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_EQ (frontAlertWindow(), nullptr);
+    EXPECT_NE (editor->getCurveLibraryWindow(), nullptr) << "Return pressed the framed button, Open Existing";
+}
+
+TEST_F (Keyboard, TheLibraryListIsDrivenByTheArrowKeysAndReturn)
+{
+    curvesFolder().createDirectory();
+
+    for (const auto& [name, day] : { std::pair { "First", 12 }, std::pair { "Second", 10 }, std::pair { "Third", 8 } })
+    {
+        ASSERT_TRUE (writeCurveFile (curveFile (name), name, {}, 0.6f, {}));
+        ASSERT_TRUE (curveFile (name).setLastModificationTime (juce::Time (2026, 11, day, 12, 0)));
+    }
+
+    editor->promptOpenCurve();
+    testutils::pumpPendingMessages();
+    auto* library = editor->getCurveLibraryWindow();
+    ASSERT_NE (library, nullptr);
+    auto& list = library->getBrowser().getListBox();
+
+    press (*library, juce::KeyPress (juce::KeyPress::downKey));
+    EXPECT_EQ (list.getSelectedRow(), 0);
+    press (*library, juce::KeyPress (juce::KeyPress::downKey));
+    press (*library, juce::KeyPress (juce::KeyPress::downKey));
+    EXPECT_EQ (list.getSelectedRow(), 2);
+    press (*library, juce::KeyPress (juce::KeyPress::upKey));
+    EXPECT_EQ (list.getSelectedRow(), 1);
+
+    press (*library, juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (testutils::pumpMessagesUntil ([this] { return editor->getCurveLibraryWindow() == nullptr; }, 2000));
+    EXPECT_EQ (document().activeCurveName, "Second");
+}
