@@ -144,6 +144,39 @@ juce::File exportFileFor (const DataRoot& root, const juce::String& curveName, E
     return getExportsFolder (root).getChildFile (base + nameSeparator + exportTypeFileLabel (type) + ".txt");
 }
 
+namespace
+{
+constexpr const char* rememberedFolderFileName = "last_export_folder.txt";
+
+/** A kept folder is one line, far shorter than this; a larger file is not ours to read. */
+constexpr juce::int64 maximumRememberedFolderFileSize = 8192;
+} // namespace
+
+juce::File rememberedExportFolder (const DataRoot& root)
+{
+    const auto fallback = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    const auto kept = root.getChild (rememberedFolderFileName);
+
+    if (! kept.existsAsFile() || kept.getSize() > maximumRememberedFolderFileSize)
+        return fallback;
+
+    const auto path = kept.loadFileAsString().trim();
+
+    if (path.isEmpty() || path.containsAnyOf ("\r\n") || ! juce::File::isAbsolutePath (path))
+        return fallback;
+
+    const juce::File folder (path);
+    return folder.isDirectory() ? folder : fallback;
+}
+
+bool rememberExportFolder (const DataRoot& root, const juce::File& folder)
+{
+    if (folder == juce::File() || ! root.createFolderIfMissing())
+        return false;
+
+    return replaceFileWithText (root.getChild (rememberedFolderFileName), folder.getFullPathName());
+}
+
 bool writeExportFile (const juce::File& file, const juce::String& text)
 {
     if (file == juce::File())

@@ -21,6 +21,15 @@ juce::File getExportsFolder (const DataRoot& root);
     directly inside the Exports folder. */
 juce::File exportFileFor (const DataRoot& root, const juce::String& curveName, ExportType type);
 
+/** The folder "Save As..." offers first: the one the user last saved an export to (kept in
+    last_export_folder.txt in `root`), or the user's documents folder when none was kept or
+    the kept one is no longer an existing folder (or the file holds anything but one
+    absolute path). */
+juce::File rememberedExportFolder (const DataRoot& root);
+
+/** Keeps `folder` as the one "Save As..." offers next time. */
+bool rememberExportFolder (const DataRoot& root, const juce::File& folder);
+
 /** Writes an export text as UTF-8 without a byte-order mark and with CR LF line ends, through a
     temporary file, so an existing export is either kept whole or replaced whole. Creates the
     parent folder when needed. Returns false when the file could not be written. The text

@@ -123,14 +123,19 @@ void EQExportDialogComponent::setUpWidgets()
     copyButton.setComponentID ("copyButton");
     closeButton.setComponentID ("closeButton");
 
+    saveAsButton.setComponentID ("saveAsButton");
+    saveButton.setTooltip ("Saves the text into the Exports folder; the main menu lists what is saved there.");
+    saveAsButton.setTooltip ("Saves the text as a file wherever you choose.");
+    copyButton.setTooltip ("Copies the text to the clipboard.");
     saveButton.onClick = [this] { save(); };
+    saveAsButton.onClick = [this] { askWhereToSave(); };
     copyButton.onClick = [this] { copyToClipboard(); };
     closeButton.onClick = [this] {
         if (onClose)
             onClose();
     };
 
-    for (auto* button : { &saveButton, &copyButton, &closeButton })
+    for (auto* button : { &saveButton, &saveAsButton, &copyButton, &closeButton })
     {
         button->setColour (juce::TextButton::buttonColourId, Palette::panel);
         button->setColour (juce::TextButton::textColourOffId, Palette::text);
@@ -138,6 +143,7 @@ void EQExportDialogComponent::setUpWidgets()
     }
 
     saveButton.setVisible (! viewer);
+    saveAsButton.setVisible (! viewer);
     copyButton.setVisible (true);
     closeButton.setVisible (true);
 
@@ -165,10 +171,13 @@ void EQExportDialogComponent::resized()
     buttonRow.removeFromRight (gap);
     copyButton.setBounds (buttonRow.removeFromRight (buttonWidth));
 
-    if (saveButton.isVisible())
+    for (auto* button : { &saveButton, &saveAsButton })
     {
-        buttonRow.removeFromRight (gap);
-        saveButton.setBounds (buttonRow.removeFromRight (buttonWidth));
+        if (button->isVisible())
+        {
+            buttonRow.removeFromRight (gap);
+            button->setBounds (buttonRow.removeFromRight (buttonWidth));
+        }
     }
 
     // What the buttons leave, so a narrow window keeps its buttons rather than the rate.
@@ -223,6 +232,38 @@ void EQExportDialogComponent::save()
     // this moment even if they changed since the text was last shown.
     const auto type = getSelectedType();
     saveExportWithConfirmation (exportFileFor (*root, curveName, type), buildText (type), getTopLevelComponent());
+}
+
+void EQExportDialogComponent::askWhereToSave()
+{
+    if (viewer || ! root.has_value())
+        return;
+
+    const auto suggested = rememberedExportFolder (*root).getChildFile (exportFileFor (*root, curveName, getSelectedType()).getFileName());
+    auto onChosen = [safe = juce::Component::SafePointer<EQExportDialogComponent> (this)] (const juce::File& chosen) {
+        if (safe != nullptr && chosen != juce::File())
+            safe->saveAs (chosen);
+    };
+
+    if (chooseSaveFile != nullptr)
+    {
+        chooseSaveFile (suggested, std::move (onChosen));
+        return;
+    }
+
+    fileChooser = std::make_unique<juce::FileChooser> ("Save EQ Export As", suggested, "*.txt");
+    const auto chooserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting;
+    fileChooser->launchAsync (chooserFlags, [onChosen = std::move (onChosen)] (const juce::FileChooser& chooser) { onChosen (chooser.getResult()); });
+}
+
+void EQExportDialogComponent::saveAs (const juce::File& file)
+{
+    if (viewer || ! root.has_value() || file == juce::File())
+        return;
+
+    // The chooser has asked about replacing an existing file already.
+    if (writeExportFileAndConfirm (file, buildText (getSelectedType()), getTopLevelComponent()))
+        rememberExportFolder (*root, file.getParentDirectory());
 }
 
 void EQExportDialogComponent::copyToClipboard()

@@ -12,8 +12,9 @@
 #include <optional>
 
 /** The content of the export window. In export mode it shows the export text of one curve for
-    the type chosen in its selector, and can copy it or save it to the Exports folder; in
-    viewer mode it shows a saved export file and can only copy it.
+    the type chosen in its selector, and can copy it, save it to the Exports folder ("Save",
+    which the main menu's saved-exports list reads) or save it wherever the user chooses
+    ("Save As..."); in viewer mode it shows a saved export file and can only copy it.
 
     The curve is copied when the window opens: the window shows the curve as it was then,
     however the curve changes behind it. The preferences and the band-noise width, on the
@@ -49,6 +50,16 @@ public:
     /** Called by the Close button; the window sets it to end its modal state. */
     std::function<void()> onClose;
 
+    /** Asks the user where to save, starting from `suggested` (a file in the remembered
+        folder, named after the curve and the type), and calls back with the choice, or with
+        an empty File when the user cancels. Opens the system's file chooser unless replaced
+        (the tests answer for the user). */
+    std::function<void (const juce::File& suggested, std::function<void (const juce::File& chosen)> onChosen)> chooseSaveFile;
+
+    /** "Save As...": writes the text for the selected type to `file`, confirms, and keeps the
+        file's folder as the one offered next time. */
+    void saveAs (const juce::File& file);
+
     bool isViewer() const noexcept { return viewer; }
 
     /** The export type the selector shows. */
@@ -77,6 +88,7 @@ private:
     juce::String buildText (ExportType type) const;
     void showRateSelectorForType();
     void save();
+    void askWhereToSave();
     void copyToClipboard();
 
     const bool viewer;
@@ -85,12 +97,14 @@ private:
     juce::String curveName;
     EarGains gains {};
     juce::File sourceFile;
+    std::unique_ptr<juce::FileChooser> fileChooser;
 
     juce::Label titleLabel;
     juce::ComboBox typeSelector { "exportType" };
     juce::ComboBox rateSelector { "configurationRate" };
     juce::TextEditor textView;
     juce::TextButton saveButton { "Save" };
+    juce::TextButton saveAsButton { "Save As..." };
     juce::TextButton copyButton { "Copy" };
     juce::TextButton closeButton { "Close" };
 

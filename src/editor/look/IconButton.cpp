@@ -44,9 +44,11 @@ juce::Path IconButton::makeIconPath (Kind iconKind)
     switch (iconKind)
     {
         case exportKind:
-            path.addRoundedRectangle (4.5f, 16.0f, 15.0f, 4.5f, 2.0f);
-            addPolyline (path, { { 12.0f, 4.0f }, { 12.0f, 14.0f } }, false);
-            addPolyline (path, { { 8.0f, 10.0f }, { 12.0f, 14.0f }, { 16.0f, 10.0f } }, false);
+            // An arrow leaving an open tray: the curve goes out, to another equaliser. (An
+            // arrow into the tray read as "download".)
+            addPolyline (path, { { 4.0f, 13.0f }, { 4.0f, 20.0f }, { 20.0f, 20.0f }, { 20.0f, 13.0f } }, false);
+            addPolyline (path, { { 12.0f, 15.0f }, { 12.0f, 3.0f } }, false);
+            addPolyline (path, { { 7.5f, 7.5f }, { 12.0f, 3.0f }, { 16.5f, 7.5f } }, false);
             break;
 
         case renameKind:
@@ -55,8 +57,12 @@ juce::Path IconButton::makeIconPath (Kind iconKind)
             break;
 
         case duplicateKind:
-            path.addRoundedRectangle (5.0f, 5.0f, 12.0f, 12.0f, 2.0f);
-            path.addRoundedRectangle (7.0f, 7.0f, 12.0f, 12.0f, 2.0f);
+            // A sheet with a plus in front of the sheet it copies, whose hidden edges are left
+            // out (two whole outlines read as one square with odd corners).
+            addPolyline (path, { { 9.0f, 15.0f }, { 4.0f, 15.0f }, { 4.0f, 4.0f }, { 15.0f, 4.0f }, { 15.0f, 9.0f } }, false);
+            path.addRoundedRectangle (9.0f, 9.0f, 11.0f, 11.0f, 2.0f);
+            addPolyline (path, { { 14.5f, 12.0f }, { 14.5f, 17.0f } }, false);
+            addPolyline (path, { { 12.0f, 14.5f }, { 17.0f, 14.5f } }, false);
             break;
 
         case deleteKind:

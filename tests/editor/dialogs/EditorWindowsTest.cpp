@@ -102,6 +102,58 @@ TEST_F (EditorWindows, ExportOfTheOpenCurveShowsItsWorkingGainsWithTheWidthInUse
     EXPECT_EQ (exportText(), expected);
 }
 
+TEST_F (EditorWindows, SaveAsWritesWhereTheUserChoosesAndOffersThatFolderNextTime)
+{
+    openCurve ("My Cans", gainsWith ({ { 4, 2.0f } }));
+    TemporaryFolder elsewhere;
+    const auto chosenFolder = elsewhere.getChild ("Desk");
+    ASSERT_TRUE (chosenFolder.createDirectory());
+
+    juce::StringArray suggestions;
+    const auto saveAs = [&] (const juce::File& answer) {
+        editor->showEQExportDialogForCurrentCurve();
+        auto& content = slots().getExportWindow()->getContent();
+        content.chooseSaveFile = [&suggestions, answer] (const juce::File& suggested, std::function<void (const juce::File&)> onChosen) {
+            suggestions.add (suggested.getFullPathName());
+            onChosen (answer);
+        };
+
+        auto* selector = dynamic_cast<juce::ComboBox*> (content.findChildWithID ("typeSelector"));
+        selector->setSelectedId ((int) exportTypeParametric + 1, juce::sendNotificationSync);
+        dynamic_cast<juce::Button*> (content.findChildWithID ("saveAsButton"))->triggerClick();
+        testutils::pumpPendingMessages();
+        const auto text = exportText();
+        dismissAlertWindows();
+        closeExportWindow();
+        return text;
+    };
+
+    // The file is named after the curve and the type, first in the documents folder.
+    const auto target = chosenFolder.getChildFile ("For the desk.txt");
+    const auto shown = saveAs (target);
+    ASSERT_EQ (suggestions.size(), 1);
+    EXPECT_EQ (juce::File (suggestions[0]).getFileName(), "My Cans - Parametric.txt");
+    EXPECT_EQ (juce::File (suggestions[0]).getParentDirectory(), juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+
+    ASSERT_TRUE (target.existsAsFile());
+    EXPECT_EQ (target.loadFileAsString(), shown.replace ("\n", "\r\n"));
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), shown);
+
+    // Next time the chosen folder is offered; cancelling writes nothing.
+    saveAs (juce::File());
+    ASSERT_EQ (suggestions.size(), 2);
+    EXPECT_EQ (juce::File (suggestions[1]), chosenFolder.getChildFile ("My Cans - Parametric.txt"));
+    EXPECT_EQ (chosenFolder.getNumberOfChildFiles (juce::File::findFiles), 1);
+
+    // A kept folder that has gone, or a hand-edited file, falls back to the documents folder.
+    for (const auto* kept : { "/no/such/folder", "relative/path", "" })
+    {
+        SCOPED_TRACE (kept);
+        ASSERT_TRUE (root.getChild ("Sonvel/last_export_folder.txt").replaceWithText (kept));
+        EXPECT_EQ (rememberedExportFolder (editor->getDataRoot()), juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+    }
+}
+
 TEST_F (EditorWindows, ASecondOpenRequestWhileAWindowIsOpenIsIgnored)
 {
     openCurve ("Studio", gainsWith ({ { 3, 1.0f } }));

@@ -111,9 +111,9 @@ TEST (IconButton, LightsAmberUnderTheMouseAndRedForDelete)
 TEST (IconButton, DrawsEachIconInsideItsDesignGrid)
 {
     const std::pair<IconButton::Kind, juce::Rectangle<float>> cases[] = {
-        { IconButton::exportKind, { 4.5f, 4.0f, 15.0f, 16.5f } },
+        { IconButton::exportKind, { 4.0f, 3.0f, 16.0f, 17.0f } },
         { IconButton::renameKind, { 4.0f, 4.0f, 16.0f, 16.0f } },
-        { IconButton::duplicateKind, { 5.0f, 5.0f, 14.0f, 14.0f } },
+        { IconButton::duplicateKind, { 4.0f, 4.0f, 16.0f, 16.0f } },
         { IconButton::deleteKind, { 3.0f, 4.0f, 18.0f, 16.0f } },
     };
 
