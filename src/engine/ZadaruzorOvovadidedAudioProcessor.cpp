@@ -3,6 +3,7 @@
 #include "engine/BoundedXml.h"
 #include "engine/NoiseMode.h"
 #include "engine/NumberParsing.h"
+#include "engine/ParameterAnnouncement.h"
 #include "engine/ParameterIds.h"
 #include "engine/ParameterLayout.h"
 #include "engine/SampleChecks.h"
@@ -333,6 +334,9 @@ void ZadaruzorOvovadidedAudioProcessor::prepareToPlay (double sampleRate, int ma
     noise.setBand (appliedNoiseBand);
     noise.setWidth (appliedWidth);
     noise.setColour (appliedColour);
+
+    if (wrapperType == wrapperType_LV2)
+        announceEveryParameterValue (*this);
 }
 
 void ZadaruzorOvovadidedAudioProcessor::handOverNoiseSettings (int effectiveMode) noexcept
@@ -638,4 +642,7 @@ void ZadaruzorOvovadidedAudioProcessor::setStateInformation (const void* data, i
     }
 
     noise.setLevel (readMasterGain());
+
+    if (wrapperType == wrapperType_LV2)
+        announceEveryParameterValue (*this);
 }
