@@ -19,9 +19,10 @@ lv2_folder="$2"
 vst3_bundle="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
 
-# Each step normally takes 1 to 4 s; the bounds only catch a hang.
+# Each step normally takes 1 to 4 s; the bounds only catch a hang (a hung exporter stops
+# after "Writing <file>", before any progress).
 readonly step_seconds=90
-readonly export_seconds="${SONVEL_ARDOUR_EXPORT_SECONDS:-60}"
+readonly export_seconds="${SONVEL_ARDOUR_EXPORT_SECONDS:-30}"
 readonly exporter="${SONVEL_ARDOUR_EXPORT:-ardour7-export}"
 
 for tool in ardour7-lua ardour7-export "$exporter"; do
@@ -72,7 +73,10 @@ lua_step() {
     if [ "$status" -eq 124 ]; then
         fail "Ardour (ardour7-lua, step '$step') did not finish within $step_seconds s"
     fi
-    grep -q "^RESULT ok$" "$work/lua-$step.log" || fail "the '$step' step's checks failed (CHECK FAIL lines above)"
+    local log="$work/lua-$step.log"
+    grep -q "^RESULT " "$log" || fail "ardour7-lua ended (status $status) before the '$step' step's checks were done"
+    grep -q "^RESULT ok$" "$log" || fail "the '$step' step's checks failed (CHECK FAIL lines above)"
+    [ "$status" -eq 0 ] || fail "ardour7-lua ended with status $status after the '$step' step's checks passed (a crash closing the session or quitting)"
 }
 
 case "$format" in
