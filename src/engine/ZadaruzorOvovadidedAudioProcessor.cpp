@@ -59,11 +59,16 @@ ZadaruzorOvovadidedAudioProcessor::~ZadaruzorOvovadidedAudioProcessor()
     // retry runs on the message thread, and stopping a timer does not wait for a callback in
     // progress. Holding the message thread's lock while stopping does: callbacks run between
     // its messages. An instance that took the claim has stopped retrying already.
-    if (isTimerRunning())
-    {
-        const juce::MessageManagerLock messageThread;
-        stopTimer();
-    }
+    // The parameter tree's timer runs for the whole life of the instance and stops only as the
+    // tree is destroyed, after this body; in the LV2 it runs on the wrapper's own message
+    // thread, never the host's, so there the lock is held until the tree is gone (the
+    // sanitizer build found a tree freed under its own callback when JUCE's LV2 host replaced
+    // an instance). That thread waits on nothing of the host's, so taking its lock cannot
+    // deadlock.
+    if (isTimerRunning() || wrapperType == wrapperType_LV2)
+        messageThreadHeld.emplace();
+
+    stopTimer();
 }
 
 void ZadaruzorOvovadidedAudioProcessor::timerCallback()
