@@ -6,6 +6,8 @@ set -euo pipefail
 # The window draws its text with the system's fonts; the tests measure and picture that text.
 # The host tests check the LV2 build with lilv's lv2info and compare the exported equaliser
 # text with LSP's parametric equaliser (an LV2 plug-in).
+# Ardour (Debian's ardour package, 7.3) runs the plug-ins in a real DAW, headless: its Lua
+# session tool and its exporter (tests/ardour).
 # clang and its runtime libraries build the sanitizer suite and link the fuzz targets with
 # libFuzzer (scripts/test.sh); clang-format checks the sources' formatting (a test).
 packages=(
@@ -16,6 +18,7 @@ packages=(
     fontconfig fonts-dejavu-core
     ccache
     lsp-plugins-lv2 lilv-utils
+    ardour
     clang libclang-rt-14-dev clang-format
 )
 

@@ -3,6 +3,7 @@
 #include "engine/BoundedXml.h"
 #include "engine/NoiseMode.h"
 #include "engine/NumberParsing.h"
+#include "engine/ParameterAnnouncement.h"
 #include "engine/ParameterIds.h"
 #include "engine/ParameterLayout.h"
 #include "engine/SampleChecks.h"
@@ -58,11 +59,16 @@ ZadaruzorOvovadidedAudioProcessor::~ZadaruzorOvovadidedAudioProcessor()
     // retry runs on the message thread, and stopping a timer does not wait for a callback in
     // progress. Holding the message thread's lock while stopping does: callbacks run between
     // its messages. An instance that took the claim has stopped retrying already.
-    if (isTimerRunning())
-    {
-        const juce::MessageManagerLock messageThread;
-        stopTimer();
-    }
+    // The parameter tree's timer runs for the whole life of the instance and stops only as the
+    // tree is destroyed, after this body; in the LV2 it runs on the wrapper's own message
+    // thread, never the host's, so there the lock is held until the tree is gone (the
+    // sanitizer build found a tree freed under its own callback when JUCE's LV2 host replaced
+    // an instance). That thread waits on nothing of the host's, so taking its lock cannot
+    // deadlock.
+    if (isTimerRunning() || wrapperType == wrapperType_LV2)
+        messageThreadHeld.emplace();
+
+    stopTimer();
 }
 
 void ZadaruzorOvovadidedAudioProcessor::timerCallback()
@@ -333,6 +339,9 @@ void ZadaruzorOvovadidedAudioProcessor::prepareToPlay (double sampleRate, int ma
     noise.setBand (appliedNoiseBand);
     noise.setWidth (appliedWidth);
     noise.setColour (appliedColour);
+
+    if (wrapperType == wrapperType_LV2)
+        announceEveryParameterValue (*this);
 }
 
 void ZadaruzorOvovadidedAudioProcessor::handOverNoiseSettings (int effectiveMode) noexcept
@@ -638,4 +647,7 @@ void ZadaruzorOvovadidedAudioProcessor::setStateInformation (const void* data, i
     }
 
     noise.setLevel (readMasterGain());
+
+    if (wrapperType == wrapperType_LV2)
+        announceEveryParameterValue (*this);
 }

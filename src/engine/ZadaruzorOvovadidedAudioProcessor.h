@@ -12,6 +12,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+
 /** The plug-in's audio processor: the 28 parameters, the correction equaliser, the calibration
     noise, the fine-tune mixing and the host state.
 
@@ -136,6 +138,11 @@ private:
     void handOverNoiseSettings (int effectiveMode) noexcept;
     void fillChannelsWithoutInput (juce::AudioBuffer<float>& buffer) const noexcept;
     static void sanitiseStateXml (juce::XmlElement& xml, const juce::AudioProcessorValueTreeState& tree);
+
+    // Declared before the parameter tree, so destroyed after it: the destructor takes the
+    // message thread's lock into this when the tree's timer may be running on another thread
+    // (see the destructor), and the lock is let go only once the tree is gone.
+    std::optional<juce::MessageManagerLock> messageThreadHeld;
 
     juce::AudioProcessorValueTreeState parameters;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 
@@ -138,4 +139,132 @@ TEST_F (HostedLv2Plugin, InstanceJuceMakesInPrepareToPlayIsASecondInstance)
 
     instance->prepareToPlay (44100.0, 512);
     EXPECT_NEAR (hosttest::processSineRms (*instance, 992.0, 0.2f), 0.2 / std::sqrt (2.0), 0.01);
+}
+
+namespace
+{
+/** Counts, per host parameter, the values the plug-in reports (JUCE's LV2 host calls its
+    parameter listeners for each patch:Set the plug-in writes while running). */
+struct ReportedValues : private juce::AudioProcessorParameter::Listener
+{
+    explicit ReportedValues (juce::AudioPluginInstance& instanceIn)
+        : instance (instanceIn)
+    {
+        for (auto* p : instance.getParameters())
+            if (p != instance.getBypassParameter())
+                p->addListener (this);
+    }
+
+    ~ReportedValues() override
+    {
+        for (auto* p : instance.getParameters())
+            p->removeListener (this);
+    }
+
+    /** The parameters (by name) the plug-in has not reported since the last clear. */
+    juce::StringArray unreported() const
+    {
+        juce::StringArray names;
+
+        for (auto* p : instance.getParameters())
+            if (p != instance.getBypassParameter() && reports.count (p->getParameterIndex()) == 0)
+                names.add (p->getName (100));
+
+        return names;
+    }
+
+    void clear() { reports.clear(); }
+
+    juce::AudioPluginInstance& instance;
+    std::map<int, int> reports;
+
+private:
+    void parameterValueChanged (int index, float) override { ++reports[index]; }
+    void parameterGestureChanged (int, bool) override {}
+};
+
+float normalisedBand (float gainDb)
+{
+    return (gainDb + 12.0f) / 24.0f;
+}
+} // namespace
+
+TEST_F (HostedLv2Plugin, FirstRunReportsEveryValueToTheHost)
+{
+    // The LV2 parameters are properties, not control ports, so a host learns their values only
+    // from what the plug-in writes while it runs. The plug-in writes all of them in its first
+    // run, defaults included, so a host that starts from anything else (Ardour 7 starts its
+    // property controls at 0) is told the truth without a change.
+    auto instance = hosttest::instantiate (format);
+    ASSERT_NE (instance, nullptr);
+    ReportedValues reported (*instance);
+
+    hosttest::exchangeParameters (*instance);
+    EXPECT_TRUE (reported.unreported().isEmpty()) << reported.unreported().joinIntoString (", ");
+    EXPECT_NEAR (hosttest::findParameter (*instance, "Master Gain")->getValue(), 0.75f, 1.0e-6f);
+    EXPECT_EQ (hosttest::findParameter (*instance, "Instructions Visible")->getValue(), 1.0f);
+
+    // Later runs report only what changed.
+    reported.clear();
+    hosttest::exchangeParameters (*instance);
+    EXPECT_TRUE (reported.reports.empty());
+}
+
+TEST_F (HostedLv2Plugin, HostLearnsRestoredValuesInTheFirstRunAfterTheRestore)
+{
+    // What JUCE's LV2 host can know: it keeps its own copy of the values and hears from the
+    // plug-in only while running it, so right after setStateInformation it still reads the
+    // values it had; the next block reports every restored value (unchanged ones too), and
+    // the audio has the restored curve from that block on.
+    auto instance = hosttest::instantiate (format);
+    ASSERT_NE (instance, nullptr);
+    auto* band13 = hosttest::findParameter (*instance, "Band 13");
+    auto* masterGain = hosttest::findParameter (*instance, "Master Gain");
+    ASSERT_NE (band13, nullptr);
+    ASSERT_NE (masterGain, nullptr);
+
+    band13->setValueNotifyingHost (normalisedBand (4.5f));
+    hosttest::exchangeParameters (*instance);
+    juce::MemoryBlock saved;
+    instance->getStateInformation (saved);
+
+    band13->setValueNotifyingHost (normalisedBand (-3.0f));
+    masterGain->setValueNotifyingHost (0.2f);
+    hosttest::exchangeParameters (*instance);
+    ReportedValues reported (*instance);
+
+    instance->setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_NEAR (band13->getValue(), normalisedBand (-3.0f), 1.0e-5f) << "JUCE's LV2 host now reads restored values before a run: the README's note on it is out of date";
+    EXPECT_NEAR (masterGain->getValue(), 0.2f, 1.0e-5f);
+
+    hosttest::exchangeParameters (*instance);
+    EXPECT_TRUE (reported.unreported().isEmpty()) << reported.unreported().joinIntoString (", ");
+    EXPECT_NEAR (band13->getValue(), normalisedBand (4.5f), 1.0e-5f);
+    EXPECT_NEAR (masterGain->getValue(), 0.75f, 1.0e-5f);
+    EXPECT_NEAR (20.0 * std::log10 (hosttest::processSineRms (*instance, 20.0 * std::pow (1000.0, 13.0 / 23.0), 0.2f) / (0.2 / std::sqrt (2.0))), 4.5, 0.05);
+}
+
+TEST_F (HostedLv2Plugin, ValueTheHostSetsBeforeARestoreWithoutARunOverridesTheRestore)
+{
+    // JUCE's LV2 host hands its values to the plug-in only in the next run, and a restore does
+    // not clear the ones still waiting: a value set and then restored before any block
+    // reaches the plug-in after the restore, and the plug-in applies it and reports it. Both
+    // then agree on it (never a value shown that is not applied); the restored one is lost.
+    // This is why pluginval's randomised state test fails on JUCE-hosted LV2.
+    auto instance = hosttest::instantiate (format);
+    ASSERT_NE (instance, nullptr);
+    auto* band13 = hosttest::findParameter (*instance, "Band 13");
+    ASSERT_NE (band13, nullptr);
+
+    band13->setValueNotifyingHost (normalisedBand (4.5f));
+    hosttest::exchangeParameters (*instance);
+    juce::MemoryBlock saved;
+    instance->getStateInformation (saved);
+
+    band13->setValueNotifyingHost (normalisedBand (-3.0f));
+    instance->setStateInformation (saved.getData(), (int) saved.getSize());
+    hosttest::exchangeParameters (*instance);
+
+    EXPECT_NEAR (band13->getValue(), normalisedBand (-3.0f), 1.0e-5f);
+    EXPECT_NEAR (20.0 * std::log10 (hosttest::processSineRms (*instance, 20.0 * std::pow (1000.0, 13.0 / 23.0), 0.2f) / (0.2 / std::sqrt (2.0))), -3.0, 0.05);
 }

@@ -1,0 +1,7 @@
+#include "engine/ParameterAnnouncement.h"
+
+void announceEveryParameterValue (juce::AudioProcessor& processor)
+{
+    for (auto* parameter : processor.getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
+}
