@@ -101,8 +101,11 @@ esac
 
 lua_step create "$plugin_id"
 
-# Ardour's exporter sometimes hangs (with or without this plug-in): one hang is retried, a
-# second fails the run and says it was Ardour's exporter.
+# Ardour's exporter sometimes hangs (with or without this plug-in), and now and then it
+# aborts as it tears its export down ("munmap_chunk(): invalid pointer" from
+# PortExportChannel's destructor in its main thread, no plug-in code on the stack; about one
+# export in 40 here). One hang or crash is retried; a second fails the run and says it was
+# Ardour's exporter. Any other failure fails at once.
 for attempt in 1 2; do
     echo "== ardour7-export, attempt $attempt"
     rm -f "$rendered"
@@ -111,6 +114,11 @@ for attempt in 1 2; do
     if [ "$status" -eq 124 ]; then
         echo "   Ardour's exporter (ardour7-export) hung: stopped after $export_seconds s"
         [ "$attempt" -eq 2 ] && fail "Ardour's exporter (ardour7-export) hung twice in a row; the fault is Ardour's, not the plug-in's"
+        continue
+    fi
+    if [ "$status" -gt 128 ]; then
+        echo "   Ardour's exporter (ardour7-export) crashed (signal $((status - 128)))"
+        [ "$attempt" -eq 2 ] && fail "Ardour's exporter (ardour7-export) crashed or hung twice in a row; see export-1.log and export-2.log"
         continue
     fi
     [ "$status" -eq 0 ] && [ -s "$rendered" ] || fail "Ardour's exporter (ardour7-export) failed with status $status"

@@ -10,7 +10,9 @@
 #include "engine/NoiseMode.h"
 #include "engine/ParameterIds.h"
 #include "engine/ZadaruzorOvovadidedAudioProcessor.h"
+
 #include "storage/Preferences.h"
+#include <cmath>
 
 #include <vector>
 
@@ -61,6 +63,7 @@ FrequencyGraphComponent::FrequencyGraphComponent (CurveDocument& curveDocument, 
     , bands (bandEditing)
     , processor (audioProcessor)
 {
+    setWantsKeyboardFocus (true);
 }
 
 //==============================================================================
@@ -422,14 +425,24 @@ void FrequencyGraphComponent::mouseDown (const juce::MouseEvent& e)
     if (band < 0)
         return;
 
+    endKeyboardGesture();
+    beginGesture (band, e.mods.isAltDown());
+    dragStartY = e.position.y;
+
+    // A user holding still to listen must keep the band noise levelled with the node, and the
+    // value must keep following the pointer if the window scrolls or the host drops a move.
+    beginDragAutoRepeat (dragAutoRepeatMs);
+}
+
+void FrequencyGraphComponent::beginGesture (int band, bool audition)
+{
     const auto fineTune = bands.isFineTuneModeOn();
     const auto startGain = bands.getBandGain (band);
 
     draggedBand = band;
     dragStart = document.activeStatistics().beginBandDrag (band, startGain);
-    dragStartY = e.position.y;
 
-    if (fineTune && e.mods.isAltDown())
+    if (fineTune && audition)
     {
         auditionedBand = band;
         bands.selectBand (band);
@@ -449,10 +462,6 @@ void FrequencyGraphComponent::mouseDown (const juce::MouseEvent& e)
             bands.noiseModeChanged();
         }
     }
-
-    // A user holding still to listen must keep the band noise levelled with the node, and the
-    // value must keep following the pointer if the window scrolls or the host drops a move.
-    beginDragAutoRepeat (dragAutoRepeatMs);
 }
 
 void FrequencyGraphComponent::mouseDrag (const juce::MouseEvent& e)
@@ -518,6 +527,12 @@ void FrequencyGraphComponent::mouseDoubleClick (const juce::MouseEvent& e)
     if (band < 0)
         return;
 
+    resetBandToZero (band);
+    updateTooltip (e.position);
+}
+
+void FrequencyGraphComponent::resetBandToZero (int band)
+{
     bands.selectBand (band);
     bands.beginEditGesture();
     bands.setBandGain (band, bands.clampToCorrectionLimit (0.0f));
@@ -527,6 +542,83 @@ void FrequencyGraphComponent::mouseDoubleClick (const juce::MouseEvent& e)
         bands.calibrationChanged();
 
     bands.endEditGesture();
-    updateTooltip (e.position);
     repaint();
+}
+
+//==============================================================================
+bool FrequencyGraphComponent::keyPressed (const juce::KeyPress& key)
+{
+    using juce::KeyPress;
+
+    const auto mods = key.getModifiers();
+
+    if (mods.isCommandDown() || mods.isAltDown() || mods.isCtrlDown())
+        return false;
+
+    const auto selected = juce::jlimit (0, kNumBands - 1, bands.getSelectedBand());
+
+    if (key.isKeyCode (KeyPress::leftKey) || key.isKeyCode (KeyPress::rightKey))
+    {
+        // The band under a held key stays the one being moved.
+        if (draggedBand < 0)
+        {
+            bands.selectBand (juce::jlimit (0, kNumBands - 1, selected + (key.isKeyCode (KeyPress::rightKey) ? 1 : -1)));
+            repaint();
+        }
+
+        return true;
+    }
+
+    if (key.isKeyCode (KeyPress::upKey) || key.isKeyCode (KeyPress::downKey))
+    {
+        if (draggedBand < 0)
+        {
+            beginGesture (selected, false);
+            keyboardGesture = true;
+        }
+
+        if (! keyboardGesture)
+            return true;
+
+        const auto step = mods.isShiftDown() ? largeKeyStepDb : keyStepDb;
+        const auto direction = key.isKeyCode (KeyPress::upKey) ? 1.0f : -1.0f;
+        const auto target = std::round ((bands.getBandGain (draggedBand) + direction * step) * 10.0f) / 10.0f;
+        bands.setBandGain (draggedBand, bands.clampToCorrectionLimit (target));
+        repaint();
+        return true;
+    }
+
+    if ((key.isKeyCode (KeyPress::deleteKey) || key.isKeyCode (KeyPress::backspaceKey)) && draggedBand < 0)
+    {
+        resetBandToZero (selected);
+        return true;
+    }
+
+    return false;
+}
+
+bool FrequencyGraphComponent::keyStateChanged (bool)
+{
+    // The hold ends when neither arrow is down any more; the release of one of two keys held
+    // together does not end it.
+    if (keyboardGesture && ! juce::KeyPress::isKeyCurrentlyDown (juce::KeyPress::upKey) && ! juce::KeyPress::isKeyCurrentlyDown (juce::KeyPress::downKey))
+        endKeyboardGesture();
+
+    return false;
+}
+
+void FrequencyGraphComponent::focusLost (FocusChangeType)
+{
+    endKeyboardGesture();
+}
+
+void FrequencyGraphComponent::endKeyboardGesture()
+{
+    if (! keyboardGesture)
+        return;
+
+    keyboardGesture = false;
+
+    if (draggedBand >= 0)
+        endGesture();
 }

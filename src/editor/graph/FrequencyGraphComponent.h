@@ -42,6 +42,17 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
 
+    /** The graph from the keyboard, once Tab has brought the focus to it: Left and Right
+        choose the band; holding Up or Down moves it by 0.1 dB a step (1 dB with Shift) and,
+        like holding its node, plays its band noise while the reference plays, one undo step
+        per hold; Delete or Backspace sets it to 0 dB, as a double-click does. */
+    bool keyPressed (const juce::KeyPress&) override;
+    bool keyStateChanged (bool isKeyDown) override;
+    void focusLost (FocusChangeType) override;
+
+    static constexpr float keyStepDb = 0.1f;
+    static constexpr float largeKeyStepDb = 1.0f;
+
     //==============================================================================
     /** Where the node of `band` is drawn right now, in the graph's own coordinates. */
     juce::Point<float> getNodePosition (int band) const;
@@ -79,7 +90,10 @@ private:
     void paintAxisLabels (juce::Graphics&, juce::Rectangle<float> plot, float range, juce::Colour labels) const;
     void paintAppliedResponse (juce::Graphics&, const AppliedResponseCurve& response, juce::Rectangle<float> plot, float range, juce::Colour colour) const;
     void paintOtherEars (juce::Graphics&, juce::Rectangle<float> plot, float range) const;
+    void beginGesture (int band, bool audition);
     void endGesture();
+    void endKeyboardGesture();
+    void resetBandToZero (int band);
 
     CurveDocument& document;
     BandEditing& bands;
@@ -93,6 +107,7 @@ private:
     int auditionedBand = -1;
     CalibrationStats::DragStart dragStart;
     float dragStartY = 0.0f;
+    bool keyboardGesture = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrequencyGraphComponent)
 };

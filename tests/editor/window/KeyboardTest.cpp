@@ -3,6 +3,7 @@
 #include "editor/Screenshots.h"
 #include "editor/look/Palette.h"
 #include "editor/look/SonvelLookAndFeel.h"
+#include "engine/NoiseMode.h"
 #include "storage/CurveFile.h"
 
 // The window from the keyboard alone, keys delivered through the windows' peers as the
@@ -66,7 +67,7 @@ TEST_F (Keyboard, TabMovesAVisibleFocusThroughTheControlsInReadingOrder)
     }
 
     // Top to bottom, left to right; Stop, Flat and Current are disabled and skipped.
-    const juce::StringArray readingOrder { "curvePicker", "menuButton", "playReferenceButton", "noiseBox", "bandWidthBox", "fineTuneToggle", "commitButton", "masterGainSlider", "masterGainSlider value", "earBox" };
+    const juce::StringArray readingOrder { "curvePicker", "menuButton", "graph", "playReferenceButton", "noiseBox", "bandWidthBox", "fineTuneToggle", "commitButton", "masterGainSlider", "masterGainSlider value", "earBox" };
     EXPECT_EQ (visited.joinIntoString (" "), readingOrder.joinIntoString (" "));
 
     // Shift+Tab goes back the same way, from the first control round to the last.
@@ -195,4 +196,53 @@ TEST_F (Keyboard, TheLibraryListIsDrivenByTheArrowKeysAndReturn)
     press (*library, juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_TRUE (testutils::pumpMessagesUntil ([this] { return editor->getCurveLibraryWindow() == nullptr; }, 2000));
     EXPECT_EQ (document().activeCurveName, "Second");
+}
+
+TEST_F (Keyboard, TheGraphChoosesMovesAndResetsBandsAndPlaysTheBandWhileAnArrowIsHeld)
+{
+    auto& graph = widget<FrequencyGraphComponent> ("graph");
+    graph.grabKeyboardFocus();
+    ASSERT_TRUE (graph.hasKeyboardFocus (false));
+    editor->selectBand (5);
+
+    pressInEditor (juce::KeyPress (juce::KeyPress::rightKey));
+    pressInEditor (juce::KeyPress (juce::KeyPress::rightKey));
+    pressInEditor (juce::KeyPress (juce::KeyPress::leftKey));
+    EXPECT_EQ (editor->getSelectedBand(), 6);
+
+    // Held while the reference plays: the band noise, levelled with the node, as under a press.
+    click ("playReferenceButton");
+    graph.grabKeyboardFocus();
+    ASSERT_FALSE (document().statistics.bandCalibrated[6]);
+
+    for (int i = 0; i < 3; ++i)
+        pressInEditor (juce::KeyPress (juce::KeyPress::upKey));
+
+    EXPECT_EQ (requestedNoiseMode(), noiseBand);
+    EXPECT_EQ (control().noiseBand.load(), 6);
+    pressInEditor (juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_NEAR (document().workingGains[6], 1.3f, 1.0e-4f);
+
+    // Letting go ends the hold: back to the reference, the band counted as calibrated, and
+    // the whole hold one undo step.
+    editor->getPeer()->handleKeyUpOrDown (false);
+    testutils::pumpPendingMessages();
+    EXPECT_EQ (requestedNoiseMode(), noiseReference);
+    EXPECT_TRUE (document().statistics.bandCalibrated[6]);
+
+    click ("stopButton");
+    graph.grabKeyboardFocus();
+    pressInEditor (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_NEAR (document().workingGains[6], 0.0f, 1.0e-4f);
+    pressInEditor (juce::KeyPress ('y', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_NEAR (document().workingGains[6], 1.3f, 1.0e-4f);
+
+    // Down stops at the correction limit; Delete sets the band to 0 dB.
+    for (int i = 0; i < 20; ++i)
+        pressInEditor (juce::KeyPress (juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier, 0));
+
+    editor->getPeer()->handleKeyUpOrDown (false);
+    EXPECT_NEAR (document().workingGains[6], -correctionLimitDb (editor->readPreferences()), 1.0e-4f);
+    pressInEditor (juce::KeyPress (juce::KeyPress::deleteKey));
+    EXPECT_NEAR (document().workingGains[6], 0.0f, 1.0e-4f);
 }
