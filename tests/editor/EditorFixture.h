@@ -37,7 +37,9 @@ protected:
         testutils::pumpPendingMessages();
 
         // A window without a curve offers the start-up chooser, which would hold the modal
-        // focus; these tests work the window itself, as after "Cancel".
+        // focus; these tests work the window itself, as after "Cancel". The chooser waits
+        // for the window to be on screen, so it may come a timer tick later.
+        testutils::pumpMessagesUntil ([this] { return ! editor->isStartupChooserPending(); }, 2000);
         dismissAlertWindows();
     }
 

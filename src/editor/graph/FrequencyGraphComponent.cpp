@@ -406,6 +406,12 @@ void FrequencyGraphComponent::setHoveredBand (int band)
     repaint();
 }
 
+void FrequencyGraphComponent::mouseEnter (const juce::MouseEvent& e)
+{
+    // A window that opens or moves under a resting pointer gets only this, no move.
+    mouseMove (e);
+}
+
 void FrequencyGraphComponent::mouseMove (const juce::MouseEvent& e)
 {
     setHoveredBand (bandAt (e.position));

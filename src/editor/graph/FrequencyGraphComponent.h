@@ -35,6 +35,7 @@ public:
     //==============================================================================
     void paint (juce::Graphics&) override;
 
+    void mouseEnter (const juce::MouseEvent&) override;
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;

@@ -303,7 +303,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::timerCallback()
 
     smoothnessNotice.tick();
 
-    if (startupChooserPending && isShowing() && ! overlays.isSplashShowing())
+    if (startupChooserPending && isOnScreen() && ! overlays.isSplashShowing())
     {
         startupChooserPending = false;
         runStartupLogic();
@@ -519,7 +519,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::runStartupLogic()
     // A host may build the window before it puts it on screen. A dialog opened then would
     // have no window to centre on and could land over another instance's window, so it waits
     // (the timer looks again) until the window shows.
-    if (overlays.isSplashShowing() || ! isShowing())
+    if (overlays.isSplashShowing() || ! isOnScreen())
     {
         startupChooserPending = true;
         return;
@@ -529,6 +529,13 @@ void ZadaruzorOvovadidedAudioProcessorEditor::runStartupLogic()
         return;
 
     curveCommands.reopenCurveOrOfferChooser();
+}
+
+bool ZadaruzorOvovadidedAudioProcessorEditor::isOnScreen() const
+{
+    // In a window of its own (a peer) or inside a host's window that has one; whether the
+    // window manager has it minimised does not matter here.
+    return isVisible() && getPeer() != nullptr;
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::promptOpenCurve()

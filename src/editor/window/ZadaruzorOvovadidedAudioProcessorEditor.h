@@ -228,6 +228,9 @@ private:
     /** Runs the start-up chooser if it was asked for while the splash showed. */
     void splashEnded();
 
+    /** Whether the host has put the window on screen, so a dialog has a place to centre on. */
+    bool isOnScreen() const;
+
     // CurveCommands::Window
     juce::Component& getWindowComponent() override { return *this; }
 
