@@ -75,11 +75,17 @@ void CalibrationSession::startAudition (int band)
 
 void CalibrationSession::endAudition()
 {
-    if (playing != Playing::audition)
-        return;
+    // Always told to the processor: an audition must never be left on by a missed state.
+    if (playing == Playing::audition)
+        playing = Playing::nothing;
 
-    playing = Playing::nothing;
     sound.setAuditionActive (false);
+}
+
+void CalibrationSession::bandSelected (int band)
+{
+    if (playing != Playing::guided && playing != Playing::heldBand)
+        sound.setNoiseBand (clampBand (band));
 }
 
 void CalibrationSession::fineTuneModeEntered()

@@ -97,6 +97,10 @@ public:
         for the band of a guided match, which plays its trial value. */
     void curveValuesChanged();
 
+    /** The selected band changed: the band noise follows it, except in a guided match, whose
+        band is the session's. */
+    void bandSelected (int band);
+
     /** A window opened while the processor played noise: it plays the reference (nothing can
         be held or guided in a window that has just opened). */
     void takeOverPlayingReference();
