@@ -1,6 +1,6 @@
 #include "engine/BoundedXml.h"
 #include "engine/GuardedFileRead.h"
-#include "export/EQImport.h"
+#include "export/apo/EQImport.h"
 #include "export/ExportFiles.h"
 #include "storage/CurveFile.h"
 #include "storage/CurveLibrary.h"
