@@ -149,7 +149,7 @@ namespace
 constexpr const char* rememberedFolderFileName = "last_export_folder.txt";
 
 /** A kept folder is one line, far shorter than this; a larger file is not ours to read. */
-constexpr juce::int64 maximumRememberedFolderFileSize = 8192;
+constexpr int maximumRememberedFolderFileSize = 8192;
 } // namespace
 
 juce::File rememberedExportFolder (const DataRoot& root)
@@ -157,10 +157,12 @@ juce::File rememberedExportFolder (const DataRoot& root)
     const auto fallback = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
     const auto kept = root.getChild (rememberedFolderFileName);
 
-    if (! kept.existsAsFile() || kept.getSize() > maximumRememberedFolderFileSize)
+    const auto read = readTextFile (kept, maximumRememberedFolderFileSize);
+
+    if (! read.ok())
         return fallback;
 
-    const auto path = kept.loadFileAsString().trim();
+    const auto path = read.text.trim();
 
     if (path.isEmpty() || path.containsAnyOf ("\r\n") || ! juce::File::isAbsolutePath (path))
         return fallback;

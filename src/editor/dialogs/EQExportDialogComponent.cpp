@@ -5,6 +5,7 @@
 #include "editor/look/Palette.h"
 #include "export/ExportFiles.h"
 #include "export/ExportTextFormats.h"
+#include "storage/TextFileStart.h"
 
 namespace
 {
@@ -57,13 +58,20 @@ EQExportDialogComponent::EQExportDialogComponent (const DataRoot& dataRoot,
     regenerateText();
 }
 
+namespace
+{
+/** An export is a few kilobytes; the viewer shows no more than this of whatever file it is
+    given, and nothing of a named pipe or a device. */
+constexpr int kViewerReadLimit = 1024 * 1024;
+} // namespace
+
 EQExportDialogComponent::EQExportDialogComponent (const juce::File& exportFile)
     : EQExportDialogComponent (true, std::nullopt)
 {
     sourceFile = exportFile;
 
     // Shown and copied with bare line feeds, like a freshly built export text.
-    const auto content = sourceFile.existsAsFile() ? sourceFile.loadFileAsString() : juce::String();
+    const auto content = readTextFileStart (sourceFile, kViewerReadLimit);
     textView.setText (content.replace ("\r\n", "\n"), true);
 }
 
