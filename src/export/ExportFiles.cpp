@@ -1,5 +1,6 @@
 #include "export/ExportFiles.h"
 
+#include "export/ExportFormats.h"
 #include "storage/AtomicFileReplace.h"
 #include "storage/CurveFileName.h"
 #include "storage/TextFileStart.h"
@@ -35,9 +36,9 @@ juce::String nameFromConfigurationComment (const juce::String& text)
     " - ", which keeps a curve name such as "A - B" whole. */
 std::optional<ExportType> configurationTypeEnding (const juce::String& base)
 {
-    for (const auto type : { exportTypeEqualizerApo, exportTypeGraphicEq })
-        if (base.endsWith (nameSeparator + exportTypeFileLabel (type)))
-            return type;
+    for (const auto& format : exportFormats())
+        if (format.kind == ExportFormatKind::configuration && base.endsWith (nameSeparator + format.fileLabel))
+            return format.id;
 
     return std::nullopt;
 }
@@ -140,8 +141,7 @@ juce::File getExportsFolder (const DataRoot& root)
 
 juce::File exportFileFor (const DataRoot& root, const juce::String& curveName, ExportType type)
 {
-    const auto base = sanitizeCurveFileName (curveName.isEmpty() ? juce::String ("Curve") : curveName);
-    return getExportsFolder (root).getChildFile (base + nameSeparator + exportTypeFileLabel (type) + ".txt");
+    return getExportsFolder (root).getChildFile (exportFileBaseName (curveName, type) + exportFormatFor (type).extension);
 }
 
 namespace
@@ -198,7 +198,13 @@ std::vector<EQExportMenuEntry> listSavedExports (const DataRoot& root)
 
     const auto folder = getExportsFolder (root);
 
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.txt", juce::File::FollowSymlinks::no))
+    // Every extension a format writes: a saved configuration lists beside the documents.
+    juce::StringArray patterns;
+
+    for (const auto& format : exportFormats())
+        patterns.addIfNotAlreadyThere ("*" + format.extension);
+
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, patterns.joinIntoString (";"), juce::File::FollowSymlinks::no))
         if (isSavedExportFileIn (file, folder))
             entries.push_back (menuEntryForFile (file));
 

@@ -1,7 +1,7 @@
 #include "engine/BoundedXml.h"
 #include "engine/GuardedFileRead.h"
-#include "export/EQImport.h"
 #include "export/ExportFiles.h"
+#include "export/apo/EQImport.h"
 #include "storage/CurveFile.h"
 #include "storage/CurveLibrary.h"
 #include "storage/PreferenceHost.h"

@@ -4,6 +4,7 @@
 #include "editor/look/EditorFonts.h"
 #include "editor/look/Palette.h"
 #include "export/ExportFiles.h"
+#include "export/ExportFormats.h"
 #include "export/ExportTextFormats.h"
 #include "storage/TextFileStart.h"
 
@@ -87,8 +88,8 @@ void EQExportDialogComponent::setUpWidgets()
 
     typeSelector.setComponentID ("typeSelector");
 
-    for (int value = 0; value < kNumExportTypes; ++value)
-        typeSelector.addItem (exportTypeDisplayName (validExportType (value)), itemIdForType (validExportType (value)));
+    for (const auto& format : exportFormats())
+        typeSelector.addItem (format.name, itemIdForType (format.id));
 
     typeSelector.setSelectedId (itemIdForType (exportType24Band), juce::dontSendNotification);
     typeSelector.setColour (juce::ComboBox::textColourId, Palette::text);
@@ -259,7 +260,7 @@ void EQExportDialogComponent::askWhereToSave()
         return;
     }
 
-    fileChooser = std::make_unique<juce::FileChooser> ("Save EQ Export As", suggested, "*.txt");
+    fileChooser = std::make_unique<juce::FileChooser> ("Save EQ Export As", suggested, "*" + exportFormatFor (getSelectedType()).extension);
     const auto chooserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting;
     fileChooser->launchAsync (chooserFlags, [onChosen = std::move (onChosen)] (const juce::FileChooser& chooser) { onChosen (chooser.getResult()); });
 }

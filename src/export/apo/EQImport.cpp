@@ -1,12 +1,12 @@
-#include "export/EQImport.h"
+#include "export/apo/EQImport.h"
 
 #include "engine/BandInteractionSolver.h"
 #include "engine/CorrectionEqualiser.h"
 #include "engine/GuardedFileRead.h"
 #include "engine/TextDecoding.h"
-#include "export/ApoConfigParser.h"
-#include "export/EqualizerApoExport.h"
-#include "export/ExportType.h"
+#include "export/ExportFormats.h"
+#include "export/apo/ApoConfigParser.h"
+#include "export/apo/EqualizerApoExport.h"
 #include "storage/CurveFileName.h"
 
 #include <cmath>
@@ -211,13 +211,10 @@ juce::String EQImport::suggestedCurveName (const juce::File& file)
 {
     auto name = file.getFileNameWithoutExtension().trim();
 
-    for (const auto type : { exportTypeEqualizerApo, exportTypeGraphicEq })
-    {
-        const auto ending = " - " + exportTypeFileLabel (type);
-
-        if (name.endsWithIgnoreCase (ending))
-            name = name.dropLastCharacters (ending.length());
-    }
+    for (const auto& format : exportFormats())
+        for (const auto& ending : format.importNameEndings)
+            if (name.endsWithIgnoreCase (ending))
+                name = name.dropLastCharacters (ending.length());
 
     for (const auto* ending : { "ParametricEQ", "GraphicEQ", "FixedBandEQ" })
     {

@@ -1,9 +1,9 @@
-#include "export/EQImport.h"
+#include "export/apo/EQImport.h"
 
 #include "engine/CurveCases.h"
-#include "export/ApoConfigParser.h"
-#include "export/EqualizerApoExport.h"
 #include "export/PerEarCurve.h"
+#include "export/apo/ApoConfigParser.h"
+#include "export/apo/EqualizerApoExport.h"
 
 #include "storage/JucePrinting.h"
 #include "storage/TemporaryFolder.h"
