@@ -321,6 +321,14 @@ void CurveDocument::resetWorkingCurveToFlat()
     refreshChangeFlags();
 }
 
+void CurveDocument::restoreCalibration (const EditSnapshot::Calibration& kept)
+{
+    statistics = kept.curve;
+    earStatistics = kept.ears;
+    recomputeMetrics();
+    controls.documentChanged();
+}
+
 //==============================================================================
 CurveDocument::Memento CurveDocument::keep() const
 {
