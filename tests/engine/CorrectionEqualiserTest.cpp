@@ -310,6 +310,46 @@ TEST (CorrectionEqualiser, ACurveChangeGlidesOverTwentyMillisecondsThenHoldsExac
     EXPECT_NEAR (levels.back(), -raised, 0.01);
 }
 
+TEST (CorrectionEqualiser, OnlyACurveBeforeTheFirstBlockAppliesAtOnce)
+{
+    // Before the first block the filters hold nothing, so the first curve may switch in; once
+    // audio has passed through the flat chain, switching would click, so it glides.
+    for (const int flatBlocksFirst : { 0, 1, 50 })
+    {
+        CorrectionEqualiser eq;
+        eq.prepare (kRate, 64);
+        const double tone = kRate / 64.0;
+        juce::AudioBuffer<float> buffer (1, 64);
+        juce::int64 phase = 0;
+        const double inputRms = 0.25 / std::sqrt (2.0);
+
+        const auto blockDb = [&] {
+            testutils::fillSine (buffer, tone, kRate, 0.25f, phase);
+            eq.process (buffer);
+            return testutils::toDb (testutils::rms (buffer.getReadPointer (0), 64) / inputRms);
+        };
+
+        for (int block = 0; block < flatBlocksFirst; ++block)
+            EXPECT_NEAR (blockDb(), 0.0, 0.01);
+
+        // Five blocks on (a third of the glide), a switched-in curve has settled (its filters
+        // started from rest); a glide is still on its way.
+        eq.setBandGain (12, 12.0f);
+        std::vector<double> levels;
+
+        for (int block = 0; block < 100; ++block)
+            levels.push_back (blockDb());
+
+        const double raised = levels.back();
+        ASSERT_GT (raised, 9.0);
+
+        if (flatBlocksFirst == 0)
+            EXPECT_NEAR (levels[4], raised, 0.5) << "the first curve before any audio waited for a glide";
+        else
+            EXPECT_LT (levels[4], raised - 3.0) << "the first curve after " << flatBlocksFirst << " flat blocks switched in at once";
+    }
+}
+
 TEST (CorrectionEqualiser, PrepareReturnsEveryBandToZeroDb)
 {
     CorrectionEqualiser eq;
