@@ -9,8 +9,8 @@
 #include "editor/library/SavedExportsMenu.h"
 #include "editor/look/DisplayTexts.h"
 #include "engine/ZadaruzorOvovadidedAudioProcessor.h"
-#include "export/EQImport.h"
 #include "export/ExportFiles.h"
+#include "export/apo/EQImport.h"
 #include "storage/CurveFileName.h"
 #include "storage/RecentCurveList.h"
 
