@@ -373,6 +373,10 @@ void ZadaruzorOvovadidedAudioProcessorEditor::handleFineTuneSwitch (bool byUser)
 
 void ZadaruzorOvovadidedAudioProcessorEditor::applyFactoryDefaults()
 {
+    // One undo step, calibration marks included, so a reset chosen by mistake costs nothing.
+    auto before = currentSnapshot();
+    before.calibration = document.keepCalibration();
+
     transport.stopNoise();
 
     masterGain.changeFromWindow ([this] { ProcessorParameters::setWithGesture (audioProcessor, ParameterIds::masterGain, ParameterIds::kMasterGainDefault); });
@@ -386,11 +390,14 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applyFactoryDefaults()
 
     transport.resetNoiseControls();
 
-    editHistory.clear();
+    editHistory.dropPendingGesture();
     externalEditStart.reset();
     document.resetWorkingCurveToFlat();
 
     selectBand (0);
+    auto after = currentSnapshot();
+    after.calibration = document.keepCalibration();
+    editHistory.recordEdit (before, after);
     updateTransportButtons();
     resized();
     repaint();
@@ -495,6 +502,9 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applySnapshot (const EditSnapshot&
 
     selectBand (snapshot.selectedBand);
     document.takeWorkingGainsFromControls();
+
+    if (snapshot.calibration.has_value())
+        document.restoreCalibration (*snapshot.calibration);
     graph.repaint();
     header.calibrationProgress.repaint();
 
@@ -548,10 +558,24 @@ void ZadaruzorOvovadidedAudioProcessorEditor::runStartupLogic()
         return;
     }
 
+    if (preferences.settingsFileProblem().isNotEmpty())
+        showPreferenceProblem ("Preferences Not Read",
+                               preferences.settingsFileProblem()
+                                   + "\n\nThe preferences this project holds apply, and the defaults for the rest. Sonvel leaves the file as it is, so changed preferences are kept in this project only until the file can be read again.");
+
     if (document.hasActiveCurve)
         return;
 
     curveCommands.reopenCurveOrOfferChooser();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::showPreferenceProblem (const juce::String& title, const juce::String& message)
+{
+    if (preferenceProblemShown || message.isEmpty())
+        return;
+
+    preferenceProblemShown = true;
+    SonvelAlertWindow::showMessage (this, juce::MessageBoxIconType::WarningIcon, title, message);
 }
 
 bool ZadaruzorOvovadidedAudioProcessorEditor::isOnScreen() const
@@ -582,7 +606,8 @@ void ZadaruzorOvovadidedAudioProcessorEditor::promptOpenCurve()
 void ZadaruzorOvovadidedAudioProcessorEditor::applyPreferences (const Preferences& chosen)
 {
     // The tree, settings.xml, the processor's A/B bypass and its audition settings.
-    preferences.applyPreferences (chosen);
+    if (! preferences.applyPreferences (chosen))
+        showPreferenceProblem ("Preferences Not Saved", preferences.lastSaveProblem());
 
     // A lowered limit pulls the bands inside it at once. Outside fine-tune mode the band
     // parameters keep their values until the next commit, as after a window opens over a
@@ -672,14 +697,25 @@ void ZadaruzorOvovadidedAudioProcessorEditor::followRestoredState()
 
 void ZadaruzorOvovadidedAudioProcessorEditor::undoEdit()
 {
-    if (const auto snapshot = editHistory.undoEdit (currentSnapshot()))
+    if (const auto snapshot = editHistory.undoEdit (snapshotFor (editHistory.getUndoStack())))
         applySnapshot (*snapshot);
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::redoEdit()
 {
-    if (const auto snapshot = editHistory.redoEdit (currentSnapshot()))
+    if (const auto snapshot = editHistory.redoEdit (snapshotFor (editHistory.getRedoStack())))
         applySnapshot (*snapshot);
+}
+
+EditSnapshot ZadaruzorOvovadidedAudioProcessorEditor::snapshotFor (const std::vector<EditSnapshot>& stack) const
+{
+    // A step that brings calibration marks back must take today's along, for its redo.
+    auto current = currentSnapshot();
+
+    if (! stack.empty() && stack.back().calibration.has_value())
+        current.calibration = document.keepCalibration();
+
+    return current;
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::splashEnded()

@@ -282,6 +282,8 @@ private:
     /** Takes over what the previous window of this processor kept; returns its selected band. */
     int takeKeptWindowState();
     EditSnapshot currentSnapshot() const;
+    /** The current snapshot for undoing or redoing the newest step of `stack`. */
+    EditSnapshot snapshotFor (const std::vector<EditSnapshot>& stack) const;
     void applySnapshot (const EditSnapshot& snapshot);
 
     //==============================================================================
@@ -304,6 +306,11 @@ private:
     bool lastSeenFineTune = false;
     int selectedBand = 0;
     bool startupChooserPending = false;
+
+    /** Whether this window has told the user that settings.xml is kept unread or that a
+        preference could not be saved: once is enough, for a dialog that saves on every change. */
+    bool preferenceProblemShown = false;
+    void showPreferenceProblem (const juce::String& title, const juce::String& message);
     float contentScale = 1.0f;
 
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
