@@ -4,6 +4,7 @@
 #include "curve/CurveDocument.h"
 
 #include "editor/graph/GraphGeometry.h"
+#include "editor/graph/GuidedKeys.h"
 #include "editor/graph/SmoothCurvePath.h"
 #include "editor/look/DisplayTexts.h"
 #include "editor/look/EditorFonts.h"
@@ -212,6 +213,14 @@ void FrequencyGraphComponent::paint (juce::Graphics& g)
             g.drawText (region.label, GraphGeometry::regionLabelBox (region, plot), juce::Justification::centred, false);
     }
 
+    // A guided match is blind: no curve, no node, no number, only which band it is.
+    if (session.isGuided())
+    {
+        paintGuidedBand (g, plot);
+        paintAxisLabels (g, plot, range, labels);
+        return;
+    }
+
     const auto nodes = GraphGeometry::nodePositions (readNodeGains(), range, plot);
     const auto curve = makeSmoothCurvePath (std::vector<juce::Point<float>> (nodes.begin(), nodes.end()));
     const auto zeroY = GraphGeometry::zeroLineY (plot);
@@ -293,6 +302,8 @@ void FrequencyGraphComponent::paint (juce::Graphics& g)
         g.drawEllipse (node, 1.0f);
     }
 
+    paintConfidence (g, plot, range);
+
     // Last, so that the selected node's halo at either end of the plot never hides an axis label.
     paintAxisLabels (g, plot, range, labels);
 }
@@ -315,6 +326,56 @@ void FrequencyGraphComponent::paintAppliedResponse (juce::Graphics& g, const App
 
     g.setColour (colour);
     g.strokePath (line, juce::PathStrokeType (1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+void FrequencyGraphComponent::paintConfidence (juce::Graphics& g, juce::Rectangle<float> plot, float range) const
+{
+    // Each band's guided confidence as a bar through its node: the 1-sigma interval of its
+    // matches' mean.
+    const auto& guided = document.activeStatistics().guided;
+
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        const auto c = guided.confidence (band);
+
+        if (c < 0.0f)
+            continue;
+
+        const auto gain = bands.getBandGain (band);
+        const auto x = getNodePosition (band).x;
+        const auto top = GraphGeometry::gainToY (juce::jlimit (-range, range, gain + c), range, plot);
+        const auto bottom = GraphGeometry::gainToY (juce::jlimit (-range, range, gain - c), range, plot);
+        g.setColour (Palette::accentCyan.withAlpha (0.45f));
+        g.fillRect (juce::Rectangle<float> (x - 1.5f, top, 3.0f, std::max (1.0f, bottom - top)));
+        g.drawHorizontalLine (juce::roundToInt (top), x - 4.0f, x + 4.0f);
+        g.drawHorizontalLine (juce::roundToInt (bottom), x - 4.0f, x + 4.0f);
+    }
+}
+
+void FrequencyGraphComponent::paintGuidedBand (juce::Graphics& g, juce::Rectangle<float> plot) const
+{
+    const auto band = session.getGuidedBand();
+    const auto x = GraphGeometry::frequencyToX (bandCentreFrequency (band), plot);
+    const auto playing = processor.getAlternationSound();
+
+    g.setColour (Palette::accentCyan.withAlpha (playing == 2 ? 0.55f : 0.25f));
+    g.fillRect (juce::Rectangle<float> (x - 3.0f, plot.getY(), 6.0f, plot.getHeight()));
+
+    g.setColour (Palette::text.withAlpha (0.85f));
+    g.setFont (makeFont (13.0f, true));
+    const auto text = juce::String (playing == 1 ? "Reference" : (playing == 2 ? "Band " + juce::String (band + 1) : juce::String()));
+    g.drawText (text, juce::Rectangle<float> (x - 70.0f, plot.getY() + 8.0f, 140.0f, 18.0f), juce::Justification::centred, false);
+}
+
+void FrequencyGraphComponent::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (session.isGuided())
+    {
+        GuidedKeys::applyWheel (session, wheel.deltaY, e.mods.isShiftDown());
+        return;
+    }
+
+    Component::mouseWheelMove (e, wheel);
 }
 
 void FrequencyGraphComponent::paintOtherEars (juce::Graphics& g, juce::Rectangle<float> plot, float range) const
@@ -374,7 +435,11 @@ void FrequencyGraphComponent::paintAxisLabels (juce::Graphics& g, juce::Rectangl
 //==============================================================================
 juce::String FrequencyGraphComponent::nodeTooltip (int band) const
 {
-    const auto text = juce::String (roundedBandFrequency (band)) + " Hz\n" + formatGainText (bands.getBandGain (band));
+    auto text = juce::String (roundedBandFrequency (band)) + " Hz\n" + formatGainText (bands.getBandGain (band));
+    const auto confidence = document.activeStatistics().guided.confidence (band);
+
+    if (confidence >= 0.0f)
+        text << " " << guidedBandConfidenceText (confidence);
 
     if (document.workingEars.perEar && document.selectedEar != 0)
         return earName (document.selectedEar) + "\n" + text;
@@ -386,7 +451,7 @@ void FrequencyGraphComponent::updateTooltip (juce::Point<float> position)
 {
     // Read at every move, so turning tooltips off in the settings silences the graph from the
     // next movement on, the help text included.
-    if (! bands.readPreferences().prefShowNodeTooltips)
+    if (! bands.readPreferences().prefShowNodeTooltips || session.isGuided())
     {
         setTooltip ({});
         return;
@@ -433,7 +498,7 @@ void FrequencyGraphComponent::mouseDown (const juce::MouseEvent& e)
 {
     const auto band = bandAt (e.position);
 
-    if (band < 0)
+    if (band < 0 || session.isGuided())
         return;
 
     endKeyboardGesture();
@@ -533,7 +598,7 @@ void FrequencyGraphComponent::mouseDoubleClick (const juce::MouseEvent& e)
 {
     const auto band = bandAt (e.position);
 
-    if (band < 0)
+    if (band < 0 || session.isGuided())
         return;
 
     resetBandToZero (band);
@@ -558,6 +623,9 @@ void FrequencyGraphComponent::resetBandToZero (int band)
 bool FrequencyGraphComponent::keyPressed (const juce::KeyPress& key)
 {
     using juce::KeyPress;
+
+    if (GuidedKeys::apply (session, key))
+        return true;
 
     const auto mods = key.getModifiers();
 

@@ -45,6 +45,10 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
 
+    /** In a guided match the wheel moves the band being matched, 0.5 dB a notch (0.1 with
+        Shift); the keys do too (GuidedKeys). Nodes take no press then: the match is blind. */
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+
     /** The graph from the keyboard, once Tab has brought the focus to it: Left and Right
         choose the band; holding Up or Down moves it by 0.1 dB a step (1 dB with Shift) and,
         like holding its node, plays its band noise while the reference plays, one undo step
@@ -93,6 +97,8 @@ private:
     void paintAxisLabels (juce::Graphics&, juce::Rectangle<float> plot, float range, juce::Colour labels) const;
     void paintAppliedResponse (juce::Graphics&, const AppliedResponseCurve& response, juce::Rectangle<float> plot, float range, juce::Colour colour) const;
     void paintOtherEars (juce::Graphics&, juce::Rectangle<float> plot, float range) const;
+    void paintConfidence (juce::Graphics&, juce::Rectangle<float> plot, float range) const;
+    void paintGuidedBand (juce::Graphics&, juce::Rectangle<float> plot) const;
     void beginGesture (int band, bool audition);
     void endGesture();
     void endKeyboardGesture();

@@ -115,3 +115,13 @@ juce::String fineTuneHintText (bool comparisonEnabled)
     const juce::String adjust = "Play your music and drag a node to adjust its band; hold Audition to hear that band alone.";
     return comparisonEnabled ? adjust + " Space or Tab switches Flat and Current." : adjust;
 }
+
+juce::String guidedBandConfidenceText (float confidenceDb)
+{
+    return juce::String::fromUTF8 ("\xc2\xb1") + juce::String (std::max (0.0f, confidenceDb), 1) + " dB";
+}
+
+juce::String guidedConfidenceText (float overallDb)
+{
+    return "Guided Confidence: " + guidedBandConfidenceText (overallDb);
+}

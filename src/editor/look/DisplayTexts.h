@@ -40,6 +40,13 @@ juce::String curveQualityText (float curveQuality);
     earned yet. */
 juce::String calibrationConfidenceText (float calibrationConfidence, int calibratedBands);
 
+/** The guided calibration's overall figure, the RMS of the bands' confidences:
+    "Guided Confidence: ±0.9 dB". */
+juce::String guidedConfidenceText (float overallDb);
+
+/** One band's guided confidence: "±0.8 dB". */
+juce::String guidedBandConfidenceText (float confidenceDb);
+
 /** "7 / 24 Bands Calibrated", or "7 / 24 Calibrated" when space is short. */
 juce::String calibrationProgressText (int calibratedBands, bool compact);
 

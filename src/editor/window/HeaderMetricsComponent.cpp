@@ -14,6 +14,8 @@ HeaderMetricsComponent::HeaderMetricsComponent (CurveDocument& curveDocument, st
     setTooltip ("Curve Quality: how smooth and moderate the curve is (a flat curve scores 100%).\n"
                 "Calibration Confidence: how far the calibration behind the curve can be trusted, from how many bands "
                 "were calibrated, how steady the commits were and how well revisits agreed. It shows once a band is calibrated.\n"
+                "Guided Confidence (after a guided session): how far each band's value may be off, in dB, from the spread "
+                "of its blind repeats; the figure is the RMS over the bands.\n"
                 "Settings can hide both.");
 }
 
@@ -23,6 +25,13 @@ juce::StringArray HeaderMetricsComponent::getShownLines() const
         return {};
 
     document.recomputeMetrics();
+
+    // A curve with guided matches shows how far they can be trusted, in dB; one calibrated
+    // freely keeps the score it has always had.
+    const auto guided = document.activeStatistics().guided.overallConfidence();
+
+    if (guided >= 0.0f)
+        return { curveQualityText (document.getCurveQuality()), guidedConfidenceText (guided) };
 
     return { curveQualityText (document.getCurveQuality()),
              calibrationConfidenceText (document.getCalibrationConfidence(), document.statistics.getNumCalibratedBands()) };

@@ -31,6 +31,64 @@ SelectedBandInfoComponent::SelectedBandInfoComponent()
     auditionButton.addMouseListener (this, false);
 
     addChildComponent (auditionButton);
+
+    const struct
+    {
+        juce::TextButton& button;
+        const char* id;
+        const char* tip;
+    } guidedButtons[] = {
+        { preciseButton, "guidedPreciseButton", "Guided calibration, Precise: every band matched three times, blind, from random starts (about 25 minutes)." },
+        { quickButton, "guidedQuickButton", "Guided calibration, Quick: every band matched once, blind, from a random start (about 8 minutes)." },
+        { resumeButton, "guidedResumeButton", "Resume the guided session this curve was left in." },
+        { louderButton, "guidedLouderButton", "The band sounded louder than the reference: one step down." },
+        { softerButton, "guidedSofterButton", "The band sounded softer than the reference: one step up." },
+        { sameButton, "guidedSameButton", "The band sounded as loud as the reference: keep this match (Return)." },
+    };
+
+    for (const auto& b : guidedButtons)
+    {
+        b.button.setComponentID (b.id);
+        b.button.setTooltip (b.tip);
+        addChildComponent (b.button);
+    }
+
+    preciseButton.onClick = [this] { if (onGuidedStart != nullptr) onGuidedStart (true); };
+    quickButton.onClick = [this] { if (onGuidedStart != nullptr) onGuidedStart (false); };
+    resumeButton.onClick = [this] { if (onGuidedResume != nullptr) onGuidedResume(); };
+    louderButton.onClick = [this] { if (onGuidedAnswer != nullptr) onGuidedAnswer (0); };
+    softerButton.onClick = [this] { if (onGuidedAnswer != nullptr) onGuidedAnswer (1); };
+    sameButton.onClick = [this] { if (onGuidedAnswer != nullptr) onGuidedAnswer (2); };
+}
+
+void SelectedBandInfoComponent::showGuided (bool offerStart, bool canResume, bool matching, int matchesLeft)
+{
+    preciseButton.setVisible (offerStart && ! matching);
+    quickButton.setVisible (offerStart && ! matching);
+    resumeButton.setVisible (offerStart && ! matching && canResume);
+
+    for (auto* b : { &louderButton, &softerButton, &sameButton })
+        b->setVisible (matching);
+
+    if (matching != guidedMatch || matchesLeft != guidedMatchesLeft)
+    {
+        guidedMatch = matching;
+        guidedMatchesLeft = matchesLeft;
+        repaint();
+    }
+
+    resized();
+}
+
+void SelectedBandInfoComponent::setConfidence (float confidenceDb)
+{
+    const auto value = confidenceDb >= 0.0f ? confidenceDb : -1.0f;
+
+    if (std::abs (value - confidence) < 0.001f)
+        return;
+
+    confidence = value;
+    repaint();
 }
 
 void SelectedBandInfoComponent::mouseDrag (const juce::MouseEvent& e)
@@ -63,8 +121,31 @@ void SelectedBandInfoComponent::setEarName (const juce::String& name)
 void SelectedBandInfoComponent::resized()
 {
     auto area = getLocalBounds().reduced (10, 8);
-    area = area.removeFromRight (std::min (86, area.getWidth()));
-    auditionButton.setBounds (area.removeFromTop (std::min (18, area.getHeight())));
+    auto top = area.removeFromTop (std::min (18, area.getHeight()));
+    auditionButton.setBounds (top.withLeft (top.getRight() - std::min (86, top.getWidth())));
+
+    // The guided buttons, right-aligned in the top row, each 64 wide.
+    auto row = top;
+
+    for (auto* b : { &resumeButton, &quickButton, &preciseButton, &sameButton, &softerButton, &louderButton })
+    {
+        if (! b->isVisible())
+            continue;
+
+        b->setBounds (row.removeFromRight (std::min (64, row.getWidth())));
+        row.removeFromRight (std::min (4, row.getWidth()));
+    }
+}
+
+int SelectedBandInfoComponent::rightButtonsWidth() const
+{
+    int width = auditionButton.isVisible() ? 94 : 0;
+
+    for (auto* b : { &resumeButton, &quickButton, &preciseButton, &sameButton, &softerButton, &louderButton })
+        if (b->isVisible())
+            width += 68;
+
+    return width;
 }
 
 void SelectedBandInfoComponent::paint (juce::Graphics& g)
@@ -82,8 +163,7 @@ void SelectedBandInfoComponent::paint (juce::Graphics& g)
 
     auto row = content.removeFromTop (18);
 
-    if (auditionButton.isVisible())
-        row.setWidth (std::max (0, row.getWidth() - 94));
+    row.setWidth (std::max (0, row.getWidth() - rightButtonsWidth()));
 
     const auto draw = [&g] (const juce::String& text, juce::Rectangle<int> area, juce::Colour colour, float height) {
         g.setColour (colour);
@@ -94,9 +174,30 @@ void SelectedBandInfoComponent::paint (juce::Graphics& g)
     draw ("Band " + juce::String (bandIndex + 1), row.removeFromLeft (90), Palette::text, 12.0f);
     draw (juce::String (std::lround (bandFrequencyHz)) + " Hz", row.removeFromLeft (90), Palette::textDim, 11.0f);
     draw ("Gain", row.removeFromLeft (std::min (40, row.getWidth())), Palette::textDim, 10.0f);
-    draw (formatGainText (bandGainDb), row, gainTextColour (bandGainDb), 13.5f);
+
+    // A blind match shows no number.
+    if (guidedMatch)
+    {
+        draw ("hidden", row, Palette::textDim, 12.0f);
+    }
+    else
+    {
+        draw (formatGainText (bandGainDb), row.removeFromLeft (std::min (70, row.getWidth())), gainTextColour (bandGainDb), 13.5f);
+
+        if (confidence >= 0.0f)
+            draw (guidedBandConfidenceText (confidence), row, Palette::accentCyan, 11.0f);
+    }
 
     auto hintRow = content.removeFromTop (16);
+
+    if (guidedMatch)
+    {
+        draw ("Guided match: Up/Down 0.5 dB (Shift 0.1), Return confirms, Esc leaves. " + juce::String (guidedMatchesLeft) + " left",
+              hintRow,
+              Palette::textDim.withAlpha (0.9f),
+              10.0f);
+        return;
+    }
 
     if (earName.isNotEmpty())
     {

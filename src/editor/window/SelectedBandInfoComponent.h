@@ -4,8 +4,12 @@
 
 #include <functional>
 
-/** The selected band's number, centre frequency and gain, a hint line, and in fine-tune mode
-    the press-and-hold Audition button. */
+/** The selected band's number, centre frequency and gain (with its guided confidence once it
+    has one), a hint line, and in fine-tune mode the press-and-hold Audition button.
+
+    While calibrating it also offers the guided session (Precise, Quick, and Resume for a
+    session left unfinished); during a guided match it hides the gain and offers the
+    Louder / Softer / Same answer pad. */
 class SelectedBandInfoComponent : public juce::Component,
                                   public juce::SettableTooltipClient
 {
@@ -24,6 +28,21 @@ public:
     /** The ear the shown value is of ("Left Ear", "Right Ear"), or empty for both ears. */
     void setEarName (const juce::String& name);
 
+    /** The guided session's buttons: the start ones while calibrating outside a match (Resume
+        only with a session to resume), the answer pad during one. */
+    void showGuided (bool offerStart, bool canResume, bool matching, int matchesLeft);
+
+    /** The shown band's guided confidence in dB; negative for none. */
+    void setConfidence (float confidenceDb);
+
+    std::function<void (bool precise)> onGuidedStart;
+    std::function<void()> onGuidedResume;
+
+    /** 0 louder, 1 softer, 2 same. */
+    std::function<void (int answer)> onGuidedAnswer;
+
+    bool isShowingGuidedMatch() const noexcept { return guidedMatch; }
+
     int getBandIndex() const noexcept { return bandIndex; }
     double getBandFrequency() const noexcept { return bandFrequencyHz; }
     float getBandGain() const noexcept { return bandGainDb; }
@@ -35,12 +54,20 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
 
 private:
+    int rightButtonsWidth() const;
+
     int bandIndex = 0;
     double bandFrequencyHz = 20.0;
     float bandGainDb = 0.0f;
     juce::String earName;
 
     juce::TextButton auditionButton { "Audition" };
+    juce::TextButton preciseButton { "Precise" }, quickButton { "Quick" }, resumeButton { "Resume" };
+    juce::TextButton louderButton { "Louder" }, softerButton { "Softer" }, sameButton { "Same" };
+
+    bool guidedMatch = false;
+    int guidedMatchesLeft = 0;
+    float confidence = -1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SelectedBandInfoComponent)
 };

@@ -1,7 +1,9 @@
 #include "editor/window/ZadaruzorOvovadidedAudioProcessorEditor.h"
 
+#include "curve/GuidedMatching.h"
 #include "curve/SmoothnessCheck.h"
 #include "editor/dialogs/SonvelAlertWindow.h"
+#include "editor/graph/GuidedKeys.h"
 #include "editor/look/AccentLine.h"
 #include "editor/look/DisplayTexts.h"
 #include "editor/look/EditorFonts.h"
@@ -201,6 +203,15 @@ void ZadaruzorOvovadidedAudioProcessorEditor::wireCallbacks()
 
     selectedBandInfo.onAuditionStart = [this] (int band) { startAudition (band); };
     selectedBandInfo.onAuditionEnd = [this] { session.endAudition(); };
+    selectedBandInfo.onGuidedStart = [this] (bool precise) { startGuidedSession (precise); };
+    selectedBandInfo.onGuidedResume = [this] {
+        if (session.resumeGuided())
+            graph.grabKeyboardFocus();
+    };
+    selectedBandInfo.onGuidedAnswer = [this] (int answer) {
+        session.answerGuided (answer == 0 ? CalibrationSession::Answer::louder : (answer == 1 ? CalibrationSession::Answer::softer : CalibrationSession::Answer::same),
+                              GuidedKeys::stepDb);
+    };
 }
 
 //==============================================================================
@@ -242,6 +253,9 @@ void ZadaruzorOvovadidedAudioProcessorEditor::resized()
 
 bool ZadaruzorOvovadidedAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
+    if (GuidedKeys::apply (session, key))
+        return true;
+
     if (curveCommands.keyPressed (key))
         return true;
 
@@ -300,6 +314,10 @@ void ZadaruzorOvovadidedAudioProcessorEditor::timerCallback()
     const auto fineTune = isFineTuneModeOn();
 
     document.timerTick();
+
+    // The graph names the sound the alternation plays.
+    if (session.isGuided())
+        graph.repaint();
 
     smoothnessNotice.tick();
 
@@ -365,6 +383,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::handleFineTuneSwitch (bool byUser)
     if (! fineTune)
         audioProcessor.setAuditionActive (false);
 
+    updateGuidedControls();
     updateTransportButtons();
     document.recomputeMetrics();
     header.calibrationProgress.repaint();
@@ -440,9 +459,37 @@ void ZadaruzorOvovadidedAudioProcessorEditor::setMatchedBandValue (int band, flo
 
 void ZadaruzorOvovadidedAudioProcessorEditor::guidedStateChanged()
 {
+    const auto guided = session.isGuided();
+
+    if (guided)
+        selectBand (session.getGuidedBand());
+
+    // A session left or ended is kept with the curve at once, so it can be resumed from the
+    // file even if the window closes now.
+    if (wasGuided && ! guided && document.hasActiveCurve)
+        document.commitCurve();
+
+    wasGuided = guided;
+    updateGuidedControls();
     updateTransportButtons();
+    header.calibrationProgress.repaint();
     graph.repaint();
     repaint();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::updateGuidedControls()
+{
+    const auto& record = document.activeStatistics().guided;
+    selectedBandInfo.showGuided (! isFineTuneModeOn(), record.isUnfinished(), session.isGuided(), record.planLength);
+    selectedBandInfo.setConfidence (record.confidence (selectedBand));
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::startGuidedSession (bool precise)
+{
+    const auto seed = (uint32_t) juce::Random::getSystemRandom().nextInt (0x7fffffff);
+
+    if (session.startGuided (precise ? GuidedRecord::Repeats::precise : GuidedRecord::Repeats::quick, seed, GuidedMatching::allBands()))
+        graph.grabKeyboardFocus();
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::showSelectedBandInfo (int band)
@@ -450,6 +497,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::showSelectedBandInfo (int band)
     const auto b = clampBand (band);
     selectedBandInfo.setEarName (document.workingEars.perEar && document.selectedEar != 0 ? earName (document.selectedEar) : juce::String());
     selectedBandInfo.setBandInfo (b, bandCentreFrequency (b), document.shownBandValue (b));
+    updateGuidedControls();
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::earChosen()
@@ -458,6 +506,9 @@ void ZadaruzorOvovadidedAudioProcessorEditor::earChosen()
 
     if (ear == document.selectedEar)
         return;
+
+    // Each ear keeps its own guided record: a session goes on only in the ear it began in.
+    session.pauseGuided();
 
     // Choosing one ear of a linked curve separates the ears: an edit, undone like any other.
     const auto before = currentSnapshot();

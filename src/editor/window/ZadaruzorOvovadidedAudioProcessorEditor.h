@@ -261,6 +261,9 @@ private:
     GuidedRecord& guidedRecord() override { return document.activeStatistics().guided; }
     void setMatchedBandValue (int band, float gainDb) override;
     void guidedStateChanged() override;
+    void updateGuidedControls();
+    void startGuidedSession (bool precise);
+    bool wasGuided = false;
 
     //==============================================================================
     void setUpControls();

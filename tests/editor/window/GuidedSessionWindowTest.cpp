@@ -1,0 +1,125 @@
+#include "editor/EditorFixture.h"
+#include "engine/NoiseMode.h"
+#include "storage/CurveFile.h"
+
+// A guided session in the real window, from the keyboard alone: Tab to Precise, Return, then
+// for every match the arrow keys and Return, keys delivered through the window's peer.
+
+class GuidedWindow : public EditorFixture
+{
+protected:
+    void press (const juce::KeyPress& key)
+    {
+        ASSERT_NE (editor->getPeer(), nullptr);
+        editor->getPeer()->handleKeyPress (key);
+        testutils::pumpPendingMessages();
+    }
+
+    juce::Component* panelChild (const juce::String& id) { return widget<juce::Component> ("selectedBandInfo").findChildWithID (id); }
+};
+
+TEST_F (GuidedWindow, AWholePreciseSessionFromTheKeyboardMatchesEveryBandThreeTimesBlind)
+{
+    openCurve ("Guided", {});
+    auto& session = editor->getCalibrationSession();
+    auto* precise = panelChild ("guidedPreciseButton");
+    ASSERT_NE (precise, nullptr);
+    ASSERT_TRUE (precise->isShowing());
+
+    // Tab until the Precise button has the focus, then Return.
+    editor->grabKeyboardFocus();
+
+    for (int i = 0; i < 30 && juce::Component::getCurrentlyFocusedComponent() != precise; ++i)
+        press (juce::KeyPress (juce::KeyPress::tabKey));
+
+    ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), precise);
+    press (juce::KeyPress (juce::KeyPress::returnKey));
+    testutils::pumpMessagesUntil ([&] { return session.isGuided(); }, 2000);
+    ASSERT_TRUE (session.isGuided());
+
+    // A listener who hears each band as loud as the reference 2 dB above 0 on odd bands and
+    // 1.5 dB below on even ones, and gets there from the start with the arrow keys.
+    BandGains truth {};
+
+    for (int band = 0; band < kNumBands; ++band)
+        truth[(size_t) band] = band % 2 == 1 ? 2.0f : -1.5f;
+
+    int matches = 0;
+
+    while (session.isGuided() && matches < 200)
+    {
+        SCOPED_TRACE (matches);
+        const auto band = session.getGuidedBand();
+        auto& info = widget<SelectedBandInfoComponent> ("selectedBandInfo");
+        EXPECT_TRUE (info.isShowingGuidedMatch());
+        EXPECT_EQ (info.getBandIndex(), band);
+        EXPECT_EQ (harness->getControlBlock().requestedNoiseMode.load(), (int) noiseAlternate);
+        EXPECT_EQ (harness->getControlBlock().noiseBand.load(), band);
+
+        const auto offset = truth[(size_t) band] - session.getStartGain();
+        const auto coarse = (int) std::trunc (offset / 0.5f);
+
+        for (int s = 0; s < std::abs (coarse); ++s)
+            press (juce::KeyPress (coarse > 0 ? juce::KeyPress::upKey : juce::KeyPress::downKey));
+
+        const auto fine = (int) std::lround ((offset - 0.5f * (float) coarse) / 0.1f);
+
+        for (int s = 0; s < std::abs (fine); ++s)
+            press (juce::KeyPress (fine > 0 ? juce::KeyPress::upKey : juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier, 0));
+
+        EXPECT_NEAR (session.getTrialGain(), truth[(size_t) band], 0.051f);
+        EXPECT_NEAR (harness->getControlBlock().noiseBandGains[(size_t) band].load(), truth[(size_t) band], 0.051f);
+        press (juce::KeyPress (juce::KeyPress::returnKey));
+        ++matches;
+    }
+
+    EXPECT_FALSE (session.isGuided());
+    EXPECT_EQ (matches, 3 * kNumBands);
+    EXPECT_EQ (harness->getControlBlock().requestedNoiseMode.load(), (int) noiseOff);
+
+    // Every band took the mean of its matches, and the session is in the autosave file.
+    const auto stored = readCurveStats (autosaveFile ("Guided"));
+
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        EXPECT_NEAR (document().workingGains[(size_t) band], truth[(size_t) band], 0.051f) << band;
+        EXPECT_EQ (stored.guided.getNumMatches (band), 3) << band;
+        EXPECT_TRUE (document().statistics.bandCalibrated[(size_t) band]);
+    }
+
+    EXPECT_FALSE (stored.guided.isUnfinished());
+    EXPECT_GE (stored.guided.overallConfidence(), 0.0f);
+    EXPECT_TRUE (widget<HeaderMetricsComponent> ("headerMetrics").getShownLines()[1].startsWith ("Guided Confidence: "));
+}
+
+TEST_F (GuidedWindow, EscapeLeavesTheSessionAndResumeCarriesOnFromTheFile)
+{
+    openCurve ("Paused", {});
+    auto& session = editor->getCalibrationSession();
+    auto* quick = dynamic_cast<juce::Button*> (panelChild ("guidedQuickButton"));
+    ASSERT_NE (quick, nullptr);
+    quick->triggerClick();
+    testutils::pumpMessagesUntil ([&] { return session.isGuided(); }, 2000);
+    ASSERT_TRUE (session.isGuided());
+
+    press (juce::KeyPress (juce::KeyPress::returnKey));
+    press (juce::KeyPress (juce::KeyPress::returnKey));
+    const auto next = session.getGuidedBand();
+    press (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_FALSE (session.isGuided());
+
+    // Left: the plan is in the autosave file, and a new window over it can resume.
+    const auto stored = readCurveStats (autosaveFile ("Paused"));
+    EXPECT_EQ (stored.guided.planLength, kNumBands - 2);
+    EXPECT_EQ (stored.guided.nextBand(), next);
+
+    auto* resume = dynamic_cast<juce::Button*> (panelChild ("guidedResumeButton"));
+    ASSERT_NE (resume, nullptr);
+    EXPECT_TRUE (resume->isVisible());
+    closeEditor();
+    openEditor();
+    openCurve ("Paused", {});
+    editor->getDocument().statistics.applyRecord (stored);
+    ASSERT_TRUE (editor->getCalibrationSession().resumeGuided());
+    EXPECT_EQ (editor->getCalibrationSession().getGuidedBand(), next);
+}
