@@ -1,3 +1,4 @@
+#include "support/UnusualFiles.h"
 #include "engine/BoundedXml.h"
 #include "engine/GuardedFileRead.h"
 #include "export/ExportFiles.h"
@@ -20,63 +21,18 @@
 
 namespace
 {
-/** What can stand where the program expects one of its own files. */
-enum class Intruder
-{
-    namedPipe,
-    deviceLink,
-    folder,
-    emptyFile,
-    hugeFile
-};
+using testutils::allIntruders;
+using testutils::Intruder;
 
 const char* nameOf (Intruder intruder)
 {
-    switch (intruder)
-    {
-        case Intruder::namedPipe:
-            return "a named pipe";
-        case Intruder::deviceLink:
-            return "a link to /dev/zero";
-        case Intruder::folder:
-            return "a folder";
-        case Intruder::emptyFile:
-            return "an empty file";
-        case Intruder::hugeFile:
-            return "a 200 MB file";
-    }
-    return "";
+    return testutils::intruderName (intruder);
 }
 
-/** Puts the intruder at `file`'s path. The large file is sparse, so it costs no disk. */
 void plant (Intruder intruder, const juce::File& file)
 {
-    file.getParentDirectory().createDirectory();
-    file.deleteRecursively();
-    const auto* path = file.getFullPathName().toRawUTF8();
-
-    switch (intruder)
-    {
-        case Intruder::namedPipe:
-            ASSERT_EQ (mkfifo (path, 0644), 0);
-            break;
-        case Intruder::deviceLink:
-            ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (file, true));
-            break;
-        case Intruder::folder:
-            ASSERT_TRUE (file.createDirectory());
-            break;
-        case Intruder::emptyFile:
-            writeBytes (file, "");
-            break;
-        case Intruder::hugeFile:
-            writeBytes (file, "");
-            ASSERT_EQ (truncate (path, 200 * 1024 * 1024), 0);
-            break;
-    }
+    testutils::plantIntruder (intruder, file);
 }
-
-constexpr Intruder allIntruders[] { Intruder::namedPipe, Intruder::deviceLink, Intruder::folder, Intruder::emptyFile, Intruder::hugeFile };
 
 /** Preferences on a bare tree, without a processor. */
 struct TreeHost final : PreferenceHost
@@ -169,10 +125,7 @@ TEST (UnusualFiles, NoReaderHangsOrReadsWithoutBound)
             reader.read (root, file, intruder);
 
             // Nothing a reader meets is changed or removed by reading it.
-            if (intruder == Intruder::folder)
-                EXPECT_TRUE (file.isDirectory());
-            else
-                EXPECT_TRUE (file.exists() || file.isSymbolicLink());
+            EXPECT_TRUE (testutils::intruderIsIntact (intruder, file));
         }
     }
 }
