@@ -273,6 +273,8 @@ private:
     /** Takes over what the previous window of this processor kept; returns its selected band. */
     int takeKeptWindowState();
     EditSnapshot currentSnapshot() const;
+    /** The current snapshot for undoing or redoing the newest step of `stack`. */
+    EditSnapshot snapshotFor (const std::vector<EditSnapshot>& stack) const;
     void applySnapshot (const EditSnapshot& snapshot);
 
     //==============================================================================
