@@ -502,6 +502,32 @@ TEST_F (CurveCommandsTest, ACurveFileReplacedByAFolderSaysSoAtStartUp)
     EXPECT_TRUE (curveFile ("Bass").isDirectory());
 }
 
+TEST_F (CurveCommandsTest, SettingsThatCannotBeReadAreReportedOnceAndKept)
+{
+    const auto settings = root.getChild ("Sonvel/settings.xml");
+    testutils::plantIntruder (testutils::Intruder::namedPipe, settings);
+
+    reopenEditor();
+
+    ASSERT_NE (commands().getCurveDialog(), nullptr);
+    press (commands().getCurveDialog(), "Cancel");
+    ASSERT_NE (frontAlertWindow(), nullptr);
+    EXPECT_TRUE (titleAndMessage (frontAlertWindow()).startsWith ("Preferences Not Read. The preferences file could not be read, because it is a named pipe, not a file"))
+        << titleAndMessage (frontAlertWindow());
+    dismissAlertWindows();
+
+    // Every change in the Settings window saves; none of them writes over the file or says so again.
+    auto chosen = editor->readPreferences();
+    chosen.prefHighContrast = ! chosen.prefHighContrast;
+    editor->applyPreferences (chosen);
+    editor->applyPreferences (chosen);
+    testutils::pumpPendingMessages();
+
+    EXPECT_EQ (frontAlertWindow(), nullptr);
+    EXPECT_EQ (editor->readPreferences().prefHighContrast, chosen.prefHighContrast);
+    EXPECT_TRUE (testutils::intruderIsIntact (testutils::Intruder::namedPipe, settings));
+}
+
 //==============================================================================
 TEST_F (CurveCommandsTest, SaveAsOffersTheNextFreeNameAndLeavesTheFirstAlone)
 {
@@ -828,7 +854,8 @@ TEST_F (CurveCommandsTest, ResetAsksThenFlattensTheControlsAndKeepsTheCurveAndIt
     auto* dialog = commands().getResetDialog();
     EXPECT_EQ (titleAndMessage (dialog),
                "Reset Plugin. Reset all controls to factory defaults?\n\n"
-               "This will reset all 24 band sliders and settings. Saved curves are not deleted.");
+               "This sets all 24 bands to 0 dB, clears their calibration marks, and puts the master gain, the noise and "
+               "fine-tune mode back to their defaults. Saved curves and settings are not changed; Undo brings the curve back.");
     press (dialog, "Cancel");
     EXPECT_FLOAT_EQ (band (2), 5.0f);
 
@@ -838,7 +865,7 @@ TEST_F (CurveCommandsTest, ResetAsksThenFlattensTheControlsAndKeepsTheCurveAndIt
     EXPECT_EQ (commands().getResetDialog(), nullptr);
     EXPECT_FLOAT_EQ (band (2), 0.0f);
     EXPECT_EQ (document().activeCurveName, "Bass");
-    EXPECT_FALSE (editor->getEditHistory().canUndo());
+    EXPECT_EQ (editor->getEditHistory().getUndoStack().size(), 2u) << "the edit, then the reset as one step";
     EXPECT_FALSE (editor->getEditHistory().canRedo());
     EXPECT_EQ (readBytes (curveFile ("Bass")), bytes);
 }
