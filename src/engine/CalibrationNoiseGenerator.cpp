@@ -36,7 +36,7 @@ void CalibrationNoiseGenerator::setBand (int newBand) noexcept
     rebuildBandPass();
 }
 
-void CalibrationNoiseGenerator::setWidth (int newWidth) noexcept
+void CalibrationNoiseGenerator::setWidth (BandNoiseWidth newWidth) noexcept
 {
     if (newWidth == width)
         return;
@@ -45,7 +45,7 @@ void CalibrationNoiseGenerator::setWidth (int newWidth) noexcept
     rebuildBandPass();
 }
 
-void CalibrationNoiseGenerator::setColour (int newColour) noexcept
+void CalibrationNoiseGenerator::setColour (NoiseColour newColour) noexcept
 {
     if (newColour == colour)
         return;
@@ -54,7 +54,7 @@ void CalibrationNoiseGenerator::setColour (int newColour) noexcept
     referenceNeedsLevel = true;
     bandNeedsLevel = true;
 
-    if (colour == 0)
+    if (colour == NoiseColour::pink)
         pink.fill (0.0);
 }
 
@@ -76,7 +76,7 @@ void CalibrationNoiseGenerator::rebuildBandPass() noexcept
 
 double CalibrationNoiseGenerator::getExpectedBandMeanSquare() noexcept
 {
-    const size_t key = (size_t) ((clampBand (band) * 3 + clampWidthIndex (width)) * 2 + (colour == 0 ? 0 : 1));
+    const size_t key = (size_t) ((clampBand (band) * kNumBandNoiseWidths + bandNoiseWidthIndex (width)) * 2 + (colour == NoiseColour::pink ? 0 : 1));
     auto& cached = bandMeanSquares[key];
 
     if (std::isnan (cached))
@@ -87,12 +87,12 @@ double CalibrationNoiseGenerator::getExpectedBandMeanSquare() noexcept
 
 void CalibrationNoiseGenerator::levelForMode() noexcept
 {
-    if (mode == noiseReference && referenceNeedsLevel)
+    if (mode == NoiseMode::reference && referenceNeedsLevel)
     {
-        referenceLeveller.setMeanSquare (colour == 0 ? NoisePower::pinkMeanSquare() : NoisePower::whiteMeanSquare());
+        referenceLeveller.setMeanSquare (colour == NoiseColour::pink ? NoisePower::pinkMeanSquare() : NoisePower::whiteMeanSquare());
         referenceNeedsLevel = false;
     }
-    else if (mode == noiseBand && bandNeedsLevel)
+    else if (mode == NoiseMode::band && bandNeedsLevel)
     {
         bandLeveller.setMeanSquare (getExpectedBandMeanSquare());
         bandNeedsLevel = false;
@@ -131,7 +131,7 @@ void CalibrationNoiseGenerator::process (juce::AudioBuffer<float>& buffer) noexc
     levelForMode();
     float* out = buffer.getWritePointer (0);
 
-    if (mode == noiseOff)
+    if (mode == NoiseMode::off)
     {
         juce::FloatVectorOperations::clear (out, numSamples);
     }
@@ -140,19 +140,19 @@ void CalibrationNoiseGenerator::process (juce::AudioBuffer<float>& buffer) noexc
         for (int i = 0; i < numSamples; ++i)
         {
             const float w = nextWhite();
-            out[i] = colour == 0 ? nextPink (w) : w;
+            out[i] = colour == NoiseColour::pink ? nextPink (w) : w;
         }
 
-        if (mode == noiseBand)
+        if (mode == NoiseMode::band)
             bandPass.process (out, numSamples);
     }
 
     const float currentLevel = level.load (std::memory_order_relaxed);
     float scale = currentLevel;
 
-    if (mode == noiseReference)
+    if (mode == NoiseMode::reference)
         scale = referenceLeveller.getGain() * currentLevel;
-    else if (mode == noiseBand)
+    else if (mode == NoiseMode::band)
         scale = bandLeveller.getGain() * bandFactors[(size_t) band] * currentLevel;
 
     juce::FloatVectorOperations::multiply (out, scale, numSamples);

@@ -37,10 +37,10 @@ public:
 
     /** Clamped to 0..1; a non-finite level counts as 1. */
     void setLevel (float newLevel) noexcept;
-    void setMode (int newMode) noexcept { mode = newMode; }
+    void setMode (NoiseMode newMode) noexcept { mode = newMode; }
     void setBand (int newBand) noexcept;
-    void setWidth (int newWidth) noexcept;
-    void setColour (int newColour) noexcept;
+    void setWidth (BandNoiseWidth newWidth) noexcept;
+    void setColour (NoiseColour newColour) noexcept;
 
     /** Each gain clamped to -12..+12 dB (non-finite counts as 0 dB). */
     void setBandGains (const BandGains& gains) noexcept;
@@ -52,10 +52,10 @@ public:
     void setSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
 
     float getLevel() const noexcept { return level.load (std::memory_order_relaxed); }
-    int getMode() const noexcept { return mode; }
+    NoiseMode getMode() const noexcept { return mode; }
     int getBand() const noexcept { return band; }
-    int getWidth() const noexcept { return width; }
-    int getColour() const noexcept { return colour; }
+    BandNoiseWidth getWidth() const noexcept { return width; }
+    NoiseColour getColour() const noexcept { return colour; }
     float getBandGain (int b) const noexcept { return bandGains[(size_t) clampBand (b)]; }
     const std::array<double, 7>& getPinkState() const noexcept { return pink; }
     const NoiseLeveller& getReferenceLeveller() const noexcept { return referenceLeveller; }
@@ -74,11 +74,11 @@ private:
     float nextPink (float white) noexcept;
 
     double sampleRate = 44100.0;
-    int mode = noiseOff;
+    NoiseMode mode = NoiseMode::off;
     std::atomic<float> level { 1.0f };
     int band = 0;
-    int width = 0;
-    int colour = 0;
+    BandNoiseWidth width = BandNoiseWidth::calibration;
+    NoiseColour colour = NoiseColour::pink;
     BandGains bandGains {};
     BandGains bandFactors {};
     juce::Random random;
@@ -92,7 +92,7 @@ private:
     bool bandNeedsLevel = true;
 
     // Expected raw band mean squares by band, width and colour; NaN until first needed.
-    std::array<double, kNumBands * 3 * 2> bandMeanSquares {};
+    std::array<double, kNumBands * kNumBandNoiseWidths * 2> bandMeanSquares {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CalibrationNoiseGenerator)
 };

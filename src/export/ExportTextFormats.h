@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/NoiseMode.h"
 #include "export/EqualizerApoExport.h"
 #include "export/ExportCurvePreparation.h"
 #include "export/ExportType.h"
@@ -9,9 +10,8 @@
 /** The export texts a user copies by hand into another equaliser. Every text uses bare line
     feeds; the file writer converts them to CR LF, while the clipboard gets them as they are.
 
-    `bandNoiseWidth` is the band-noise width index the editor's selector shows (0 "Calibration
-    (Q=1.2)", 1 "Octave", 2 "1/3 Octave", that is its selected id - 1): the exact export prints
-    the Q the user calibrated with, since that is the bandwidth each band was judged at. */
+    `bandNoiseWidth` is the width the band noise plays at: the exact export prints the Q the
+    user calibrated with, since that is the bandwidth each band was judged at. */
 
 /** The whole document: a header naming the type and the two export preferences, then the
     body for `type` (a value outside 0..5 gives the 24-band body). An empty name prints as
@@ -23,7 +23,7 @@ juce::String buildExportDocument (const juce::String& curveName,
                                   const BandGains& gains,
                                   ExportType type,
                                   const ExportPreferences& preferences,
-                                  int bandNoiseWidth,
+                                  BandNoiseWidth bandNoiseWidth,
                                   int configurationRate = kDefaultConfigurationRate);
 
 /** The document for a curve that may hold a set of values for each ear. A linked curve gives
@@ -35,7 +35,7 @@ juce::String buildExportDocumentForEars (const juce::String& curveName,
                                          const EarGains& gains,
                                          ExportType type,
                                          const ExportPreferences& preferences,
-                                         int bandNoiseWidth,
+                                         BandNoiseWidth bandNoiseWidth,
                                          int configurationRate = kDefaultConfigurationRate);
 
 /** buildExportDocumentForEars as an overload of buildExportDocument (see IfEarGains). */
@@ -44,7 +44,7 @@ juce::String buildExportDocument (const juce::String& curveName,
                                   const Ears& gains,
                                   ExportType type,
                                   const ExportPreferences& preferences,
-                                  int bandNoiseWidth,
+                                  BandNoiseWidth bandNoiseWidth,
                                   int configurationRate = kDefaultConfigurationRate)
 {
     return buildExportDocumentForEars (curveName, gains, type, preferences, bandNoiseWidth, configurationRate);
@@ -52,7 +52,7 @@ juce::String buildExportDocument (const juce::String& curveName,
 
 /** The body writers. Each prepares its own copy of the curve; `source.curveName` is printed
     as given. */
-juce::String write24BandExport (const ExportSource& source, const ExportPreferences& preferences, int bandNoiseWidth);
+juce::String write24BandExport (const ExportSource& source, const ExportPreferences& preferences, BandNoiseWidth bandNoiseWidth);
 juce::String write10BandExport (const ExportSource& source, const ExportPreferences& preferences);
 juce::String write5BandExport (const ExportSource& source, const ExportPreferences& preferences);
 juce::String writeParametricExport (const ExportSource& source, const ExportPreferences& preferences);
