@@ -1,5 +1,6 @@
 #include "engine/BoundedXml.h"
 
+#include "engine/GuardedFileRead.h"
 #include "engine/TextDecoding.h"
 
 #include <algorithm>
@@ -464,18 +465,12 @@ std::unique_ptr<juce::XmlElement> parseBoundedXml (const juce::String& text, con
     return parseWellFormedXml (wellFormedUtf8Text (text.toRawUTF8(), text.getNumBytesAsUTF8()), limits);
 }
 
-std::unique_ptr<juce::XmlElement> parseBoundedXmlFile (const juce::File& file, const XmlLimits& limits)
+std::unique_ptr<juce::XmlElement> parseBoundedXmlBytes (const void* bytes, size_t size, const XmlLimits& limits)
 {
-    if (! file.existsAsFile() || file.getSize() > limits.maxBytes)
+    if (bytes == nullptr || (juce::int64) size > limits.maxBytes)
         return {};
 
-    juce::MemoryBlock bytes;
-
-    if (! file.loadFileAsData (bytes))
-        return {};
-
-    const auto* data = static_cast<const unsigned char*> (bytes.getData());
-    const auto size = bytes.getSize();
+    const auto* data = static_cast<const unsigned char*> (bytes);
 
     // UTF-16 with its byte-order mark is converted by the framework; anything else is read as
     // UTF-8 (after its own mark, if any).
@@ -484,6 +479,16 @@ std::unique_ptr<juce::XmlElement> parseBoundedXmlFile (const juce::File& file, c
 
     const size_t skip = (size >= 3 && data[0] == 0xef && data[1] == 0xbb && data[2] == 0xbf) ? 3 : 0;
     return parseWellFormedXml (wellFormedUtf8Text (reinterpret_cast<const char*> (data) + skip, size - skip), limits);
+}
+
+std::unique_ptr<juce::XmlElement> parseBoundedXmlFile (const juce::File& file, const XmlLimits& limits)
+{
+    const auto read = readGuardedFile (file, (size_t) std::max ((juce::int64) 0, limits.maxBytes));
+
+    if (! read.ok())
+        return {};
+
+    return parseBoundedXmlBytes (read.bytes.getData(), read.bytes.getSize(), limits);
 }
 
 std::unique_ptr<juce::XmlElement> boundedXmlFromBinary (const void* data, int sizeInBytes, const XmlLimits& limits)

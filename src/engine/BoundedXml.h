@@ -30,7 +30,11 @@ bool isXmlWithinLimits (const juce::String& text, const XmlLimits& limits = {});
 /** The parsed document, or nothing when the text is refused or does not parse. */
 std::unique_ptr<juce::XmlElement> parseBoundedXml (const juce::String& text, const XmlLimits& limits = {});
 
-/** The same for a file; a file larger than the limit is refused before it is read. */
+/** The same for the bytes of a document (UTF-8, or UTF-16 or UTF-8 with a byte-order mark). */
+std::unique_ptr<juce::XmlElement> parseBoundedXmlBytes (const void* bytes, size_t size, const XmlLimits& limits = {});
+
+/** The same for a file, read through `readGuardedFile`: a named pipe, a device, a folder or a
+    file larger than the limit gives nothing, without waiting and without reading past it. */
 std::unique_ptr<juce::XmlElement> parseBoundedXmlFile (const juce::File& file, const XmlLimits& limits = {});
 
 /** The counterpart of `juce::AudioProcessor::getXmlFromBinary` (the framework's state-chunk

@@ -99,4 +99,21 @@ double bandMeanSquare (const FilterDesign::BandPassSections& bandPass, NoiseColo
 
     return kWhiteMeanSquare * (sum * step / 3.0) / pi;
 }
+
+double pinkPowerGain (double w) noexcept
+{
+    return std::norm (pinkResponse (std::polar (1.0, -w)));
+}
+
+double bandPassPowerGain (const FilterDesign::BandPassSections& bandPass, double w) noexcept
+{
+    const auto z1 = std::polar (1.0, -w);
+    const auto z2 = z1 * z1;
+    double power = 1.0;
+
+    for (const auto& c : bandPass)
+        power *= std::norm ((c.b0 + c.b1 * z1 + c.b2 * z2) / (1.0 + c.a1 * z1 + c.a2 * z2));
+
+    return power;
+}
 } // namespace NoisePower

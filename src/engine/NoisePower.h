@@ -19,4 +19,10 @@ double pinkMeanSquare() noexcept;
 
 /** White or pink noise through the cascade of band-pass sections. */
 double bandMeanSquare (const FilterDesign::BandPassSections& bandPass, NoiseColour colour) noexcept;
+
+/** |P|^2 of the pink filter at the angular frequency w (radians per sample). */
+double pinkPowerGain (double w) noexcept;
+
+/** |H|^2 of the band-pass sections at the angular frequency w (radians per sample). */
+double bandPassPowerGain (const FilterDesign::BandPassSections& bandPass, double w) noexcept;
 } // namespace NoisePower

@@ -1,5 +1,6 @@
 #include "export/ExportFiles.h"
 
+#include "export/ExportFormats.h"
 #include "storage/AtomicFileReplace.h"
 #include "storage/CurveFileName.h"
 #include "storage/TextFileStart.h"
@@ -35,9 +36,9 @@ juce::String nameFromConfigurationComment (const juce::String& text)
     " - ", which keeps a curve name such as "A - B" whole. */
 std::optional<ExportType> configurationTypeEnding (const juce::String& base)
 {
-    for (const auto type : { exportTypeEqualizerApo, exportTypeGraphicEq })
-        if (base.endsWith (nameSeparator + exportTypeFileLabel (type)))
-            return type;
+    for (const auto& format : exportFormats())
+        if (format.kind == ExportFormatKind::configuration && base.endsWith (nameSeparator + format.fileLabel))
+            return format.id;
 
     return std::nullopt;
 }
@@ -140,8 +141,7 @@ juce::File getExportsFolder (const DataRoot& root)
 
 juce::File exportFileFor (const DataRoot& root, const juce::String& curveName, ExportType type)
 {
-    const auto base = sanitizeCurveFileName (curveName.isEmpty() ? juce::String ("Curve") : curveName);
-    return getExportsFolder (root).getChildFile (base + nameSeparator + exportTypeFileLabel (type) + ".txt");
+    return getExportsFolder (root).getChildFile (exportFileBaseName (curveName, type) + exportFormatFor (type).extension);
 }
 
 namespace
@@ -149,7 +149,7 @@ namespace
 constexpr const char* rememberedFolderFileName = "last_export_folder.txt";
 
 /** A kept folder is one line, far shorter than this; a larger file is not ours to read. */
-constexpr juce::int64 maximumRememberedFolderFileSize = 8192;
+constexpr int maximumRememberedFolderFileSize = 8192;
 } // namespace
 
 juce::File rememberedExportFolder (const DataRoot& root)
@@ -157,10 +157,12 @@ juce::File rememberedExportFolder (const DataRoot& root)
     const auto fallback = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
     const auto kept = root.getChild (rememberedFolderFileName);
 
-    if (! kept.existsAsFile() || kept.getSize() > maximumRememberedFolderFileSize)
+    const auto read = readTextFile (kept, maximumRememberedFolderFileSize);
+
+    if (! read.ok())
         return fallback;
 
-    const auto path = kept.loadFileAsString().trim();
+    const auto path = read.text.trim();
 
     if (path.isEmpty() || path.containsAnyOf ("\r\n") || ! juce::File::isAbsolutePath (path))
         return fallback;
@@ -196,7 +198,13 @@ std::vector<EQExportMenuEntry> listSavedExports (const DataRoot& root)
 
     const auto folder = getExportsFolder (root);
 
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.txt", juce::File::FollowSymlinks::no))
+    // Every extension a format writes: a saved configuration lists beside the documents.
+    juce::StringArray patterns;
+
+    for (const auto& format : exportFormats())
+        patterns.addIfNotAlreadyThere ("*" + format.extension);
+
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, patterns.joinIntoString (";"), juce::File::FollowSymlinks::no))
         if (isSavedExportFileIn (file, folder))
             entries.push_back (menuEntryForFile (file));
 

@@ -42,7 +42,8 @@ bool writeExportFile (const juce::File& file, const juce::String& text);
     the list reads every entry's first lines on the message thread. */
 bool isSavedExportFileIn (const juce::File& file, const juce::File& folder);
 
-/** The saved exports directly inside the Exports folder ("*.txt", no subfolders) that
+/** The saved exports directly inside the Exports folder (files with any format's extension,
+    no subfolders) that
     `isSavedExportFileIn` accepts, in the order the directory listing returns them; a vector
     index is the entry's identity in the main menu. */
 std::vector<EQExportMenuEntry> listSavedExports (const DataRoot& root);

@@ -1,24 +1,20 @@
 #pragma once
 
 #include "engine/NoiseMode.h"
-#include "export/EqualizerApoExport.h"
 #include "export/ExportCurvePreparation.h"
 #include "export/ExportType.h"
+#include "export/apo/EqualizerApoExport.h"
 
 #include <juce_core/juce_core.h>
 
-/** The export texts a user copies by hand into another equaliser. Every text uses bare line
-    feeds; the file writer converts them to CR LF, while the clipboard gets them as they are.
+/** The export text of any format (see ExportFormats) as the window shows it and the clipboard
+    takes it, with bare line feeds; the file writer converts them to CR LF.
 
     `bandNoiseWidth` is the width the band noise plays at: the exact export prints the Q the
-    user calibrated with, since that is the bandwidth each band was judged at. */
-
-/** The whole document: a header naming the type and the two export preferences, then the
-    body for `type` (a value outside 0..5 gives the 24-band body). An empty name prints as
-    "Curve". The Equalizer APO and GraphicEQ types are the configuration texts of
-    EqualizerApoExport alone, made from the unsmoothed gains for `configurationRate` (see
-    kConfigurationRates); they ignore the preferences and the width, and the other types
-    ignore the rate. */
+    user calibrated with, since that is the bandwidth each band was judged at. The
+    configuration formats are made from the unsmoothed gains for `configurationRate` (see
+    kConfigurationRates); they ignore the preferences and the width, and the hand-copy
+    documents ignore the rate. A type that is no format's id gives the exact 24-band export. */
 juce::String buildExportDocument (const juce::String& curveName,
                                   const BandGains& gains,
                                   ExportType type,
@@ -26,11 +22,9 @@ juce::String buildExportDocument (const juce::String& curveName,
                                   BandNoiseWidth bandNoiseWidth,
                                   int configurationRate = kDefaultConfigurationRate);
 
-/** The document for a curve that may hold a set of values for each ear. A linked curve gives
-    the document above, byte for byte. For a per-ear curve the configuration types are
-    writeEqualizerApoExportForEars and writeGraphicEqExportForEars; the other types print the
-    header (with one more instruction line) and then the body twice, each prepared from one
-    ear's values, under a "LEFT EAR" and a "RIGHT EAR" heading. */
+/** The text for a curve that may hold a set of values for each ear. A linked curve gives the
+    text above, byte for byte. A format that writes one file per ear shows them one after the
+    other, each under a comment line naming its file. */
 juce::String buildExportDocumentForEars (const juce::String& curveName,
                                          const EarGains& gains,
                                          ExportType type,
@@ -49,10 +43,3 @@ juce::String buildExportDocument (const juce::String& curveName,
 {
     return buildExportDocumentForEars (curveName, gains, type, preferences, bandNoiseWidth, configurationRate);
 }
-
-/** The body writers. Each prepares its own copy of the curve; `source.curveName` is printed
-    as given. */
-juce::String write24BandExport (const ExportSource& source, const ExportPreferences& preferences, BandNoiseWidth bandNoiseWidth);
-juce::String write10BandExport (const ExportSource& source, const ExportPreferences& preferences);
-juce::String write5BandExport (const ExportSource& source, const ExportPreferences& preferences);
-juce::String writeParametricExport (const ExportSource& source, const ExportPreferences& preferences);

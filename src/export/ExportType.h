@@ -2,8 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
-/** The kinds of export text. The values are what the export window's type selector and
-    saved menus store, so they never change meaning; new kinds are added at the end. */
+/** The id of an export format (see ExportFormats, which holds everything else about each).
+    The values are what the export window's type selector and saved menus store, so they never
+    change meaning; a new format takes the next free value, named in its own header. */
 enum ExportType : int
 {
     exportType24Band = 0,
@@ -14,22 +15,19 @@ enum ExportType : int
     exportTypeGraphicEq = 5
 };
 
-constexpr int kNumExportTypes = 6;
-
-/** Any value outside 0..5 (a stale or damaged stored choice) means the exact 24-band export,
-    so a bad value still produces a complete, truthful text rather than nothing. */
+/** Any value that is no format's id (a stale or damaged stored choice) means the exact 24-band
+    export, so a bad value still produces a complete, truthful text rather than nothing. */
 ExportType validExportType (int value) noexcept;
 
-/** "24-Band", "10 Band", "5 Band", "Parametric", "Equalizer APO / EasyEffects" or
-    "GraphicEQ (Equalizer APO, Wavelet)": shown in the export window's selector, printed in
-    the hand-copy documents' header and listed in the saved-exports menu. */
+/** The format's name: shown in the export window's selector, printed in the hand-copy
+    documents' header and listed in the saved-exports menu. */
 juce::String exportTypeDisplayName (ExportType type);
 
 /** The type as it appears at the end of an export file's name: the display name, except that
-    the one slash ("Equalizer APO / EasyEffects") becomes a comma, since no file system takes a
+    a slash ("Equalizer APO / EasyEffects") becomes a comma, since no file system takes a
     slash in a name. Changing one renames every future export file of that type. */
 juce::String exportTypeFileLabel (ExportType type);
 
 /** True for the types whose text is a configuration an equaliser reads as it is (no document
-    header, no smoothing): Equalizer APO and GraphicEQ. */
+    header, no smoothing). */
 bool isEqualizerConfigurationType (ExportType type) noexcept;

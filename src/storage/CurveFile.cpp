@@ -126,11 +126,11 @@ struct CurveLine
     juce::String value;
 };
 
-/** The key=value lines of a file in file order, comments and lines without "=" left out. */
-std::vector<CurveLine> scanCurveLines (const juce::File& file)
+/** The key=value lines of a text in text order, comments and lines without "=" left out. */
+std::vector<CurveLine> scanCurveText (const juce::String& text)
 {
     juce::StringArray lines;
-    lines.addLines (readTextFileStart (file, kTextFileReadLimit));
+    lines.addLines (text);
 
     std::vector<CurveLine> result;
 
@@ -151,6 +151,23 @@ std::vector<CurveLine> scanCurveLines (const juce::File& file)
     }
 
     return result;
+}
+
+/** The lines of a curve file, or nothing when it cannot be read at all: a named pipe, a
+    device, a folder, a file far larger than any curve, or one the system refuses. */
+std::optional<std::vector<CurveLine>> scanCurveLines (const juce::File& file)
+{
+    const auto read = readTextFile (file, kTextFileReadLimit);
+
+    if (! read.ok())
+        return std::nullopt;
+
+    return scanCurveText (read.text);
+}
+
+bool isCurveValueKey (const juce::String& key)
+{
+    return key == "name" || key == "mastergain" || key == "gains" || key == "leftgains" || key == "rightgains";
 }
 
 /** A non-finite number ("nan", "inf", or one too large for a float) must never reach the
@@ -282,7 +299,9 @@ bool readCurveValues (const juce::File& file, juce::String& name, BandGains& gai
 
 bool readCurveEars (const juce::File& file, juce::String& name, EarGains& ears, float& masterGain)
 {
-    if (! file.existsAsFile())
+    const auto lines = scanCurveLines (file);
+
+    if (! lines.has_value())
         return false;
 
     juce::String readName;
@@ -290,7 +309,7 @@ bool readCurveEars (const juce::File& file, juce::String& name, EarGains& ears, 
     std::optional<BandGains> left, right;
     float readMasterGain = ParameterIds::kMasterGainDefault;
 
-    for (const auto& line : scanCurveLines (file))
+    for (const auto& line : *lines)
     {
         if (line.key == "name")
             readName = line.value;
@@ -367,19 +386,43 @@ CalibrationStats readStatsRecord (const std::vector<CurveLine>& lines, const juc
 
 CalibrationStats readCurveStats (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    const auto lines = scanCurveLines (file);
+
+    if (! lines.has_value())
         return {};
 
-    return readStatsRecord (scanCurveLines (file), {});
+    return readStatsRecord (*lines, {});
 }
 
 EarStatistics readCurveEarStats (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    const auto lines = scanCurveLines (file);
+
+    if (! lines.has_value())
         return {};
 
-    const auto lines = scanCurveLines (file);
-    return { readStatsRecord (lines, "left"), readStatsRecord (lines, "right") };
+    return { readStatsRecord (*lines, "left"), readStatsRecord (*lines, "right") };
+}
+
+CurveFileCheck checkCurveFile (const juce::File& file)
+{
+    CurveFileCheck check;
+    const auto read = readTextFile (file, kTextFileReadLimit);
+    check.problem = read.read.problem;
+
+    if (! read.ok())
+    {
+        check.reason = describeFileReadProblem (read.read, (size_t) kTextFileReadLimit);
+        return check;
+    }
+
+    const auto lines = scanCurveText (read.text);
+    check.holdsCurve = std::any_of (lines.begin(), lines.end(), [] (const CurveLine& line) { return isCurveValueKey (line.key); });
+
+    if (! check.holdsCurve)
+        check.reason = read.text.trim().isEmpty() ? "it is empty" : "it holds no curve values";
+
+    return check;
 }
 
 CalibrationStats statisticsForCurveWrite (const juce::File& target,

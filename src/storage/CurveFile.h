@@ -3,6 +3,7 @@
 #include "curve/CalibrationStats.h"
 #include "curve/EarGains.h"
 #include "engine/BandLayout.h"
+#include "engine/GuardedFileRead.h"
 
 #include <juce_core/juce_core.h>
 
@@ -34,8 +35,10 @@ bool writeCurveEars (const juce::File& file,
                      const CalibrationStats& stats,
                      const EarStatistics& earStats = {});
 
-/** Reads the name, gains and master gain. Returns false, leaving the outputs untouched, only
-    when `file` is not an existing file; any text at all reads as some curve. A missing name
+/** Reads the name, gains and master gain. Returns false, leaving the outputs untouched, when
+    `file` cannot be read as a text file: missing, a folder, a named pipe, a device, larger
+    than any curve file (`kTextFileReadLimit`) or refused by the system. Any text at all reads
+    as some curve. A missing name
     is the file's name without extension, and a name longer than `kMaxCurveNameLength`
     characters is cut there; the master gain is clamped to 0..1, the gains are taken as they
     are. */
@@ -46,12 +49,27 @@ bool readCurveValues (const juce::File& file, juce::String& name, BandGains& gai
     mean). */
 bool readCurveEars (const juce::File& file, juce::String& name, EarGains& ears, float& masterGain);
 
-/** Reads the statistics record; the default record when `file` is not an existing file. */
+/** Reads the statistics record; the default record when `file` cannot be read. */
 CalibrationStats readCurveStats (const juce::File& file);
 
 /** Each ear's statistics record of a per-ear curve, read as leniently as the curve's own;
     default records where the file has none. */
 EarStatistics readCurveEarStats (const juce::File& file);
+
+/** Whether a curve file can stand as the saved copy of a curve, for opening and recovery to
+    judge it by. A file that cannot be read, and a readable one without a single curve line
+    (empty, or text of another kind), reads as a flat curve or not at all: it must never
+    count as the curve's saved values against an autosave that holds real ones. */
+struct CurveFileCheck
+{
+    FileReadProblem problem = FileReadProblem::missing;
+    bool holdsCurve = false; // read, and at least one name, master gain or gains line
+    juce::String reason;     // why not, as a clause: "it is a named pipe, not a file", "it is empty"
+
+    bool readable() const noexcept { return problem == FileReadProblem::none; }
+};
+
+CurveFileCheck checkCurveFile (const juce::File& file);
 
 /** What a curve write needs to know about the open curve. */
 struct OpenCurveFiles

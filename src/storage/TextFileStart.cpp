@@ -4,15 +4,22 @@
 
 juce::String readTextFileStart (const juce::File& file, int maxBytes)
 {
-    if (! file.existsAsFile())
+    const auto read = readGuardedFile (file, (size_t) juce::jmax (0, maxBytes), OverLimit::keepStart);
+
+    if (! read.ok())
         return {};
 
-    juce::FileInputStream in (file);
+    return decodeTextBytes (read.bytes.getData(), read.bytes.getSize());
+}
 
-    if (! in.openedOk())
-        return {};
+TextFileRead readTextFile (const juce::File& file, int maxBytes)
+{
+    TextFileRead result;
+    result.read = readGuardedFile (file, (size_t) juce::jmax (0, maxBytes));
 
-    juce::MemoryBlock start;
-    in.readIntoMemoryBlock (start, (ssize_t) maxBytes);
-    return decodeTextBytes (start.getData(), start.getSize());
+    if (result.read.ok())
+        result.text = decodeTextBytes (result.read.bytes.getData(), result.read.bytes.getSize());
+
+    result.read.bytes.reset();
+    return result;
 }

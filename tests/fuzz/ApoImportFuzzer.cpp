@@ -2,8 +2,8 @@
 #include "FuzzSupport.h"
 
 #include "engine/TextDecoding.h"
-#include "export/ApoConfigParser.h"
-#include "export/EQImport.h"
+#include "export/apo/ApoConfigParser.h"
+#include "export/apo/EQImport.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "HostTestSupport.h"
 #include "engine/CurveCases.h"
-#include "export/EqualizerApoExport.h"
 #include "export/PerEarCurve.h"
+#include "export/apo/EqualizerApoExport.h"
 #include "support/ResponseMeasurement.h"
 
 #include <gtest/gtest.h>

@@ -9,8 +9,8 @@
 #include "editor/library/SavedExportsMenu.h"
 #include "editor/look/DisplayTexts.h"
 #include "engine/ZadaruzorOvovadidedAudioProcessor.h"
-#include "export/EQImport.h"
 #include "export/ExportFiles.h"
+#include "export/apo/EQImport.h"
 #include "storage/CurveFileName.h"
 #include "storage/RecentCurveList.h"
 
@@ -207,7 +207,9 @@ bool CurveCommands::checkNameFits (const juce::String& title, const juce::String
 //==============================================================================
 void CurveCommands::openCurveFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    // Anything at the path goes on to opening, which says why a folder or a pipe there cannot
+    // be opened; only a file that has gone is passed over without a word.
+    if (! file.exists())
         return;
 
     whenChangesAreSettled ([this, file] { openCurveFileNow (file); });
@@ -220,10 +222,19 @@ void CurveCommands::openCurveFileNow (const juce::File& file)
     if (recoveryPrompt != nullptr)
         return;
 
-    const auto opened = operations.readCurveForOpening (file);
+    juce::String whyNot;
+    const auto opened = operations.readCurveForOpening (file, &whyNot);
 
     if (! opened.has_value())
+    {
+        if (whyNot.isNotEmpty())
+            showWarning ("Open Curve", whyNot);
+
         return;
+    }
+
+    if (opened->notice.isNotEmpty())
+        showWarning ("Open Curve", opened->notice);
 
     auto& document = window.getDocument();
     document.openCurve ({ opened->name, opened->file, opened->autosaveFile },

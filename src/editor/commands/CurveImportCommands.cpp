@@ -2,7 +2,7 @@
 
 #include "curve/CurveDocument.h"
 #include "editor/commands/CommandDialogs.h"
-#include "export/EQImport.h"
+#include "export/apo/EQImport.h"
 
 void CurveCommands::importEQ()
 {

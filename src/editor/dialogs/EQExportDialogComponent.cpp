@@ -4,7 +4,9 @@
 #include "editor/look/EditorFonts.h"
 #include "editor/look/Palette.h"
 #include "export/ExportFiles.h"
+#include "export/ExportFormats.h"
 #include "export/ExportTextFormats.h"
+#include "storage/TextFileStart.h"
 
 namespace
 {
@@ -57,13 +59,20 @@ EQExportDialogComponent::EQExportDialogComponent (const DataRoot& dataRoot,
     regenerateText();
 }
 
+namespace
+{
+/** An export is a few kilobytes; the viewer shows no more than this of whatever file it is
+    given, and nothing of a named pipe or a device. */
+constexpr int kViewerReadLimit = 1024 * 1024;
+} // namespace
+
 EQExportDialogComponent::EQExportDialogComponent (const juce::File& exportFile)
     : EQExportDialogComponent (true, std::nullopt)
 {
     sourceFile = exportFile;
 
     // Shown and copied with bare line feeds, like a freshly built export text.
-    const auto content = sourceFile.existsAsFile() ? sourceFile.loadFileAsString() : juce::String();
+    const auto content = readTextFileStart (sourceFile, kViewerReadLimit);
     textView.setText (content.replace ("\r\n", "\n"), true);
 }
 
@@ -79,8 +88,8 @@ void EQExportDialogComponent::setUpWidgets()
 
     typeSelector.setComponentID ("typeSelector");
 
-    for (int value = 0; value < kNumExportTypes; ++value)
-        typeSelector.addItem (exportTypeDisplayName (validExportType (value)), itemIdForType (validExportType (value)));
+    for (const auto& format : exportFormats())
+        typeSelector.addItem (format.name, itemIdForType (format.id));
 
     typeSelector.setSelectedId (itemIdForType (exportType24Band), juce::dontSendNotification);
     typeSelector.setColour (juce::ComboBox::textColourId, Palette::text);
@@ -251,7 +260,7 @@ void EQExportDialogComponent::askWhereToSave()
         return;
     }
 
-    fileChooser = std::make_unique<juce::FileChooser> ("Save EQ Export As", suggested, "*.txt");
+    fileChooser = std::make_unique<juce::FileChooser> ("Save EQ Export As", suggested, "*" + exportFormatFor (getSelectedType()).extension);
     const auto chooserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting;
     fileChooser->launchAsync (chooserFlags, [onChosen = std::move (onChosen)] (const juce::FileChooser& chooser) { onChosen (chooser.getResult()); });
 }

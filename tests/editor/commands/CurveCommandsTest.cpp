@@ -5,6 +5,7 @@
 #include "editor/look/Palette.h"
 #include "storage/CurveFile.h"
 #include "support/StoredCurveValues.h"
+#include "support/UnusualFiles.h"
 
 namespace
 {
@@ -454,6 +455,51 @@ TEST_F (CurveCommandsTest, OpeningWithoutAPromptDiscardsWhenAskedNotToAndCreates
     ASSERT_TRUE (autosaveFile ("Treble").existsAsFile());
     EXPECT_FLOAT_EQ (readValues (autosaveFile ("Treble")).gains[20], -3.0f);
     EXPECT_EQ (readCurveStats (autosaveFile ("Treble")).commitCount, 1);
+}
+
+TEST_F (CurveCommandsTest, ACurveFileThatHoldsNoCurveOpensFromItsAutosaveWithoutOfferingDiscard)
+{
+    for (const auto intruder : { testutils::Intruder::emptyFile, testutils::Intruder::deviceLink, testutils::Intruder::namedPipe })
+    {
+        SCOPED_TRACE (testutils::intruderName (intruder));
+        dismissAlertWindows();
+        writeCurve ("Bass", gainsWith (6, 6.0f), 0.5f, 2);
+        writeAutosave ("Bass", gainsWith (6, 6.0f), 0.5f, 2);
+        const auto autosaveBytes = readBytes (autosaveFile ("Bass"));
+        testutils::plantIntruder (intruder, curveFile ("Bass"));
+
+        commands().openCurveFile (curveFile ("Bass"));
+
+        if (commands().getCurveDialog() != nullptr)
+            press (commands().getCurveDialog(), "Don't Save");
+
+        // No question whose "Discard" would write the flat curve over the only good copy.
+        EXPECT_EQ (commands().getRecoveryPrompt(), nullptr);
+        ASSERT_NE (frontAlertWindow(), nullptr);
+        EXPECT_TRUE (titleAndMessage (frontAlertWindow()).contains ("opened from its autosave")) << titleAndMessage (frontAlertWindow());
+        EXPECT_EQ (document().activeCurveName, "Bass");
+        EXPECT_FLOAT_EQ (band (6), 6.0f);
+        EXPECT_TRUE (document().hasUnsavedChanges);
+        EXPECT_EQ (readBytes (autosaveFile ("Bass")), autosaveBytes);
+        EXPECT_TRUE (testutils::intruderIsIntact (intruder, curveFile ("Bass")));
+    }
+}
+
+TEST_F (CurveCommandsTest, ACurveFileReplacedByAFolderSaysSoAtStartUp)
+{
+    curveFile ("Bass").createDirectory();
+    setPreference ("activeCurveName", "Bass");
+    setPreference ("activeCurveFile", "Bass.svcurve");
+
+    reopenEditor();
+
+    // The chooser still follows, over the message that says why the curve did not open.
+    ASSERT_NE (commands().getCurveDialog(), nullptr);
+    press (commands().getCurveDialog(), "Cancel");
+    ASSERT_NE (frontAlertWindow(), nullptr);
+    EXPECT_TRUE (titleAndMessage (frontAlertWindow()).contains ("because it is a folder, not a file")) << titleAndMessage (frontAlertWindow());
+    EXPECT_FALSE (document().hasActiveCurve);
+    EXPECT_TRUE (curveFile ("Bass").isDirectory());
 }
 
 //==============================================================================

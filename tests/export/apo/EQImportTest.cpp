@@ -1,9 +1,9 @@
-#include "export/EQImport.h"
+#include "export/apo/EQImport.h"
 
 #include "engine/CurveCases.h"
-#include "export/ApoConfigParser.h"
-#include "export/EqualizerApoExport.h"
 #include "export/PerEarCurve.h"
+#include "export/apo/ApoConfigParser.h"
+#include "export/apo/EqualizerApoExport.h"
 
 #include "storage/JucePrinting.h"
 #include "storage/TemporaryFolder.h"
@@ -336,7 +336,7 @@ TEST (EQImport, FilesThatAreNotConfigurationsAreRefusedWithAReason)
         { file ("random.bin", binary), "The file is not a text file:" },
         { file ("nul.txt", std::string ("Filter: ON PK Fc 1000 Hz Gain -3 dB Q 1\n\0", 41)), "The file is not a text file:" },
         { temporary.getChild ("missing.txt"), "The file could not be found:" },
-        { temporary.folder, "The file could not be found:" },
+        { temporary.folder, "The file could not be read: it is a folder, not a file." },
     };
 
     for (const auto& c : refused)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/ApoConfig.h"
+#include "export/apo/ApoConfig.h"
 
 #include <juce_core/juce_core.h>
 

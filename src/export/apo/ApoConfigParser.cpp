@@ -1,4 +1,4 @@
-#include "export/ApoConfigParser.h"
+#include "export/apo/ApoConfigParser.h"
 
 #include "engine/NumberParsing.h"
 

@@ -1,11 +1,12 @@
-#include "export/EQImport.h"
+#include "export/apo/EQImport.h"
 
 #include "engine/BandInteractionSolver.h"
 #include "engine/CorrectionEqualiser.h"
+#include "engine/GuardedFileRead.h"
 #include "engine/TextDecoding.h"
-#include "export/ApoConfigParser.h"
-#include "export/EqualizerApoExport.h"
-#include "export/ExportType.h"
+#include "export/ExportFormats.h"
+#include "export/apo/ApoConfigParser.h"
+#include "export/apo/EqualizerApoExport.h"
 #include "storage/CurveFileName.h"
 
 #include <cmath>
@@ -44,36 +45,27 @@ EQImport::Result EQImport::importFile (const juce::File& file, float correctionL
 {
     Result refused;
 
-    if (! file.existsAsFile())
+    // A named pipe, a device or a folder picked in the chooser is refused without waiting on
+    // it, and the limit is counted while reading, not taken from the size a file reports.
+    const auto read = readGuardedFile (file, (size_t) kMaxFileBytes);
+
+    switch (read.problem)
     {
-        refused.problem = "The file could not be found:\n" + fileTextForProblem (file);
-        return refused;
+        case FileReadProblem::none:
+            break;
+        case FileReadProblem::missing:
+            refused.problem = "The file could not be found:\n" + fileTextForProblem (file);
+            return refused;
+        case FileReadProblem::tooLarge:
+            refused.problem = "The file is larger than 1 MB, so it is not an equaliser configuration:\n" + fileTextForProblem (file);
+            return refused;
+        case FileReadProblem::notRegularFile:
+        case FileReadProblem::unreadable:
+            refused.problem = "The file could not be read: " + describeFileReadProblem (read, (size_t) kMaxFileBytes) + ".\n" + fileTextForProblem (file);
+            return refused;
     }
 
-    if (file.getSize() > kMaxFileBytes)
-    {
-        refused.problem = "The file is larger than 1 MB, so it is not an equaliser configuration:\n" + fileTextForProblem (file);
-        return refused;
-    }
-
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk())
-    {
-        refused.problem = "The file could not be read:\n" + fileTextForProblem (file);
-        return refused;
-    }
-
-    // Bounded again while reading: the size asked for first may not be what a link to a
-    // device or a growing file delivers.
-    juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock (bytes, (ssize_t) kMaxFileBytes + 1);
-
-    if ((juce::int64) bytes.getSize() > kMaxFileBytes)
-    {
-        refused.problem = "The file is larger than 1 MB, so it is not an equaliser configuration:\n" + fileTextForProblem (file);
-        return refused;
-    }
+    const auto& bytes = read.bytes;
 
     if (! looksLikeText (bytes))
     {
@@ -219,13 +211,10 @@ juce::String EQImport::suggestedCurveName (const juce::File& file)
 {
     auto name = file.getFileNameWithoutExtension().trim();
 
-    for (const auto type : { exportTypeEqualizerApo, exportTypeGraphicEq })
-    {
-        const auto ending = " - " + exportTypeFileLabel (type);
-
-        if (name.endsWithIgnoreCase (ending))
-            name = name.dropLastCharacters (ending.length());
-    }
+    for (const auto& format : exportFormats())
+        for (const auto& ending : format.importNameEndings)
+            if (name.endsWithIgnoreCase (ending))
+                name = name.dropLastCharacters (ending.length());
 
     for (const auto* ending : { "ParametricEQ", "GraphicEQ", "FixedBandEQ" })
     {

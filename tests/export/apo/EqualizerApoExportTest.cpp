@@ -1,4 +1,4 @@
-#include "export/EqualizerApoExport.h"
+#include "export/apo/EqualizerApoExport.h"
 
 #include "engine/CorrectionEqualiser.h"
 #include "engine/CurveCases.h"

@@ -1,4 +1,4 @@
-#include "export/EqualizerApoExport.h"
+#include "export/apo/EqualizerApoExport.h"
 
 #include "curve/NumberFormatting.h"
 #include "export/ApoCorrectionChain.h"

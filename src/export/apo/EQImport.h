@@ -2,7 +2,7 @@
 
 #include "curve/EarGains.h"
 #include "engine/BandLayout.h"
-#include "export/ApoConfig.h"
+#include "export/apo/ApoConfig.h"
 
 #include <juce_core/juce_core.h>
 

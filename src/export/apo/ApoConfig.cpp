@@ -1,4 +1,4 @@
-#include "export/ApoConfig.h"
+#include "export/apo/ApoConfig.h"
 
 #include <algorithm>
 #include <cmath>

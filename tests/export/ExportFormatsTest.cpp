@@ -1,0 +1,133 @@
+#include "export/ExportFormats.h"
+
+#include "export/ExportFiles.h"
+#include "export/ExportTextFormats.h"
+#include "export/PerEarCurve.h"
+#include "export/apo/EQImport.h"
+#include "storage/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+// Every format is one entry of the table; these hold for each entry, so a format added to the
+// table is checked for everything the window, the files, the saved-exports list and the import
+// rely on without a test written for it here.
+
+namespace
+{
+const ExportPreferences otherPreferences { 2, false };
+
+ExportRequest requestFor (const EarGains& gains, const ExportPreferences& preferences = {}, int rate = 48000)
+{
+    ExportRequest request;
+    request.curveName = "Studio Cans";
+    request.gains = gains;
+    request.preferences = preferences;
+    request.configurationRate = rate;
+    request.destinationFolder = juce::File ("/home/user/.config/pipewire/pipewire.conf.d");
+    return request;
+}
+} // namespace
+
+TEST (ExportFormats, IdsNamesLabelsAndExtensionsAreUniqueAndUsable)
+{
+    std::set<int> ids;
+    std::set<juce::String> names, labels;
+    int expectedId = 0;
+
+    for (const auto& format : exportFormats())
+    {
+        SCOPED_TRACE (format.name.toStdString());
+        EXPECT_EQ ((int) format.id, expectedId++) << "the selector lists the formats in the order of their ids";
+        EXPECT_TRUE (ids.insert ((int) format.id).second);
+        EXPECT_TRUE (names.insert (format.name).second);
+        EXPECT_TRUE (labels.insert (format.fileLabel).second);
+        EXPECT_FALSE (format.fileLabel.containsAnyOf ("/\\:*?\"<>|")) << "no file system refuses a file label";
+        EXPECT_EQ (format.fileLabel, format.fileLabel.trim());
+        EXPECT_TRUE (format.extension.startsWith (".") && format.extension.length() > 1);
+        EXPECT_NE (format.write, nullptr);
+        EXPECT_EQ (validExportType ((int) format.id), format.id);
+        EXPECT_EQ (exportTypeDisplayName (format.id), format.name);
+        EXPECT_EQ (exportTypeFileLabel (format.id), format.fileLabel);
+        EXPECT_EQ (isEqualizerConfigurationType (format.id), format.kind == ExportFormatKind::configuration);
+    }
+
+    EXPECT_EQ (validExportType (-1), exportType24Band);
+    EXPECT_EQ (validExportType ((int) exportFormats().size()), exportType24Band);
+    EXPECT_EQ (&exportFormatFor (static_cast<ExportType> (1000)), &exportFormats().front());
+}
+
+TEST (ExportFormats, EveryFormatWritesItsFilesForLinkedAndPerEarCurves)
+{
+    for (const auto& format : exportFormats())
+    {
+        for (const auto& gains : { EarGains::linked (testutils::measuredStyleCurve()), testutils::perEarCurve() })
+        {
+            SCOPED_TRACE (format.name.toStdString() + (gains.perEar ? ", per ear" : ", linked"));
+            const auto parts = writeExport (format.id, requestFor (gains));
+            ASSERT_FALSE (parts.empty());
+            EXPECT_TRUE (parts.front().fileEnding.isEmpty()) << "the main file comes first";
+            std::set<juce::String> endings;
+
+            for (const auto& part : parts)
+            {
+                EXPECT_TRUE (endings.insert (part.fileEnding).second) << "two files of one export share a name";
+                EXPECT_TRUE (part.text.isNotEmpty());
+                EXPECT_TRUE (part.text.endsWith ("\n"));
+                EXPECT_FALSE (part.text.containsChar ('\r')) << "the file writer adds the CR";
+                EXPECT_FALSE (part.fileEnding.containsAnyOf ("/\\"));
+            }
+
+            // The window shows what Save writes: one file's text as it is.
+            if (parts.size() == 1)
+            {
+                EXPECT_EQ (buildExportDocument ("Studio Cans", gains, format.id, {}, BandNoiseWidth::calibration), parts.front().text);
+            }
+        }
+    }
+}
+
+TEST (ExportFormats, ConfigurationsIgnoreThePreferencesAndFollowTheRate)
+{
+    const auto gains = EarGains::linked (testutils::measuredStyleCurve());
+
+    for (const auto& format : exportFormats())
+    {
+        if (format.kind != ExportFormatKind::configuration)
+            continue;
+
+        SCOPED_TRACE (format.name.toStdString());
+        const auto text = [&] (const ExportPreferences& preferences, int rate) {
+            return joinedExportText (writeExport (format.id, requestFor (gains, preferences, rate)), "x.txt");
+        };
+
+        EXPECT_EQ (text ({}, 48000), text (otherPreferences, 48000));
+        EXPECT_NE (text ({}, 48000), text ({}, 96000)) << "each rate gets the bells that are exact there";
+    }
+}
+
+TEST (ExportFormats, SavedFilesListUnderTheirCurveAndTypeAndImportUnderTheCurveName)
+{
+    TemporaryFolder temporary;
+    const DataRoot root { temporary.getChild ("Sonvel") };
+
+    for (const auto& format : exportFormats())
+    {
+        SCOPED_TRACE (format.name.toStdString());
+        const auto file = exportFileFor (root, "My Cans", format.id);
+        EXPECT_EQ (file.getFileName(), "My Cans - " + format.fileLabel + format.extension);
+        ASSERT_TRUE (writeExportFile (file, buildExportDocument ("My Cans", testutils::measuredStyleCurve(), format.id, {}, BandNoiseWidth::calibration)));
+
+        const auto entries = listSavedExports (root);
+        const auto entry = std::find_if (entries.begin(), entries.end(), [&] (const auto& e) { return e.file == file; });
+        ASSERT_NE (entry, entries.end()) << "files of every format's extension are listed";
+        EXPECT_EQ (entry->curveLabel, "My Cans");
+        EXPECT_EQ (entry->typeLabel, format.kind == ExportFormatKind::configuration ? format.name : format.fileLabel);
+
+        if (! format.importNameEndings.empty())
+        {
+            EXPECT_EQ (EQImport::suggestedCurveName (file), "My Cans");
+        }
+    }
+}

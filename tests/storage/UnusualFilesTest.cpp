@@ -1,0 +1,221 @@
+#include "support/UnusualFiles.h"
+#include "engine/BoundedXml.h"
+#include "engine/GuardedFileRead.h"
+#include "export/ExportFiles.h"
+#include "export/apo/EQImport.h"
+#include "storage/CurveFile.h"
+#include "storage/CurveLibrary.h"
+#include "storage/PreferenceHost.h"
+#include "storage/PreferenceStore.h"
+#include "storage/RecentCurveList.h"
+#include "support/Watchdog.h"
+
+#include "TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+using testutils::allIntruders;
+using testutils::Intruder;
+
+const char* nameOf (Intruder intruder)
+{
+    return testutils::intruderName (intruder);
+}
+
+void plant (Intruder intruder, const juce::File& file)
+{
+    testutils::plantIntruder (intruder, file);
+}
+
+/** Preferences on a bare tree, without a processor. */
+struct TreeHost final : PreferenceHost
+{
+    juce::ValueTree tree { "PARAMETERS" };
+
+    juce::ValueTree& preferenceState() override { return tree; }
+    void setStateProperty (const juce::Identifier& key, const juce::var& value) override { tree.setProperty (key, value, nullptr); }
+    void setAuditionMode (int) override {}
+    void setAuditionBoost (int) override {}
+    void setAuditionDuck (int) override {}
+    void setBypassCorrections (bool) override {}
+};
+
+struct Reader
+{
+    const char* name;
+    const char* fileInRoot; // where the reader looks, relative to the data root
+    std::function<void (const DataRoot&, const juce::File&, Intruder)> read;
+};
+
+const std::vector<Reader>& readers()
+{
+    static const std::vector<Reader> all {
+        { "readCurveValues", "Curves/Bass.svcurve", [] (const DataRoot&, const juce::File& f, Intruder intruder) {
+             juce::String name;
+             BandGains gains {};
+             float master = 0.75f;
+             // Only the empty file is a file, and it reads as a flat curve.
+             EXPECT_EQ (readCurveValues (f, name, gains, master), intruder == Intruder::emptyFile);
+         } },
+        { "readCurveStats", "Curves/Bass.autosave", [] (const DataRoot&, const juce::File& f, Intruder) {
+             EXPECT_EQ (readCurveStats (f).commitCount, 0);
+         } },
+        { "checkCurveFile", "Curves/Bass.svcurve", [] (const DataRoot&, const juce::File& f, Intruder) {
+             const auto check = checkCurveFile (f);
+             EXPECT_FALSE (check.holdsCurve);
+             EXPECT_TRUE (check.reason.isNotEmpty());
+         } },
+        { "recent list", "recent_curves.txt", [] (const DataRoot& root, const juce::File&, Intruder) {
+             RecentCurveList recent (root);
+             recent.loadRecentCurves();
+             EXPECT_EQ (recent.recentCurves().size(), 0);
+         } },
+        { "last active curve", "last_active_curve.txt", [] (const DataRoot& root, const juce::File&, Intruder) {
+             EXPECT_FALSE (CurveLibrary (root).findLastActiveCurve().has_value());
+         } },
+        { "settings import", "settings.xml", [] (const DataRoot& root, const juce::File&, Intruder) {
+             TreeHost host;
+             PreferenceStore store (host, root);
+             store.importSettingsFile();
+             EXPECT_EQ (host.tree.getNumProperties(), 0);
+         } },
+        { "bounded XML file", "settings.xml", [] (const DataRoot&, const juce::File& f, Intruder) {
+             EXPECT_EQ (parseBoundedXmlFile (f), nullptr);
+         } },
+        { "remembered export folder", "last_export_folder.txt", [] (const DataRoot& root, const juce::File&, Intruder) {
+             EXPECT_EQ (rememberedExportFolder (root), juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+         } },
+        { "saved exports listing", "Exports/Bass - 24-Band.txt", [] (const DataRoot& root, const juce::File&, Intruder) {
+             for (const auto& entry : listSavedExports (root))
+                 EXPECT_EQ (entry.curveLabel, "Bass");
+         } },
+        { "equaliser import", "Imports/config.txt", [] (const DataRoot&, const juce::File& f, Intruder) {
+             const auto result = EQImport::importFile (f, 12.0f);
+             EXPECT_FALSE (result.ok);
+             EXPECT_TRUE (result.problem.isNotEmpty());
+         } },
+    };
+    return all;
+}
+} // namespace
+
+// Each reader meets each intruder under a watchdog: a read that waits on a pipe or never
+// reaches the end of a device ends the program with the case's name instead of hanging the
+// suite, and one that reads without a bound runs out of memory here rather than in a host.
+TEST (UnusualFiles, NoReaderHangsOrReadsWithoutBound)
+{
+    for (const auto& reader : readers())
+    {
+        for (const auto intruder : allIntruders)
+        {
+            SCOPED_TRACE (juce::String (reader.name) + " with " + nameOf (intruder));
+            TemporaryFolder temp;
+            const DataRoot root (temp.getChild ("Sonvel"));
+            const auto file = root.getChild (reader.fileInRoot);
+            plant (intruder, file);
+
+            const testutils::Watchdog watchdog (juce::String (reader.name) + " reading " + nameOf (intruder), std::chrono::seconds (20));
+            reader.read (root, file, intruder);
+
+            // Nothing a reader meets is changed or removed by reading it.
+            EXPECT_TRUE (testutils::intruderIsIntact (intruder, file));
+        }
+    }
+}
+
+TEST (GuardedFileRead, SaysWhyItRefused)
+{
+    TemporaryFolder temp;
+
+    struct Case
+    {
+        Intruder intruder;
+        FileReadProblem problem;
+        const char* reason;
+    };
+
+    const Case cases[] {
+        { Intruder::namedPipe, FileReadProblem::notRegularFile, "it is a named pipe, not a file" },
+        { Intruder::deviceLink, FileReadProblem::notRegularFile, "it is a device, not a file" },
+        { Intruder::folder, FileReadProblem::notRegularFile, "it is a folder, not a file" },
+        { Intruder::hugeFile, FileReadProblem::tooLarge, "it is larger than 1 MB, far more than the file can hold" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (nameOf (c.intruder));
+        const auto file = temp.getChild ("target");
+        plant (c.intruder, file);
+        const auto read = readGuardedFile (file, 1024 * 1024);
+        EXPECT_EQ (read.problem, c.problem);
+        EXPECT_EQ (read.bytes.getSize(), 0u);
+        EXPECT_EQ (describeFileReadProblem (read, 1024 * 1024), c.reason);
+    }
+
+    const auto missing = readGuardedFile (temp.getChild ("nothing here"), 10);
+    EXPECT_EQ (missing.problem, FileReadProblem::missing);
+}
+
+TEST (GuardedFileRead, CountsTheLimitWhileReading)
+{
+    TemporaryFolder temp;
+    const auto file = temp.getChild ("ten");
+    writeBytes (file, "0123456789");
+
+    EXPECT_TRUE (readGuardedFile (file, 10).ok());
+    EXPECT_EQ (readGuardedFile (file, 10).bytes.toString(), "0123456789");
+    EXPECT_EQ (readGuardedFile (file, 9).problem, FileReadProblem::tooLarge);
+
+    const auto start = readGuardedFile (file, 4, OverLimit::keepStart);
+    ASSERT_TRUE (start.ok());
+    EXPECT_EQ (start.bytes.toString(), "0123");
+
+    // An empty file is a file: read, with nothing in it.
+    const auto empty = temp.getChild ("empty");
+    writeBytes (empty, "");
+    EXPECT_TRUE (readGuardedFile (empty, 10).ok());
+}
+
+// Root reads whatever the mode says, so the refusal is seen from a child that gave up root.
+TEST (GuardedFileRead, NamesTheSystemsReasonForARefusedOpen)
+{
+    TemporaryFolder temp;
+    const auto file = temp.getChild ("private");
+    writeBytes (file, "secret");
+    chmod (file.getFullPathName().toRawUTF8(), 0);
+    chmod (temp.folder.getFullPathName().toRawUTF8(), 0755);
+
+    if (geteuid() != 0)
+    {
+        const auto read = readGuardedFile (file, 100);
+        EXPECT_EQ (read.problem, FileReadProblem::unreadable);
+        EXPECT_EQ (describeFileReadProblem (read, 100), "it could not be read (Permission denied)");
+        return;
+    }
+
+    const auto pid = fork();
+    ASSERT_GE (pid, 0);
+
+    if (pid == 0)
+    {
+        if (setgid (65534) != 0 || setuid (65534) != 0)
+            _exit (3);
+
+        const auto read = readGuardedFile (file, 100);
+        const bool right = read.problem == FileReadProblem::unreadable
+                           && describeFileReadProblem (read, 100) == "it could not be read (Permission denied)";
+        _exit (right ? 0 : 1);
+    }
+
+    int status = 0;
+    waitpid (pid, &status, 0);
+    ASSERT_TRUE (WIFEXITED (status));
+    EXPECT_EQ (WEXITSTATUS (status), 0);
+}
