@@ -230,4 +230,8 @@ void CorrectionEqualiser::process (float* const* channelData, int channels, int 
     cascade.holdStages (stagesStillRinging());
     cascade.endBlock (samples);
     glideElapsed = juce::jmin (glideElapsed + samples, glideSamples);
+
+    // The filters now hold the signal that has passed (flat or not), so from here every change,
+    // the first curve included, must glide: switching them at once would click.
+    applyNextChangeAtOnce = false;
 }

@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <unistd.h>
-
 /** What a fuzz target requires of the code under test. A failed check aborts, which the fuzzer
     reports as a crash with the input that caused it. */
 #define SONVEL_FUZZ_CHECK(condition)                                                                  \
@@ -47,8 +45,7 @@ inline bool isFiniteIn (float value, float low, float high)
     return std::isfinite (value) && value >= low && value <= high;
 }
 
-/** A folder of its own under the temporary folder holding nothing but the data root, emptied
-    before every input, so each input starts from the same files and every write the code
+/** A folder of its own holding nothing but the data root, emptied before every input, so each input starts from the same files and every write the code
     makes can be checked to stay inside the root. */
 class Workspace
 {
@@ -88,13 +85,20 @@ public:
     bool holds (const juce::File& file) const { return file.isAChildOf (root.getFolder()); }
 
 private:
-    /** Named after the program and the account, not at random: one folder per target, so the
-        targets the test suite runs side by side never share one. */
+    /** One folder per program inside SONVEL_FUZZ_WORK_FOLDER, a folder the caller owns: the
+        test suite's is in its build tree, a fixed path that keeps runs reproducible, and
+        scripts/fuzz.sh makes a fresh one. So runs in two checkouts, or an exploration beside
+        the suite, never empty each other's files. Without it (a target started by hand), a
+        folder under the temporary folder named at random. */
     static juce::File workspaceFolder()
     {
         const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFileNameWithoutExtension();
+
+        if (const char* given = std::getenv ("SONVEL_FUZZ_WORK_FOLDER"); given != nullptr && juce::File::isAbsolutePath (given))
+            return juce::File (given).getChildFile ("workspace-" + program);
+
         return juce::File::getSpecialLocation (juce::File::tempDirectory)
-            .getChildFile ("sonvel-fuzz-" + program + "-" + juce::String ((int) ::getuid()));
+            .getChildFile ("sonvel-fuzz-" + program + "-" + juce::Uuid().toString());
     }
 
     juce::File folder;

@@ -260,6 +260,55 @@ TEST (CurveOperations, OpeningComparesTheAutosaveWithThePermanentSave)
     }
 }
 
+TEST (CurveOperations, OpeningOffersAnAutosaveThatDiffersInEitherEarAlone)
+{
+    // A per-ear curve whose autosave moved one ear only (the user fine-tuned the right ear and
+    // committed) still has work to recover; the mean of the ears may even stay the same.
+    EarGains saved;
+    saved.perEar = true;
+    saved.left[4] = 3.0f;
+    saved.right[4] = -1.0f;
+
+    struct Case
+    {
+        const char* what;
+        float leftDelta, rightDelta;
+        bool linked;
+        bool differs;
+    };
+
+    const Case cases[] = {
+        { "the same ears", 0.0f, 0.0f, false, false },
+        { "the right ear only", 0.0f, 0.5f, false, true },
+        { "the left ear only", 0.5f, 0.0f, false, true },
+        { "both ears, the mean unchanged", 0.5f, -0.5f, false, true },
+        { "linked since, on the mean", 0.0f, 0.0f, true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TemporaryLibrary t;
+        const auto file = t.curve ("Ears.svcurve");
+        ASSERT_TRUE (writeCurveEars (file, "Ears", saved, 0.5f, {}, {}));
+
+        auto autosaved = saved;
+        autosaved.left[20] += c.leftDelta;
+        autosaved.right[20] += c.rightDelta;
+
+        if (c.linked)
+            autosaved = EarGains::linked (saved.mean());
+
+        ASSERT_TRUE (writeCurveEars (t.curve ("Ears.autosave"), "Ears", autosaved, 0.5f, {}, {}));
+
+        const auto opened = t.operations.readCurveForOpening (file);
+
+        ASSERT_TRUE (opened.has_value());
+        EXPECT_EQ (opened->autosaveDiffers, c.differs);
+        EXPECT_EQ (opened->autosavedEars, autosaved);
+    }
+}
+
 TEST (CurveOperations, OpeningACurveWithoutAutosaveCreatesItFromThePermanentSave)
 {
     TemporaryLibrary t;

@@ -11,6 +11,7 @@
 #include "engine/ZadaruzorOvovadidedAudioProcessor.h"
 #include "export/ExportFiles.h"
 #include "export/apo/EQImport.h"
+#include "storage/AtomicFileReplace.h"
 #include "storage/CurveFileName.h"
 #include "storage/RecentCurveList.h"
 
@@ -59,7 +60,7 @@ void CurveCommands::reportNewCurveFailure (const juce::String& title, const Curv
 
     showWarning (title,
                  "The curve \"" + result.name + "\" could not be written to:\n" + fileTextForMessage (result.file)
-                     + "\n\nNothing was saved. Check that the folder exists and can be written to, then try again.");
+                     + "\n\n" + fileWriteFailureSentence() + "\n\nNothing was saved.");
 }
 
 void CurveCommands::reportCurveWriteFailure (const juce::File& file, bool wasPermanentSave)
@@ -69,11 +70,11 @@ void CurveCommands::reportCurveWriteFailure (const juce::File& file, bool wasPer
     if (wasPermanentSave)
         showWarning ("Curve Not Saved",
                      "The curve could not be written to:\n" + where
-                         + "\n\nThe saved curve is unchanged. Check that the folder exists and can be written to, then save again.");
+                         + "\n\n" + fileWriteFailureSentence() + "\n\nThe saved curve is unchanged.");
     else
         showWarning ("Autosave Failed",
                      "The working copy could not be autosaved to:\n" + where
-                         + "\n\nYour changes are still in the window but not in the autosave file.");
+                         + "\n\n" + fileWriteFailureSentence() + "\n\nYour changes are still in the window but not in the autosave file.");
 }
 
 juce::String CurveCommands::takenNameText (const juce::String& name, const juce::String& nothingDone)
@@ -100,7 +101,10 @@ void CurveCommands::reportRowFailure (const juce::String& title,
             return;
         case CurveOperations::Outcome::noFreeFileName:
         case CurveOperations::Outcome::writeFailed:
-            showWarning (title, "The curve could not be written to:\n" + file.getFullPathName() + "\n\n" + nothingDone + " Check that the Curves folder can be written to.");
+            if (outcome == CurveOperations::Outcome::noFreeFileName)
+                showWarning (title, "The curve could not be written to:\n" + file.getFullPathName() + "\n\n" + nothingDone + " Check that the Curves folder can be written to.");
+            else
+                showWarning (title, "The curve could not be written to:\n" + file.getFullPathName() + "\n\n" + fileWriteFailureSentence() + "\n\n" + nothingDone);
             return;
         case CurveOperations::Outcome::done:
             return;

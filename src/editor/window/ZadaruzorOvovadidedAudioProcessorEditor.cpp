@@ -525,10 +525,24 @@ void ZadaruzorOvovadidedAudioProcessorEditor::runStartupLogic()
         return;
     }
 
+    if (preferences.settingsFileProblem().isNotEmpty())
+        showPreferenceProblem ("Preferences Not Read",
+                               preferences.settingsFileProblem()
+                                   + "\n\nThe preferences this project holds apply, and the defaults for the rest. Sonvel leaves the file as it is, so changed preferences are kept in this project only until the file can be read again.");
+
     if (document.hasActiveCurve)
         return;
 
     curveCommands.reopenCurveOrOfferChooser();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::showPreferenceProblem (const juce::String& title, const juce::String& message)
+{
+    if (preferenceProblemShown || message.isEmpty())
+        return;
+
+    preferenceProblemShown = true;
+    SonvelAlertWindow::showMessage (this, juce::MessageBoxIconType::WarningIcon, title, message);
 }
 
 bool ZadaruzorOvovadidedAudioProcessorEditor::isOnScreen() const
@@ -559,7 +573,8 @@ void ZadaruzorOvovadidedAudioProcessorEditor::promptOpenCurve()
 void ZadaruzorOvovadidedAudioProcessorEditor::applyPreferences (const Preferences& chosen)
 {
     // The tree, settings.xml, the processor's A/B bypass and its audition settings.
-    preferences.applyPreferences (chosen);
+    if (! preferences.applyPreferences (chosen))
+        showPreferenceProblem ("Preferences Not Saved", preferences.lastSaveProblem());
 
     // A lowered limit pulls the bands inside it at once. Outside fine-tune mode the band
     // parameters keep their values until the next commit, as after a window opens over a

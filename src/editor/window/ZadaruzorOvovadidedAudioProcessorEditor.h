@@ -291,6 +291,11 @@ private:
     bool lastSeenFineTune = false;
     int selectedBand = 0;
     bool startupChooserPending = false;
+
+    /** Whether this window has told the user that settings.xml is kept unread or that a
+        preference could not be saved: once is enough, for a dialog that saves on every change. */
+    bool preferenceProblemShown = false;
+    void showPreferenceProblem (const juce::String& title, const juce::String& message);
     float contentScale = 1.0f;
 
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;

@@ -502,6 +502,32 @@ TEST_F (CurveCommandsTest, ACurveFileReplacedByAFolderSaysSoAtStartUp)
     EXPECT_TRUE (curveFile ("Bass").isDirectory());
 }
 
+TEST_F (CurveCommandsTest, SettingsThatCannotBeReadAreReportedOnceAndKept)
+{
+    const auto settings = root.getChild ("Sonvel/settings.xml");
+    testutils::plantIntruder (testutils::Intruder::namedPipe, settings);
+
+    reopenEditor();
+
+    ASSERT_NE (commands().getCurveDialog(), nullptr);
+    press (commands().getCurveDialog(), "Cancel");
+    ASSERT_NE (frontAlertWindow(), nullptr);
+    EXPECT_TRUE (titleAndMessage (frontAlertWindow()).startsWith ("Preferences Not Read. The preferences file could not be read, because it is a named pipe, not a file"))
+        << titleAndMessage (frontAlertWindow());
+    dismissAlertWindows();
+
+    // Every change in the Settings window saves; none of them writes over the file or says so again.
+    auto chosen = editor->readPreferences();
+    chosen.prefHighContrast = ! chosen.prefHighContrast;
+    editor->applyPreferences (chosen);
+    editor->applyPreferences (chosen);
+    testutils::pumpPendingMessages();
+
+    EXPECT_EQ (frontAlertWindow(), nullptr);
+    EXPECT_EQ (editor->readPreferences().prefHighContrast, chosen.prefHighContrast);
+    EXPECT_TRUE (testutils::intruderIsIntact (testutils::Intruder::namedPipe, settings));
+}
+
 //==============================================================================
 TEST_F (CurveCommandsTest, SaveAsOffersTheNextFreeNameAndLeavesTheFirstAlone)
 {
