@@ -431,12 +431,12 @@ TEST (CalibrationNoiseGenerator, PreparingAgainAtAnotherRateKeepsEveryBandAtItsL
 
     for (const auto c : { Case { 44100.0, 96000.0 }, Case { 96000.0, 44100.0 } })
     {
-        for (const int colour : { 0, 1 })
+        for (const auto colour : { NoiseColour::pink, NoiseColour::white })
         {
             CalibrationNoiseGenerator moved;
             moved.setColour (colour);
             moved.prepare (c.from, kBlock);
-            moved.setMode (noiseBand);
+            moved.setMode (NoiseMode::band);
             moved.setBandGains ({});
             juce::AudioBuffer<float> buffer (1, kBlock);
 
@@ -453,7 +453,7 @@ TEST (CalibrationNoiseGenerator, PreparingAgainAtAnotherRateKeepsEveryBandAtItsL
                 CalibrationNoiseGenerator fresh;
                 fresh.setColour (colour);
                 fresh.prepare (c.to, kBlock);
-                fresh.setMode (noiseBand);
+                fresh.setMode (NoiseMode::band);
                 fresh.setBandGains ({});
 
                 const auto bandRms = [&] (CalibrationNoiseGenerator& generator) {
@@ -475,7 +475,7 @@ TEST (CalibrationNoiseGenerator, PreparingAgainAtAnotherRateKeepsEveryBandAtItsL
                 const double expected = bandRms (fresh);
                 ASSERT_GT (expected, 0.0);
                 EXPECT_NEAR (testutils::toDb (bandRms (moved) / expected), 0.0, 0.2)
-                    << "band " << band << ", colour " << colour << ", prepared at " << c.from << " then " << c.to;
+                    << "band " << band << ", colour " << (colour == NoiseColour::pink ? "pink" : "white") << ", prepared at " << c.from << " then " << c.to;
             }
         }
     }

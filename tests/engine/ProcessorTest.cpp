@@ -223,7 +223,7 @@ TEST (Processor, ReportsNoLatencyInAnyModeOnceItPlays)
         playBlocks ("auditioning a band");
         p.setAuditionActive (false);
         harness.set ("fineTuneMode", 0.0f);
-        p.setNoiseMode (noiseReference);
+        p.setNoiseMode (NoiseMode::reference);
         playBlocks ("reference noise");
         p.prepareToPlay (rate, 512);
         EXPECT_EQ (p.getLatencySamples(), 0) << rate << " Hz, prepared again";
