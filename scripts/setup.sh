@@ -10,8 +10,10 @@ set -euo pipefail
 # session tool and its exporter (tests/ardour).
 # clang and its runtime libraries build the sanitizer suite and link the fuzz targets with
 # libFuzzer (scripts/test.sh); clang-format checks the sources' formatting (a test).
+# patch applies the build's fixes to a copy of JUCE's sources (cmake/JucePatches.cmake); it
+# comes with build-essential, and is named so that it stays.
 packages=(
-    build-essential cmake pkg-config
+    build-essential cmake pkg-config patch
     juce-modules-source
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth

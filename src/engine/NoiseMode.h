@@ -5,13 +5,17 @@ enum class NoiseMode : int
 {
     off = 0,
     reference = 1,
-    band = 2
+    band = 2,
+
+    /** A guided match: the reference and the band by turns, timed and faded by the engine
+        (NoiseAlternation). */
+    alternate = 3
 };
 
 /** A noise mode from a number that crossed a boundary; out-of-range numbers are clamped. */
 constexpr NoiseMode noiseModeFromIndex (int index) noexcept
 {
-    return index <= 0 ? NoiseMode::off : (index == 1 ? NoiseMode::reference : NoiseMode::band);
+    return index <= 0 ? NoiseMode::off : (index >= 3 ? NoiseMode::alternate : static_cast<NoiseMode> (index));
 }
 
 /** How wide the band noise and the audition band are. */

@@ -151,6 +151,11 @@ void ZadaruzorOvovadidedAudioProcessor::setAuditionDuck (int index) noexcept
     control.auditionDuck.store (juce::jlimit (0, 3, index), std::memory_order_relaxed);
 }
 
+void ZadaruzorOvovadidedAudioProcessor::restartAlternation() noexcept
+{
+    control.alternationRestarts.fetch_add (1, std::memory_order_relaxed);
+}
+
 void ZadaruzorOvovadidedAudioProcessor::setSelectedEar (Ear ear) noexcept
 {
     control.selectedEar.store (ear, std::memory_order_relaxed);
@@ -280,6 +285,8 @@ void ZadaruzorOvovadidedAudioProcessor::prepareToPlay (double sampleRate, int ma
     noise.setMode (NoiseMode::off);
 
     appliedColour = readNoiseColour();
+    appliedAlternationRestarts = control.alternationRestarts.load (std::memory_order_relaxed);
+    control.alternationSound.store (0, std::memory_order_relaxed);
     appliedNoiseBand = clampBand (control.noiseBand.load (std::memory_order_relaxed));
     control.noiseBand.store (appliedNoiseBand, std::memory_order_relaxed);
     appliedWidth = bandNoiseWidthFromIndex (bandNoiseWidthIndex (control.bandNoiseWidth.load (std::memory_order_relaxed)));
@@ -321,6 +328,14 @@ void ZadaruzorOvovadidedAudioProcessor::handOverNoiseSettings (NoiseMode effecti
     {
         appliedColour = colour;
         noise.setColour (colour);
+    }
+
+    const int restarts = control.alternationRestarts.load (std::memory_order_relaxed);
+
+    if (restarts != appliedAlternationRestarts)
+    {
+        appliedAlternationRestarts = restarts;
+        noise.restartAlternation();
     }
 }
 
@@ -446,7 +461,7 @@ void ZadaruzorOvovadidedAudioProcessor::processClaimedBlock (juce::AudioBuffer<f
 
     if (effectiveMode != NoiseMode::off)
     {
-        if (effectiveMode == NoiseMode::band)
+        if (effectiveMode == NoiseMode::band || effectiveMode == NoiseMode::alternate)
         {
             BandGains gains;
 
@@ -466,9 +481,11 @@ void ZadaruzorOvovadidedAudioProcessor::processClaimedBlock (juce::AudioBuffer<f
             buffer.clear (ear == Ear::left ? 1 : 0, 0, numSamples);
 
         noiseLimiter.process (buffer);
+        control.alternationSound.store (noise.getAlternationSound(), std::memory_order_relaxed);
         return;
     }
 
+    control.alternationSound.store (0, std::memory_order_relaxed);
     noiseLimiter.reset();
 
     bool silent = true;

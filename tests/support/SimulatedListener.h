@@ -173,7 +173,7 @@ inline std::vector<LoudnessModel::Line> spectrumLines (const PowerSpectrum& spec
     return lines;
 }
 
-/** Runs the processor in `mode` (noiseReference or noiseBand, band `band`) for `seconds` after
+/** Runs the processor in `mode` (NoiseMode::reference or NoiseMode::band, band `band`) for `seconds` after
     a second to settle, on channel 0. The spectrum's shape comes from the first `shapeSeconds`
     (at most), its level from the whole run. */
 inline NoiseCapture captureNoise (ZadaruzorOvovadidedAudioProcessor& processor, NoiseMode mode, int band, double seconds, double shapeSeconds = 20.0, int fftOrder = 16)

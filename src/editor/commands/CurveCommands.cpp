@@ -180,6 +180,14 @@ void CurveCommands::startCurve (const juce::String& title, const juce::String& t
     }
 
     window.getDocument().startNewCurve ({ result.name, result.file, result.autosaveFile }, gains);
+    forgetEditsOfAnotherCurve();
+}
+
+void CurveCommands::forgetEditsOfAnotherCurve()
+{
+    // Undo works on the curve that is open: an older step belongs to another curve, and
+    // applying it here would put that curve's values into this one without a word.
+    window.getEditHistory().clear();
 }
 
 void CurveCommands::offerNewCurveForWorkingValues()
@@ -241,6 +249,7 @@ void CurveCommands::openCurveFileNow (const juce::File& file)
         showWarning ("Open Curve", opened->notice);
 
     auto& document = window.getDocument();
+    forgetEditsOfAnotherCurve();
     document.openCurve ({ opened->name, opened->file, opened->autosaveFile },
                         CurveDocument::CurveValues::of (opened->savedEars, opened->savedMasterGain),
                         CurveDocument::CurveValues::of (opened->autosavedEars, opened->autosavedMasterGain),

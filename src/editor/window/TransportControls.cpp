@@ -27,8 +27,9 @@ void styleComboBox (juce::ComboBox& box)
 }
 } // namespace
 
-TransportControls::TransportControls (ZadaruzorOvovadidedAudioProcessor& p, std::function<Preferences()> preferencesReader)
+TransportControls::TransportControls (ZadaruzorOvovadidedAudioProcessor& p, CalibrationSession& calibrationSession, std::function<Preferences()> preferencesReader)
     : processor (p)
+    , session (calibrationSession)
     , readPreferences (std::move (preferencesReader))
 {
     playReferenceButton.setComponentID ("playReferenceButton");
@@ -154,14 +155,20 @@ bool TransportControls::isComparisonEnabled() const
     return isFineTuneModeOn() && readPreferences().prefEnableFineTuneAB;
 }
 
+bool TransportControls::isNoisePlaying() const noexcept
+{
+    return session.isReferencePlaying() || session.isGuided();
+}
+
 void TransportControls::updateButtons()
 {
     const auto fineTune = isFineTuneModeOn();
     const auto abEnabled = isComparisonEnabled();
+    const auto playing = isNoisePlaying();
 
-    playReferenceButton.setEnabled (! fineTune && ! referencePlaying);
-    stopButton.setEnabled (referencePlaying);
-    commitButton.setEnabled (! referencePlaying);
+    playReferenceButton.setEnabled (! fineTune && ! session.isReferencePlaying());
+    stopButton.setEnabled (playing);
+    commitButton.setEnabled (! playing);
     flatButton.setEnabled (abEnabled);
     currentButton.setEnabled (abEnabled);
 }
@@ -181,22 +188,19 @@ void TransportControls::startReference()
     if (isFineTuneModeOn())
         return;
 
-    referencePlaying = true;
-    processor.setNoiseMode (NoiseMode::reference);
+    session.playReference();
     updateButtons();
 }
 
 void TransportControls::stopNoise()
 {
-    referencePlaying = false;
-    processor.setNoiseMode (NoiseMode::off);
+    session.stop();
     updateButtons();
 }
 
 void TransportControls::fineTuneModeEntered()
 {
-    referencePlaying = false;
-    processor.setNoiseMode (NoiseMode::off);
+    session.fineTuneModeEntered();
     updateButtons();
 }
 
@@ -207,18 +211,11 @@ void TransportControls::takeNoiseStateFromProcessor()
 
     if (requestedMode != NoiseMode::off)
     {
+        // No node can be held, nor a guided match go on, in a window that has just opened.
         if (isFineTuneModeOn())
-        {
-            processor.setNoiseMode (NoiseMode::off);
-        }
+            session.stop();
         else
-        {
-            referencePlaying = true;
-
-            // No node can be held in a window that has just opened.
-            if (requestedMode != NoiseMode::reference)
-                processor.setNoiseMode (NoiseMode::reference);
-        }
+            session.takeOverPlayingReference();
     }
 
     bandWidthBox.setSelectedId (itemForWidth (control.bandNoiseWidth.load (std::memory_order_relaxed)), juce::dontSendNotification);
@@ -250,7 +247,7 @@ void TransportControls::resetNoiseControls()
 
 void TransportControls::bandWidthChanged()
 {
-    const bool wasPlaying = referencePlaying;
+    const bool wasPlaying = isNoisePlaying();
 
     if (wasPlaying)
         stopNoise();

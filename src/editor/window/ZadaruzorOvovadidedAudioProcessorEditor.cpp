@@ -200,7 +200,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::wireCallbacks()
     };
 
     selectedBandInfo.onAuditionStart = [this] (int band) { startAudition (band); };
-    selectedBandInfo.onAuditionEnd = [this] { audioProcessor.setAuditionActive (false); };
+    selectedBandInfo.onAuditionEnd = [this] { session.endAudition(); };
 }
 
 //==============================================================================
@@ -373,6 +373,10 @@ void ZadaruzorOvovadidedAudioProcessorEditor::handleFineTuneSwitch (bool byUser)
 
 void ZadaruzorOvovadidedAudioProcessorEditor::applyFactoryDefaults()
 {
+    // One undo step, calibration marks included, so a reset chosen by mistake costs nothing.
+    auto before = currentSnapshot();
+    before.calibration = document.keepCalibration();
+
     transport.stopNoise();
 
     masterGain.changeFromWindow ([this] { ProcessorParameters::setWithGesture (audioProcessor, ParameterIds::masterGain, ParameterIds::kMasterGainDefault); });
@@ -386,11 +390,14 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applyFactoryDefaults()
 
     transport.resetNoiseControls();
 
-    editHistory.clear();
+    editHistory.dropPendingGesture();
     externalEditStart.reset();
     document.resetWorkingCurveToFlat();
 
     selectBand (0);
+    auto after = currentSnapshot();
+    after.calibration = document.keepCalibration();
+    editHistory.recordEdit (before, after);
     updateTransportButtons();
     resized();
     repaint();
@@ -401,7 +408,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applyFactoryDefaults()
 void ZadaruzorOvovadidedAudioProcessorEditor::selectBand (int band)
 {
     selectedBand = clampBand (band);
-    audioProcessor.setNoiseBand (selectedBand);
+    session.bandSelected (selectedBand);
     showSelectedBandInfo (selectedBand);
     graph.repaint();
 }
@@ -411,8 +418,31 @@ void ZadaruzorOvovadidedAudioProcessorEditor::startAudition (int band)
     if (! isFineTuneModeOn())
         return;
 
-    audioProcessor.setAuditionBand (clampBand (band));
-    audioProcessor.setAuditionActive (true);
+    session.startAudition (band);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::setMatchedBandValue (int band, float gainDb)
+{
+    beginEditGesture();
+    document.setEarBandValue (band, gainDb);
+
+    // A guided match is a judgement of the band, whatever value it lands on.
+    auto& stats = document.activeStatistics();
+
+    if (! stats.bandCalibrated[(size_t) clampBand (band)])
+    {
+        stats.bandCalibrated[(size_t) clampBand (band)] = true;
+        calibrationChanged();
+    }
+
+    endEditGesture();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::guidedStateChanged()
+{
+    updateTransportButtons();
+    graph.repaint();
+    repaint();
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::showSelectedBandInfo (int band)
@@ -472,6 +502,9 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applySnapshot (const EditSnapshot&
 
     selectBand (snapshot.selectedBand);
     document.takeWorkingGainsFromControls();
+
+    if (snapshot.calibration.has_value())
+        document.restoreCalibration (*snapshot.calibration);
     graph.repaint();
     header.calibrationProgress.repaint();
 
@@ -664,14 +697,25 @@ void ZadaruzorOvovadidedAudioProcessorEditor::followRestoredState()
 
 void ZadaruzorOvovadidedAudioProcessorEditor::undoEdit()
 {
-    if (const auto snapshot = editHistory.undoEdit (currentSnapshot()))
+    if (const auto snapshot = editHistory.undoEdit (snapshotFor (editHistory.getUndoStack())))
         applySnapshot (*snapshot);
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::redoEdit()
 {
-    if (const auto snapshot = editHistory.redoEdit (currentSnapshot()))
+    if (const auto snapshot = editHistory.redoEdit (snapshotFor (editHistory.getRedoStack())))
         applySnapshot (*snapshot);
+}
+
+EditSnapshot ZadaruzorOvovadidedAudioProcessorEditor::snapshotFor (const std::vector<EditSnapshot>& stack) const
+{
+    // A step that brings calibration marks back must take today's along, for its redo.
+    auto current = currentSnapshot();
+
+    if (! stack.empty() && stack.back().calibration.has_value())
+        current.calibration = document.keepCalibration();
+
+    return current;
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::splashEnded()

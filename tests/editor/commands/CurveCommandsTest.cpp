@@ -854,7 +854,8 @@ TEST_F (CurveCommandsTest, ResetAsksThenFlattensTheControlsAndKeepsTheCurveAndIt
     auto* dialog = commands().getResetDialog();
     EXPECT_EQ (titleAndMessage (dialog),
                "Reset Plugin. Reset all controls to factory defaults?\n\n"
-               "This will reset all 24 band sliders and settings. Saved curves are not deleted.");
+               "This sets all 24 bands to 0 dB, clears their calibration marks, and puts the master gain, the noise and "
+               "fine-tune mode back to their defaults. Saved curves and settings are not changed; Undo brings the curve back.");
     press (dialog, "Cancel");
     EXPECT_FLOAT_EQ (band (2), 5.0f);
 
@@ -864,7 +865,7 @@ TEST_F (CurveCommandsTest, ResetAsksThenFlattensTheControlsAndKeepsTheCurveAndIt
     EXPECT_EQ (commands().getResetDialog(), nullptr);
     EXPECT_FLOAT_EQ (band (2), 0.0f);
     EXPECT_EQ (document().activeCurveName, "Bass");
-    EXPECT_FALSE (editor->getEditHistory().canUndo());
+    EXPECT_EQ (editor->getEditHistory().getUndoStack().size(), 2u) << "the edit, then the reset as one step";
     EXPECT_FALSE (editor->getEditHistory().canRedo());
     EXPECT_EQ (readBytes (curveFile ("Bass")), bytes);
 }
