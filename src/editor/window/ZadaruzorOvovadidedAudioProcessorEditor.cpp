@@ -495,7 +495,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::startGuidedSession (bool precise)
 void ZadaruzorOvovadidedAudioProcessorEditor::showSelectedBandInfo (int band)
 {
     const auto b = clampBand (band);
-    selectedBandInfo.setEarName (document.workingEars.perEar && document.selectedEar != 0 ? earName (document.selectedEar) : juce::String());
+    selectedBandInfo.setEarName (document.workingEars.perEar && document.selectedEar != Ear::both ? earName (document.selectedEar) : juce::String());
     selectedBandInfo.setBandInfo (b, bandCentreFrequency (b), document.shownBandValue (b));
     updateGuidedControls();
 }
