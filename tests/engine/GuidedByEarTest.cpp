@@ -15,7 +15,7 @@ namespace
 {
 struct SilentSound : CalibrationSession::Sound
 {
-    void setNoiseMode (int) override {}
+    void setNoiseMode (NoiseMode) override {}
     void setNoiseBand (int) override {}
     void setNoiseBandGains (const BandGains&) override {}
     void restartAlternation() override {}
@@ -65,14 +65,14 @@ struct SessionResult
 /** The perfect listener's match for every band at the default width, from captures at 0 dB. */
 std::array<double, kNumBands> perfectMatches (CalibrationRig& rig, const HeadphoneResponse& headphone)
 {
-    const auto reference = captureNoise (rig.processor, noiseReference, 0, 20.0);
+    const auto reference = captureNoise (rig.processor, NoiseMode::reference, 0, 20.0);
     SimulatedListener perfect (headphone, 75.0);
     std::array<double, kNumBands> exact {};
 
     for (int band = 0; band < kNumBands; ++band)
     {
-        const double bandwidth = bandCentreFrequency (band) / bandNoiseWidthQ (0);
-        const auto sound = captureNoise (rig.processor, noiseBand, band, juce::jlimit (8.0, 90.0, 4000.0 / bandwidth));
+        const double bandwidth = bandCentreFrequency (band) / bandNoiseWidthQ (BandNoiseWidth::calibration);
+        const auto sound = captureNoise (rig.processor, NoiseMode::band, band, juce::jlimit (8.0, 90.0, 4000.0 / bandwidth));
         exact[(size_t) band] = perfect.gainToMatch (sound, reference);
     }
 

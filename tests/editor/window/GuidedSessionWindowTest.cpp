@@ -53,7 +53,7 @@ TEST_F (GuidedWindow, AWholePreciseSessionFromTheKeyboardMatchesEveryBandThreeTi
         auto& info = widget<SelectedBandInfoComponent> ("selectedBandInfo");
         EXPECT_TRUE (info.isShowingGuidedMatch());
         EXPECT_EQ (info.getBandIndex(), band);
-        EXPECT_EQ (harness->getControlBlock().requestedNoiseMode.load(), (int) noiseAlternate);
+        EXPECT_EQ (harness->getControlBlock().requestedNoiseMode.load(), NoiseMode::alternate);
         EXPECT_EQ (harness->getControlBlock().noiseBand.load(), band);
 
         const auto offset = truth[(size_t) band] - session.getStartGain();
@@ -75,7 +75,7 @@ TEST_F (GuidedWindow, AWholePreciseSessionFromTheKeyboardMatchesEveryBandThreeTi
 
     EXPECT_FALSE (session.isGuided());
     EXPECT_EQ (matches, 3 * kNumBands);
-    EXPECT_EQ (harness->getControlBlock().requestedNoiseMode.load(), (int) noiseOff);
+    EXPECT_EQ (harness->getControlBlock().requestedNoiseMode.load(), NoiseMode::off);
 
     // Every band took the mean of its matches, and the session is in the autosave file.
     const auto stored = readCurveStats (autosaveFile ("Guided"));
