@@ -3,6 +3,7 @@
 #include "export/ApoCorrectionChain.h"
 #include "export/apo/EqualizerApoExport.h"
 #include "export/pipewire/PipeWireText.h"
+#include "storage/CurveFileName.h"
 
 namespace
 {
@@ -28,6 +29,23 @@ juce::String channel (const ApoCorrectionChain& chain, const char* name)
     }
 
     return text + "            },\n";
+}
+
+juce::File installedFile (const juce::File& home, const juce::String& curveName)
+{
+    // 7.x's folder when neither exists: Debian 12 and Ubuntu 24.04 ship 7.x.
+    auto folder = easyEffectsPresetFolder (home);
+
+    if (folder == juce::File())
+        folder = home.getChildFile (".config/easyeffects/output");
+
+    return folder.getChildFile ("Sonvel - " + sanitizeCurveFileName (curveName.isEmpty() ? juce::String ("Curve") : curveName) + ".json");
+}
+
+juce::String nextSteps (const juce::String& curveName)
+{
+    return "EasyEffects lists it under Presets after it restarts (easyeffects -q, then start it again); load \"Sonvel - "
+           + sanitizeCurveFileName (curveName.isEmpty() ? juce::String ("Curve") : curveName) + "\" there.";
 }
 
 std::vector<ExportPart> writeFormat (const ExportRequest& request)
@@ -89,5 +107,6 @@ ExportFormat easyEffectsPresetFormat()
              ExportFormatKind::configuration,
              ".json",
              writeFormat,
-             { " - EasyEffects preset" } };
+             { " - EasyEffects preset" },
+             ExportInstallation { "Save to EasyEffects...", installedFile, nextSteps } };
 }
