@@ -1,5 +1,6 @@
 #include "engine/CalibrationNoiseGenerator.h"
 
+#include "engine/CalibrationBalance.h"
 #include "engine/FilterDesign.h"
 #include "engine/NoisePower.h"
 #include "engine/SampleChecks.h"
@@ -66,6 +67,15 @@ void CalibrationNoiseGenerator::setBandGains (const BandGains& gains) noexcept
         bandGains[i] = gain;
         bandFactors[i] = std::pow (10.0f, 0.05f * gain);
     }
+}
+
+void CalibrationNoiseGenerator::setBalance (const BandGains& offsetsDb, float scaleDb, bool isBalanced) noexcept
+{
+    for (size_t i = 0; i < offsetsDb.size(); ++i)
+        balanceOffsets[i] = juce::jlimit (-40.0f, 90.0f, SampleChecks::finiteOr (offsetsDb[i], 0.0f));
+
+    referenceScaleDb = juce::jlimit (-60.0f, 0.0f, SampleChecks::finiteOr (scaleDb, 0.0f));
+    balanced = isBalanced;
 }
 
 void CalibrationNoiseGenerator::rebuildBandPass() noexcept
@@ -150,10 +160,30 @@ void CalibrationNoiseGenerator::process (juce::AudioBuffer<float>& buffer) noexc
     const float currentLevel = level.load (std::memory_order_relaxed);
     float scale = currentLevel;
 
-    if (mode == noiseReference)
+    if (balanced && mode != noiseOff)
+    {
+        // No clipping of the rare high peaks: even a clip at four times the RMS puts harmonics
+        // of a narrow band where the ear is more sensitive, enough to move the match by half a
+        // dB. The band's RMS is held low enough instead (CalibrationBalance::kPeakToRms).
+        const float levellerGain = mode == noiseReference ? referenceLeveller.getGain() : bandLeveller.getGain();
+        float gainDb = 0.0f;
+
+        if (mode == noiseBand)
+        {
+            const float headroom = CalibrationBalanceMath::bandHeadroomDb (currentLevel, referenceScaleDb);
+            gainDb = std::min (bandGains[(size_t) band] + balanceOffsets[(size_t) band], headroom);
+        }
+
+        scale = levellerGain * std::pow (10.0f, 0.05f * (gainDb + referenceScaleDb)) * currentLevel;
+    }
+    else if (mode == noiseReference)
+    {
         scale = referenceLeveller.getGain() * currentLevel;
+    }
     else if (mode == noiseBand)
+    {
         scale = bandLeveller.getGain() * bandFactors[(size_t) band] * currentLevel;
+    }
 
     juce::FloatVectorOperations::multiply (out, scale, numSamples);
 

@@ -29,6 +29,12 @@ struct ControlBlock
         plays in that ear only, and Flat and the audition act on it. */
     std::atomic<int> selectedEar { 0 };
 
+    /** Balanced band levels (CalibrationBalance): each band's offset for each width and colour,
+        the reference scale, and whether the balance applies at all. */
+    std::array<std::atomic<float>, kNumBands * 6> balanceOffsets {};
+    std::atomic<float> referenceScaleDb { 0.0f };
+    std::atomic<bool> balancedBands { false };
+
     static_assert (std::atomic<float>::is_always_lock_free, "the audio thread must never take a lock");
     static_assert (std::atomic<int>::is_always_lock_free, "the audio thread must never take a lock");
 };

@@ -11,6 +11,7 @@
 #include "engine/ZadaruzorOvovadidedAudioProcessor.h"
 #include "export/ExportFiles.h"
 #include "export/apo/EQImport.h"
+#include "storage/CurveFile.h"
 #include "storage/CurveFileName.h"
 #include "storage/RecentCurveList.h"
 
@@ -176,6 +177,9 @@ void CurveCommands::startCurve (const juce::String& title, const juce::String& t
     }
 
     window.getDocument().startNewCurve ({ result.name, result.file, result.autosaveFile }, gains);
+
+    const auto settings = window.readPreferences();
+    window.useCalibrationChoice (CalibrationChoice::forNewCurve (settings.prefEnableEqualLoudness, settings.prefCalibrationTarget, settings.prefListeningLevel));
 }
 
 void CurveCommands::offerNewCurveForWorkingValues()
@@ -231,6 +235,9 @@ void CurveCommands::openCurveFileNow (const juce::File& file)
                         CurveDocument::CurveValues::of (opened->autosavedEars, opened->autosavedMasterGain),
                         opened->autosaveStats,
                         opened->autosaveEarStats);
+
+    // A curve plays the band levels it was matched with: an older one, the raw levels.
+    window.useCalibrationChoice (readCalibrationChoice (opened->file));
 
     if (! opened->autosaveDiffers)
     {
