@@ -10,8 +10,9 @@
 # a check is written to build/fuzz/findings-TARGET/; once fixed, copy it into
 # tests/fuzz/regressions/TARGET/ under a name that says what it is, and every build replays it.
 #
-# The state_chunk and settings_file targets build a processor, so like the suites that do,
-# they cannot run while another Sonvel instance of the same user account is running.
+# Everything the run writes besides the corpus and the findings (its HOME, the target's
+# workspace, the single-instance lock of the targets that build a processor) is in a fresh
+# temporary folder, so it runs beside the test suite, another checkout's or a Sonvel playing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -49,6 +50,8 @@ trap 'rm -rf "$home"' EXIT
 # The same sanitizer settings as the test suite's runs (tests/sanitizers), and a private HOME
 # so nothing the target writes lands in the real user's folders.
 export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
+mkdir -p "$home/work" "$home/locks"
+export SONVEL_FUZZ_WORK_FOLDER="$home/work" SONVEL_TEST_LOCK_FOLDER="$home/locks"
 supp="tests/sanitizers"
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:strict_init_order=1:check_initialization_order=1"
 export LSAN_OPTIONS="suppressions=$PWD/$supp/lsan.supp:print_suppressions=0"

@@ -321,6 +321,14 @@ void CurveDocument::resetWorkingCurveToFlat()
     refreshChangeFlags();
 }
 
+void CurveDocument::restoreCalibration (const EditSnapshot::Calibration& kept)
+{
+    statistics = kept.curve;
+    earStatistics = kept.ears;
+    recomputeMetrics();
+    controls.documentChanged();
+}
+
 //==============================================================================
 CurveDocument::Memento CurveDocument::keep() const
 {
@@ -516,9 +524,35 @@ bool CurveDocument::followBandParameters (const BandGains& parameterValues)
 std::vector<CurveDocument::LimitedBand> CurveDocument::correctionLimitChanged()
 {
     std::vector<LimitedBand> pulledIn;
+    const auto earsBefore = workingCurve();
 
     for (int band = 0; band < kNumBands; ++band)
     {
+        const auto i = (size_t) band;
+
+        if (workingEars.perEar)
+        {
+            // Each ear plays its offset on top of the band parameter, so the limit binds each
+            // ear's own value; the parameter then holds their mean again, the offsets the rest.
+            const auto left = clampToCorrectionLimit (earsBefore.left[i]);
+            const auto right = clampToCorrectionLimit (earsBefore.right[i]);
+            const auto leftMoved = std::abs (left - earsBefore.left[i]);
+            const auto rightMoved = std::abs (right - earsBefore.right[i]);
+
+            if (juce::jmax (leftMoved, rightMoved) <= kClampTolerance)
+                continue;
+
+            const auto shared = EarGains::onParameterGrid (0.5f * (left + right));
+            controls.setBandValue (band, shared, false);
+            const auto held = controls.getBandValue (band);
+            workingEars.left[i] = left - held;
+            workingEars.right[i] = right - held;
+
+            const auto rightFurther = rightMoved > leftMoved;
+            pulledIn.push_back ({ band, rightFurther ? earsBefore.right[i] : earsBefore.left[i], rightFurther ? right : left });
+            continue;
+        }
+
         const auto value = controls.getBandValue (band);
         const auto limited = clampToCorrectionLimit (value);
 

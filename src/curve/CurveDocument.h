@@ -2,6 +2,7 @@
 
 #include "curve/CalibrationStats.h"
 #include "curve/EarGains.h"
+#include "curve/EditSnapshot.h"
 #include "engine/BandLayout.h"
 
 #include <juce_core/juce_core.h>
@@ -290,6 +291,11 @@ public:
         as calibrated any more. The open curve and its snapshots stay, and the change flag
         says whether the flat curve still matches the saved one. */
     void resetWorkingCurveToFlat();
+
+    /** The calibration marks and statistics of the curve and of each ear, for an undo step
+        that changes them (the reset), and putting them back. */
+    EditSnapshot::Calibration keepCalibration() const { return { statistics, earStatistics }; }
+    void restoreCalibration (const EditSnapshot::Calibration& kept);
 
     float clampToCorrectionLimit (float gainDb) const;
 

@@ -13,6 +13,10 @@ bool curveChanged (const EditSnapshot& before, const EditSnapshot& after) noexce
     if (std::abs (after.masterGain - before.masterGain) > kChangeTolerance || after.ears.perEar != before.ears.perEar)
         return true;
 
+    // A step that carries the calibration marks is one on its own, even over a flat curve.
+    if (before.calibration.has_value() || after.calibration.has_value())
+        return true;
+
     for (size_t i = 0; i < before.gains.size(); ++i)
         if (std::abs (after.ears.left[i] - before.ears.left[i]) > kChangeTolerance
             || std::abs (after.ears.right[i] - before.ears.right[i]) > kChangeTolerance)

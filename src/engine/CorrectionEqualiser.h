@@ -23,8 +23,9 @@
     (BiquadCascade::glideThrough), through bells designed at evenly spaced filter gains, so
     that on the way every band is a real bell between its old and new gain and the chain is
     never louder than both ends; and a band that turns flat keeps running as a unity-gain bell
-    until what it holds has rung out. Only the first curve after prepare() applies at once,
-    since there is nothing yet to glide from.
+    until what it holds has rung out. Only a curve that arrives before the first block after
+    prepare() applies at once, since there is nothing yet to glide from; once audio has passed
+    through (flat or not), the first curve glides like any other.
 
     Audio thread only, allocation-free after prepare(): a band change marks the curve, and the
     next process() (or updateFilters()) re-solves and redesigns all 24 filters in place. State
@@ -117,6 +118,8 @@ private:
     int glideElapsed = 0;
     BiquadCascade cascade;
     BandInteractionSolver::Result lastSolve;
+    BandGains solvedTargets {}; // the curve filterGains were solved for
+    bool solvedTargetsValid = false;
     std::vector<BiquadCascade::State> states; // the pool; the first numChannels are in use
     double sampleRate = 44100.0;
     int numChannels = 2;

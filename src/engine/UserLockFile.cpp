@@ -1,5 +1,43 @@
 #include "engine/UserLockFile.h"
 
+#include <cstdlib>
+
+#if SONVEL_LOCK_FOLDER_FROM_ENVIRONMENT
+namespace
+{
+juce::File lockFolderFromEnvironment()
+{
+    const char* folder = std::getenv ("SONVEL_TEST_LOCK_FOLDER");
+
+    if (folder == nullptr || ! juce::File::isAbsolutePath (folder))
+        return {};
+
+    return juce::File (folder);
+}
+} // namespace
+#endif
+
+juce::File UserLockFile::lockFolder()
+{
+#if SONVEL_LOCK_FOLDER_FROM_ENVIRONMENT
+    if (const auto injected = lockFolderFromEnvironment(); injected != juce::File())
+        return injected;
+#endif
+
+#if JUCE_WINDOWS
+    return juce::File::getSpecialLocation (juce::File::tempDirectory);
+#else
+    // The folder JUCE's own InterProcessLock uses on POSIX, so the lock sits where it always
+    // has for installed versions.
+    juce::File folder ("/var/tmp");
+
+    if (! folder.isDirectory())
+        folder = juce::File ("/tmp");
+
+    return folder;
+#endif
+}
+
 #if JUCE_WINDOWS
 
 // A named mutex, not a file: JUCE's lock is sound here. The per-user name keeps accounts
@@ -19,7 +57,7 @@ UserLockFile::~UserLockFile() = default;
 
 juce::File UserLockFile::fileForCurrentUser (const juce::String& lockName)
 {
-    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (lockName + "." + juce::SystemStats::getLogonName());
+    return lockFolder().getChildFile (lockName + "." + juce::SystemStats::getLogonName());
 }
 
 #else
@@ -62,12 +100,7 @@ UserLockFile::~UserLockFile()
 
 juce::File UserLockFile::fileForCurrentUser (const juce::String& lockName)
 {
-    juce::File folder ("/var/tmp");
-
-    if (! folder.isDirectory())
-        folder = juce::File ("/tmp");
-
-    return folder.getChildFile (lockName + "." + juce::String ((juce::uint64)::geteuid()));
+    return lockFolder().getChildFile (lockName + "." + juce::String ((juce::uint64)::geteuid()));
 }
 
 #endif

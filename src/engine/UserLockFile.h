@@ -22,9 +22,18 @@ public:
 
     bool isHeld() const noexcept { return handle >= 0; }
 
-    /** The lock file for a lock name and the current account: in the machine's shared temporary
-        folder, named after the account's user id, so every account has a lock of its own. */
+    /** The lock file for a lock name and the current account: in lockFolder(), named after the
+        account's user id, so every account has a lock of its own. */
     static juce::File fileForCurrentUser (const juce::String& lockName);
+
+    /** Where the lock files live: the machine's shared temporary folder, the one place every
+        host process of every account sees.
+
+        Builds with the test suites (SONVEL_LOCK_FOLDER_FROM_ENVIRONMENT) take the folder from
+        SONVEL_TEST_LOCK_FOLDER when it names an absolute path, so each build tree's suites
+        decide the rule among themselves and never silence another checkout's run or a
+        plug-in the developer is playing. Product builds have no such input. */
+    static juce::File lockFolder();
 
 private:
     int handle = -1;

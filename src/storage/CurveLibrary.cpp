@@ -138,7 +138,9 @@ std::optional<juce::File> CurveLibrary::findStoredCurveFile (const juce::String&
 {
     const auto file = plainChild (curvesFolder(), storedFileName);
 
-    if (! file.has_value() || ! file->existsAsFile())
+    // A folder or a pipe at a curve's name is found too: opening it then says why it cannot be
+    // opened, where passing it over would leave the user with no word at all.
+    if (! file.has_value() || ! (file->existsAsFile() || (file->exists() && file->getFileName().endsWithIgnoreCase (kCurveExtension))))
         return std::nullopt;
 
     return file;
@@ -157,7 +159,7 @@ std::optional<juce::File> CurveLibrary::findProjectCurve (const juce::ValueTree&
 
     const auto file = curveFileForName (name);
 
-    if (! file.existsAsFile())
+    if (! file.exists())
         return std::nullopt;
 
     return file;
@@ -171,7 +173,7 @@ std::optional<juce::File> CurveLibrary::findRecentCurve (const juce::String& ent
     // An entry written as a display name by an older version.
     const auto file = curveFileForName (entry);
 
-    if (! file.existsAsFile())
+    if (! file.exists())
         return std::nullopt;
 
     return file;

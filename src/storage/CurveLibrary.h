@@ -45,14 +45,15 @@ public:
 
     /** The curve a file name stored in a project or a list file refers to: only a plain file
         name (no folder part, no "..", not absolute) of an existing file directly inside the
-        Curves folder. Projects and list files can come from anyone, and the file found here
+        Curves folder (or of a folder or pipe there named like a curve file, so that opening
+        it can say why it cannot be opened). Projects and list files can come from anyone, and the file found here
         is the one a later save overwrites. */
     std::optional<juce::File> findStoredCurveFile (const juce::String& storedFileName) const;
 
     /** The curve a host project names through the two properties on the processor's state:
         nothing when "activeCurveName" is empty; else the file named by "activeCurveFile"
         (see `findStoredCurveFile`), or `curveFileForName` of the name when that property is
-        empty; in every case only when the file exists. */
+        empty; in every case only when something exists at that path. */
     std::optional<juce::File> findProjectCurve (const juce::ValueTree& processorState) const;
 
     /** The existing curve a recent-list entry refers to: a stored file name, or the display

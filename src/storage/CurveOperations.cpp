@@ -153,17 +153,30 @@ juce::String CurveOperations::suggestFreeName (const juce::String& wanted) const
 }
 
 //==============================================================================
-std::optional<CurveOperations::OpenedCurve> CurveOperations::readCurveForOpening (const juce::File& file) const
+std::optional<CurveOperations::OpenedCurve> CurveOperations::readCurveForOpening (const juce::File& file, juce::String* whyNot) const
 {
     OpenedCurve curve;
+    curve.file = file;
+    curve.autosaveFile = library.autosaveFileFor (file);
+
+    const auto permanentCheck = checkCurveFile (file);
+    const auto autosaveCheck = checkCurveFile (curve.autosaveFile);
+
+    if (! permanentCheck.holdsCurve && autosaveCheck.holdsCurve)
+        return openFromAutosave (curve, permanentCheck);
+
+    if (! permanentCheck.readable())
+    {
+        if (whyNot != nullptr)
+            *whyNot = "The curve file could not be opened, because " + permanentCheck.reason + ":\n" + file.getFullPathName();
+
+        return std::nullopt;
+    }
 
     if (! readCurveEars (file, curve.name, curve.savedEars, curve.savedMasterGain))
         return std::nullopt;
 
     curve.savedGains = curve.savedEars.mean();
-
-    curve.file = file;
-    curve.autosaveFile = library.autosaveFileFor (file);
     curve.permanentStats = readCurveStats (file);
     curve.permanentEarStats = readCurveEarStats (file);
 
@@ -171,7 +184,7 @@ std::optional<CurveOperations::OpenedCurve> CurveOperations::readCurveForOpening
     curve.autosavedGains = curve.savedGains;
     curve.autosavedMasterGain = curve.savedMasterGain;
 
-    if (curve.autosaveFile.existsAsFile())
+    if (autosaveCheck.holdsCurve)
     {
         curve.autosaveStats = readCurveStats (curve.autosaveFile);
         curve.autosaveEarStats = readCurveEarStats (curve.autosaveFile);
@@ -189,11 +202,54 @@ std::optional<CurveOperations::OpenedCurve> CurveOperations::readCurveForOpening
         curve.autosaveStats = curve.permanentStats;
         curve.autosaveEarStats = curve.permanentEarStats;
 
-        // Not checked here: the first commit writes the same file and reports a failure then.
-        writeCurveEars (curve.autosaveFile, curve.name, curve.savedEars, curve.savedMasterGain, curve.permanentStats, curve.permanentEarStats);
+        if (autosaveCheck.readable() || autosaveCheck.problem == FileReadProblem::missing)
+        {
+            // Missing, or a file with nothing of a curve in it: nothing is lost by writing it.
+            // Not checked here: the first commit writes the same file and reports a failure then.
+            writeCurveEars (curve.autosaveFile, curve.name, curve.savedEars, curve.savedMasterGain, curve.permanentStats, curve.permanentEarStats);
+        }
+        else
+        {
+            // Something the program cannot read (a pipe, a device, a file it may not open) is
+            // never offered as work to recover, and opening does not write over it.
+            curve.notice = "The autosave of \"" + curve.name + "\" was not used, because " + autosaveCheck.reason + ":\n"
+                           + curve.autosaveFile.getFullPathName()
+                           + "\n\nThe saved curve was opened. The autosave is left as it is until the next Commit replaces it.";
+        }
+
         curve.autosaveModified = curve.autosaveFile.getLastModificationTime();
     }
 
+    return curve;
+}
+
+std::optional<CurveOperations::OpenedCurve> CurveOperations::openFromAutosave (OpenedCurve curve, const CurveFileCheck& permanentCheck) const
+{
+    // The autosave holds the only curve there is: both snapshots come from it, except that
+    // the saved one stays what the permanent file itself reads as (flat, or nothing), so the
+    // window counts the curve as unsaved and a close asks to save it.
+    if (! readCurveEars (curve.autosaveFile, curve.name, curve.autosavedEars, curve.autosavedMasterGain))
+        return std::nullopt;
+
+    if (permanentCheck.readable())
+    {
+        juce::String ignoredName;
+        readCurveEars (curve.file, ignoredName, curve.savedEars, curve.savedMasterGain);
+        curve.permanentStats = readCurveStats (curve.file);
+        curve.permanentEarStats = readCurveEarStats (curve.file);
+    }
+
+    curve.savedGains = curve.savedEars.mean();
+    curve.autosavedGains = curve.autosavedEars.mean();
+    curve.autosaveStats = readCurveStats (curve.autosaveFile);
+    curve.autosaveEarStats = readCurveEarStats (curve.autosaveFile);
+    curve.autosaveModified = curve.autosaveFile.getLastModificationTime();
+
+    // Opened as the curve without a question: a "Discard" here would overwrite the only copy.
+    curve.autosaveDiffers = false;
+    curve.notice = "The curve file of \"" + curve.name + "\" holds no saved curve, because " + permanentCheck.reason + ":\n"
+                   + curve.file.getFullPathName()
+                   + "\n\nThe curve was opened from its autosave. Both files are left as they are; Save writes the curve file again.";
     return curve;
 }
 

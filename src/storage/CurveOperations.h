@@ -4,6 +4,7 @@
 #include "curve/EarGains.h"
 #include "engine/BandLayout.h"
 #include "storage/CurveEntry.h"
+#include "storage/CurveFile.h"
 #include "storage/CurveLibrary.h"
 
 #include <juce_core/juce_core.h>
@@ -99,12 +100,24 @@ public:
 
         juce::Time autosaveModified;
         bool autosaveDiffers = false;
+
+        /** What the window must tell the user after opening, when one of the two files could
+            not stand as what it should be; empty otherwise. */
+        juce::String notice;
     };
 
     /** Reads `file` and its autosave for opening. A curve without an autosave gets one now,
         holding the permanent values and statistics, so every open curve has one to commit
-        to. Nothing when `file` does not exist. */
-    std::optional<OpenedCurve> readCurveForOpening (const juce::File& file) const;
+        to.
+
+        Neither file's work is ever given up for a file that holds none: a permanent file that
+        is empty, unreadable or not a regular file does not count as the saved curve, so when
+        the autosave holds a curve the curve opens from it without a question whose "Discard"
+        would overwrite it, and the permanent file stays as it is until a save writes it; an
+        autosave of that kind is not offered for recovery and is not written over at opening.
+        Nothing, with the reason in `whyNot`, when the permanent file cannot be read and the
+        autosave holds no curve either, or when `file` does not exist. */
+    std::optional<OpenedCurve> readCurveForOpening (const juce::File& file, juce::String* whyNot = nullptr) const;
 
     /** Puts the permanent values and statistics back into the autosave, dropping the work
         only the autosave held: only ever at the user's word (or the preference that
@@ -146,6 +159,8 @@ public:
     bool deleteCurveFiles (const CurveEntry& entry) const;
 
 private:
+    std::optional<OpenedCurve> openFromAutosave (OpenedCurve curve, const CurveFileCheck& permanentCheck) const;
+
     NewCurve writeNewCurve (const juce::String& typedName,
                             const EarGains& gains,
                             float masterGain,

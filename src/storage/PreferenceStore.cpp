@@ -1,10 +1,12 @@
 #include "storage/PreferenceStore.h"
 
 #include "engine/BoundedXml.h"
+#include "engine/GuardedFileRead.h"
 #include "engine/NumberParsing.h"
 #include "storage/AtomicFileReplace.h"
 
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -20,6 +22,28 @@ double numberOf (const juce::var& value)
         return (double) value;
 
     return 0.0;
+}
+
+/** Where a link leads, every link on the way followed; nothing for a link that leads nowhere. */
+std::optional<juce::File> resolvedLinkTarget (const juce::File& link)
+{
+    auto target = link;
+
+    // A loop of links ends here rather than never.
+    for (int hop = 0; hop < 32 && target.isSymbolicLink(); ++hop)
+    {
+        const auto next = target.getLinkedTarget();
+
+        if (next == target)
+            return std::nullopt;
+
+        target = next;
+    }
+
+    if (target.isSymbolicLink() || ! target.exists())
+        return std::nullopt;
+
+    return target;
 }
 
 bool readFlag (const juce::var& value, bool fallback)
@@ -90,15 +114,44 @@ Preferences PreferenceStore::readPreferences() const
     return result;
 }
 
+namespace
+{
+/** settings.xml is a few kilobytes; anything larger is not the file the program wrote. */
+constexpr size_t kSettingsReadLimit = 1024 * 1024;
+
+/** Why settings.xml as it stands now must not be written over, or nothing when it may: it
+    cannot be read, or it holds text that is not the settings. A missing or empty file holds
+    nothing to lose. */
+juce::String reasonToKeep (const FileReadResult& read, const juce::File& file)
+{
+    if (read.problem == FileReadProblem::missing)
+        return {};
+
+    if (! read.ok())
+        return "The preferences file could not be read, because " + describeFileReadProblem (read, kSettingsReadLimit) + ":\n" + file.getFullPathName();
+
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (read.bytes.getData()), (int) read.bytes.getSize());
+
+    if (text.trim().isEmpty() || parseBoundedXmlBytes (read.bytes.getData(), read.bytes.getSize()) != nullptr)
+        return {};
+
+    return "The preferences file holds text that is not Sonvel's settings:\n" + file.getFullPathName();
+}
+} // namespace
+
 void PreferenceStore::importSettingsFile()
 {
     const auto file = getSettingsFile();
 
-    if (! file.existsAsFile())
+    // Any program can write this file, and anything can stand in its place: read by the
+    // guarded reader and the bounded parser, never the framework's.
+    const auto read = readGuardedFile (file, kSettingsReadLimit);
+    settingsProblem = reasonToKeep (read, file);
+
+    if (! read.ok())
         return;
 
-    // Any program can write this file: read by the bounded reader, never the framework's parser.
-    const auto xml = parseBoundedXmlFile (file);
+    const auto xml = parseBoundedXmlBytes (read.bytes.getData(), read.bytes.getSize());
 
     if (xml == nullptr)
         return;
@@ -139,6 +192,42 @@ void PreferenceStore::writePreferences (const Preferences& preferences)
 
 bool PreferenceStore::saveSettingsFile() const
 {
+    saveProblem.clear();
+
+    // Preferences the file holds but that could not be read must not be replaced by defaults
+    // that were never read from it: the file is kept, bytes and mode, until it can be read.
+    if (settingsProblem.isNotEmpty())
+    {
+        saveProblem = settingsProblem + "\n\nSonvel leaves it as it is, so changed preferences are kept in this project only until the file can be read again.";
+        return false;
+    }
+
+    const auto file = getSettingsFile();
+    auto target = file;
+
+    // A link the user made (to a file kept with other settings, say) stays a link: the new
+    // content goes to the file it leads to.
+    if (file.isSymbolicLink())
+    {
+        const auto linked = resolvedLinkTarget (file);
+
+        if (! linked.has_value() || ! linked->existsAsFile())
+        {
+            saveProblem = "The preferences file is a link that leads to no file:\n" + file.getFullPathName() + "\n\nSonvel does not replace the link, so changed preferences are kept in this project only.";
+            return false;
+        }
+
+        target = *linked;
+    }
+
+    const auto current = readGuardedFile (target, kSettingsReadLimit);
+
+    if (const auto keep = reasonToKeep (current, target); keep.isNotEmpty())
+    {
+        saveProblem = keep + "\n\nSonvel leaves it as it is, so changed preferences are kept in this project only until the file can be read again.";
+        return false;
+    }
+
     const Preferences defaults;
     const auto& tree = state();
     juce::XmlElement xml (kSettingsRootName);
@@ -150,7 +239,13 @@ bool PreferenceStore::saveSettingsFile() const
             xml.setAttribute (key.key, readValue (key, tree.getProperty (key.key), defaults).toString());
 
     root.createFolderIfMissing();
-    return replaceFileWithText (getSettingsFile(), xml.toString());
+
+    if (replaceFileWithText (target, xml.toString()))
+        return true;
+
+    saveProblem = "The preferences could not be saved to:\n" + target.getFullPathName() + "\n\n" + fileWriteFailureSentence()
+                  + "\n\nChanged preferences are kept in this project only.";
+    return false;
 }
 
 void PreferenceStore::handAuditionPreferencesToProcessor() const

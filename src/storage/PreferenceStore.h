@@ -34,15 +34,27 @@ public:
     /** Editor start-up: copies from settings.xml every preference the tree does not hold yet.
         What the tree already holds (from the project or an earlier editor) wins over the
         file. A missing or unparsable file changes nothing; the root element's name is not
-        checked. */
+        checked. A file that exists but cannot be read (a pipe, a device, a folder, too
+        large, refused by the system) or holds other text is noted in `settingsFileProblem`
+        and is then never written over by this store. */
     void importSettingsFile();
+
+    /** Why settings.xml, found at the import, is kept as it is and not saved to; empty when
+        it was read, missing or empty. */
+    const juce::String& settingsFileProblem() const noexcept { return settingsProblem; }
+
+    /** Why the last `saveSettingsFile` wrote nothing, as a message with the system's cause;
+        empty after a save that succeeded. */
+    const juce::String& lastSaveProblem() const noexcept { return saveProblem; }
 
     /** Writes all 21 preferences onto the tree, booleans as booleans and choices as integers
         clamped into their ranges. */
     void writePreferences (const Preferences& preferences);
 
     /** Writes settings.xml ("SonvelSettings", one attribute per preference the tree holds),
-        creating the folder when missing. Returns false when the file could not be written. */
+        creating the folder when missing; through a link, to the file it leads to. Returns
+        false, with the reason in `lastSaveProblem`, when the file could not be written or
+        must not be: it could not be read, or is a link that leads to no file. */
     bool saveSettingsFile() const;
 
     /** Hands the audition mode, boost and duck preferences to the processor, as the editor
@@ -67,4 +79,6 @@ private:
     std::unique_ptr<PreferenceHost> ownedHost;
     PreferenceHost& host;
     DataRoot root;
+    juce::String settingsProblem;
+    mutable juce::String saveProblem;
 };

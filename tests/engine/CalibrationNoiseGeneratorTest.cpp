@@ -416,3 +416,66 @@ TEST (CalibrationNoiseGenerator, WeakRawBandNoiseSettlesBelowTargetAtTheGainClam
     EXPECT_NEAR (testutils::toDb (std::sqrt (sum / (double) count) / (NoiseLeveller::kMaxGain * rawRms)), 0.0, 0.5);
     EXPECT_LT (std::sqrt (sum / (double) count), 0.1);
 }
+
+TEST (CalibrationNoiseGenerator, PreparingAgainAtAnotherRateKeepsEveryBandAtItsLevel)
+{
+    // A generator that has played every band at one rate and is then prepared at another must
+    // play each band as loud as a generator prepared only at the new rate: nothing worked out
+    // for the old rate (the filters' power, the levellers) may survive the preparation. The
+    // same noise sequence goes into both, so the two levels differ only by what survived.
+    struct Case
+    {
+        double from, to;
+    };
+
+    for (const auto c : { Case { 44100.0, 96000.0 }, Case { 96000.0, 44100.0 } })
+    {
+        for (const int colour : { 0, 1 })
+        {
+            CalibrationNoiseGenerator moved;
+            moved.setColour (colour);
+            moved.prepare (c.from, kBlock);
+            moved.setMode (noiseBand);
+            moved.setBandGains ({});
+            juce::AudioBuffer<float> buffer (1, kBlock);
+
+            for (int band = 0; band < kNumBands; ++band)
+            {
+                moved.setBand (band);
+                moved.process (buffer);
+            }
+
+            moved.prepare (c.to, kBlock);
+
+            for (int band = 0; band < kNumBands; ++band)
+            {
+                CalibrationNoiseGenerator fresh;
+                fresh.setColour (colour);
+                fresh.prepare (c.to, kBlock);
+                fresh.setMode (noiseBand);
+                fresh.setBandGains ({});
+
+                const auto bandRms = [&] (CalibrationNoiseGenerator& generator) {
+                    generator.setBand (band);
+                    generator.setSeed (99);
+                    double sum = 0.0;
+
+                    for (int b = 0; b < 40; ++b)
+                    {
+                        generator.process (buffer);
+
+                        for (int i = 0; i < kBlock; ++i)
+                            sum += (double) buffer.getSample (0, i) * buffer.getSample (0, i);
+                    }
+
+                    return std::sqrt (sum / (40.0 * kBlock));
+                };
+
+                const double expected = bandRms (fresh);
+                ASSERT_GT (expected, 0.0);
+                EXPECT_NEAR (testutils::toDb (bandRms (moved) / expected), 0.0, 0.2)
+                    << "band " << band << ", colour " << colour << ", prepared at " << c.from << " then " << c.to;
+            }
+        }
+    }
+}

@@ -310,6 +310,151 @@ TEST (CorrectionEqualiser, ACurveChangeGlidesOverTwentyMillisecondsThenHoldsExac
     EXPECT_NEAR (levels.back(), -raised, 0.01);
 }
 
+TEST (CorrectionEqualiser, OnlyACurveBeforeTheFirstBlockAppliesAtOnce)
+{
+    // Before the first block the filters hold nothing, so the first curve may switch in; once
+    // audio has passed through the flat chain, switching would click, so it glides.
+    for (const int flatBlocksFirst : { 0, 1, 50 })
+    {
+        CorrectionEqualiser eq;
+        eq.prepare (kRate, 64);
+        const double tone = kRate / 64.0;
+        juce::AudioBuffer<float> buffer (1, 64);
+        juce::int64 phase = 0;
+        const double inputRms = 0.25 / std::sqrt (2.0);
+
+        const auto blockDb = [&] {
+            testutils::fillSine (buffer, tone, kRate, 0.25f, phase);
+            eq.process (buffer);
+            return testutils::toDb (testutils::rms (buffer.getReadPointer (0), 64) / inputRms);
+        };
+
+        for (int block = 0; block < flatBlocksFirst; ++block)
+            EXPECT_NEAR (blockDb(), 0.0, 0.01);
+
+        // Five blocks on (a third of the glide), a switched-in curve has settled (its filters
+        // started from rest); a glide is still on its way.
+        eq.setBandGain (12, 12.0f);
+        std::vector<double> levels;
+
+        for (int block = 0; block < 100; ++block)
+            levels.push_back (blockDb());
+
+        const double raised = levels.back();
+        ASSERT_GT (raised, 9.0);
+
+        if (flatBlocksFirst == 0)
+            EXPECT_NEAR (levels[4], raised, 0.5) << "the first curve before any audio waited for a glide";
+        else
+            EXPECT_LT (levels[4], raised - 3.0) << "the first curve after " << flatBlocksFirst << " flat blocks switched in at once";
+    }
+}
+
+TEST (CorrectionEqualiser, TheGlideTakesItsTimeAtEveryRate)
+{
+    // The same move as above at 22.05, 44.1, 96 and 192 kHz, with a tone of one period per
+    // block at each rate: half way through the glide's time the level is half way, and the
+    // curve has settled well within 40 ms. A glide counted in samples for one rate would be
+    // twice as long at half the rate and over long before half its time at twice the rate.
+    struct Level
+    {
+        double before, halfWay, afterGlide, settled;
+    };
+
+    const auto glideAt = [] (double rate) {
+        const int block = juce::roundToInt (64.0 * rate / 44100.0);
+        CorrectionEqualiser eq;
+        eq.prepare (rate, block);
+        juce::AudioBuffer<float> buffer (1, block);
+        juce::int64 phase = 0;
+        const double inputRms = 0.25 / std::sqrt (2.0);
+
+        const auto blockDb = [&] {
+            testutils::fillSine (buffer, rate / block, rate, 0.25f, phase);
+            eq.process (buffer);
+            return testutils::toDb (testutils::rms (buffer.getReadPointer (0), block) / inputRms);
+        };
+
+        eq.setBandGain (12, 12.0f);
+        double before = 0.0;
+
+        for (int b = 0; b < 100; ++b)
+            before = blockDb();
+
+        eq.setBandGain (12, -12.0f);
+        std::vector<double> levels;
+
+        for (double t = 0.0; t < 0.04; t += block / rate)
+            levels.push_back (blockDb());
+
+        const auto at = [&] (double seconds) { return levels[(size_t) juce::jmin ((int) levels.size() - 1, (int) (seconds * rate / block))]; };
+        return Level { before, at (0.5 * CorrectionEqualiser::kGlideSeconds), at (1.5 * CorrectionEqualiser::kGlideSeconds), levels.back() };
+    };
+
+    // The glide's steps are whole multiples of a few samples, so at some rates it ends a
+    // little early (17 ms at 44.1 kHz): half way is near, not at, the middle level.
+    for (const double rate : { 22050.0, 44100.0, 96000.0, 192000.0 })
+    {
+        const auto level = glideAt (rate);
+        ASSERT_GT (level.before, 9.0) << rate << " Hz";
+        EXPECT_NEAR (level.halfWay, 0.5 * (level.before + level.settled), 2.5) << rate << " Hz, half way through the glide";
+        EXPECT_NEAR (level.afterGlide, level.settled, 0.3) << rate << " Hz, after the glide";
+        EXPECT_NEAR (level.settled, -level.before, 0.1) << rate << " Hz, 40 ms after the change";
+    }
+}
+
+TEST (CorrectionEqualiser, PreparingAgainGivesAFreshChainsImpulseResponse)
+{
+    // Whatever the chain held before (a loud signal, a glide under way, another rate), a new
+    // preparation starts it from rest: the impulse response then matches a chain that was
+    // never used, sample for sample.
+    const auto& curve = testutils::followableCurves()[1].gains;
+
+    const auto impulseResponse = [&] (CorrectionEqualiser& eq) {
+        for (int band = 0; band < kNumBands; ++band)
+            eq.setBandGain (band, curve[(size_t) band]);
+
+        juce::AudioBuffer<float> buffer (2, 4096);
+        buffer.clear();
+        buffer.setSample (0, 0, 1.0f);
+        buffer.setSample (1, 0, -0.5f);
+        eq.process (buffer);
+        return buffer;
+    };
+
+    for (const double firstRate : { 48000.0, 96000.0 })
+    {
+        CorrectionEqualiser used;
+        used.prepare (firstRate, 512);
+        juce::AudioBuffer<float> noise (2, 512);
+        juce::Random random (11);
+
+        for (int block = 0; block < 20; ++block)
+        {
+            if (block == 15)
+                for (int band = 0; band < kNumBands; ++band)
+                    used.setBandGain (band, band % 2 == 0 ? 12.0f : -12.0f);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    noise.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+
+            used.process (noise);
+        }
+
+        used.prepare (48000.0, 512);
+        CorrectionEqualiser fresh;
+        fresh.prepare (48000.0, 512);
+
+        const auto expected = impulseResponse (fresh);
+        const auto got = impulseResponse (used);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < expected.getNumSamples(); ++i)
+                ASSERT_EQ (got.getSample (c, i), expected.getSample (c, i)) << "channel " << c << ", sample " << i << ", first prepared at " << firstRate;
+    }
+}
+
 TEST (CorrectionEqualiser, PrepareReturnsEveryBandToZeroDb)
 {
     CorrectionEqualiser eq;

@@ -188,6 +188,48 @@ TEST (Processor, PrepareReplacesNonsenseAndStopsTheNoise)
     EXPECT_TRUE (isExactSilence (buffer));
 }
 
+TEST (Processor, ReportsNoLatencyInAnyModeOnceItPlays)
+{
+    // A host compensates what the processor reports, read whenever it likes (most after the
+    // first blocks). The chain is minimum-phase and the fades work in place, so the report is
+    // 0 at every rate, in every mode, before and after processing.
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        ProcessorHarness harness (rate, 256);
+        auto& p = *harness;
+        EXPECT_EQ (p.getLatencySamples(), 0) << rate << " Hz, after prepare";
+
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::Random random (3);
+
+        const auto playBlocks = [&] (const char* mode) {
+            for (int block = 0; block < 4; ++block)
+            {
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < 256; ++i)
+                        buffer.setSample (c, i, 0.5f * (random.nextFloat() - 0.5f));
+
+                harness.process (buffer);
+            }
+
+            EXPECT_EQ (p.getLatencySamples(), 0) << rate << " Hz, " << mode;
+        };
+
+        harness.set ("band7", 6.0f);
+        playBlocks ("correcting the host's audio");
+        harness.set ("fineTuneMode", 1.0f);
+        playBlocks ("fine-tune mode");
+        p.setAuditionActive (true);
+        playBlocks ("auditioning a band");
+        p.setAuditionActive (false);
+        harness.set ("fineTuneMode", 0.0f);
+        p.setNoiseMode (noiseReference);
+        playBlocks ("reference noise");
+        p.prepareToPlay (rate, 512);
+        EXPECT_EQ (p.getLatencySamples(), 0) << rate << " Hz, prepared again";
+    }
+}
+
 TEST (Processor, NoiseReplacesTheInputAndFollowsMasterGainColourAndBand)
 {
     // What comes out, measured: the reference at 0.1 x Master Gain RMS (-22.5 dBFS at the

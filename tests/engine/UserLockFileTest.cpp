@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -119,4 +120,38 @@ TEST_F (LockFolder, NeverTwoHoldersWhileClaimsComeAndGoOnManyThreads)
 
     SingleInstanceClaim next (file);
     EXPECT_TRUE (next.isHeld());
+}
+
+// A test build takes the lock folder from SONVEL_TEST_LOCK_FOLDER (the suites point it into
+// their build tree, so two checkouts' runs never silence each other); unset, empty or relative,
+// the lock stays where every host process of the account looks for it.
+TEST (UserLockFolder, TestBuildsTakeTheFolderFromTheEnvironmentAndFallBackToTheSharedOne)
+{
+    const char* suiteValue = std::getenv ("SONVEL_TEST_LOCK_FOLDER");
+    const juce::String saved = suiteValue != nullptr ? juce::String (suiteValue) : juce::String();
+    const auto shared = juce::File ("/var/tmp").isDirectory() ? juce::File ("/var/tmp") : juce::File ("/tmp");
+    const auto lockName = juce::String (SingleInstanceClaim::kLockName) + "." + juce::String ((juce::uint64)::geteuid());
+
+    struct Case
+    {
+        const char* value;
+        bool injected;
+    };
+
+    for (const auto& c : { Case { "/some/build/tree/locks", true }, Case { nullptr, false }, Case { "", false }, Case { "relative/locks", false } })
+    {
+        if (c.value != nullptr)
+            ::setenv ("SONVEL_TEST_LOCK_FOLDER", c.value, 1);
+        else
+            ::unsetenv ("SONVEL_TEST_LOCK_FOLDER");
+
+        const auto expectedFolder = c.injected ? juce::File (c.value) : shared;
+        EXPECT_EQ (UserLockFile::lockFolder(), expectedFolder) << (c.value != nullptr ? c.value : "(unset)");
+        EXPECT_EQ (UserLockFile::fileForCurrentUser (SingleInstanceClaim::kLockName), expectedFolder.getChildFile (lockName));
+    }
+
+    if (suiteValue != nullptr)
+        ::setenv ("SONVEL_TEST_LOCK_FOLDER", saved.toRawUTF8(), 1);
+    else
+        ::unsetenv ("SONVEL_TEST_LOCK_FOLDER");
 }

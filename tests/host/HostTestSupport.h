@@ -149,7 +149,7 @@ inline double processSineRms (juce::AudioPluginInstance& instance, double freque
     entered, on both channels (the first blocks after prepare are skipped: the first fades in). */
 inline void expectNoLatencyAndAnImpulseOnTime (juce::AudioPluginInstance& instance)
 {
-    EXPECT_EQ (instance.getLatencySamples(), 0);
+    EXPECT_EQ (instance.getLatencySamples(), 0) << "after prepare";
 
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
@@ -167,6 +167,20 @@ inline void expectNoLatencyAndAnImpulseOnTime (juce::AudioPluginInstance& instan
         ASSERT_NEAR (buffer.getSample (0, i), i == 100 ? 0.5f : 0.0f, 1.0e-6f) << "sample " << i;
         ASSERT_NEAR (buffer.getSample (1, i), i == 300 ? -0.25f : 0.0f, 1.0e-6f) << "sample " << i;
     }
+
+    // A plug-in's report reaches the host asynchronously (a VST3 restart request, an LV2
+    // latency port written while running), so it is read again as a host would see it: after
+    // some blocks and the message thread's turn.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
+    for (int block = 0; block < 3; ++block)
+    {
+        buffer.clear();
+        instance.processBlock (buffer, midi);
+    }
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_EQ (instance.getLatencySamples(), 0) << "after some blocks, as the host reads it";
 }
 
 int runChildMode (const juce::String& mode, const juce::String& argument);

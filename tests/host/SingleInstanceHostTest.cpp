@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 
 #include <sys/stat.h>
@@ -220,6 +221,12 @@ TEST (SingleInstance, EveryAccountKeepsTheRuleWithALockOfItsOwn)
     auto holder = hosttest::instantiate (format);
     ASSERT_NE (holder, nullptr);
     ASSERT_TRUE (producesSound (*holder));
+
+    // The other account must be able to make its own lock file beside this account's, as in
+    // the machine's shared temporary folder; the suite's folder in the build tree is this
+    // account's.
+    if (const char* lockFolder = std::getenv ("SONVEL_TEST_LOCK_FOLDER"); lockFolder != nullptr)
+        ::chmod (lockFolder, 01777);
 
     // The other account's child must be able to read the release file's folder.
     const auto releaseFolder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("sonvel-other-user-" + juce::Uuid().toString());

@@ -1,6 +1,7 @@
 #include "storage/CurveOperations.h"
 #include "storage/CurveFile.h"
 #include "support/StoredCurveValues.h"
+#include "support/UnusualFiles.h"
 
 #include "JucePrinting.h"
 #include "TemporaryFolder.h"
@@ -259,6 +260,55 @@ TEST (CurveOperations, OpeningComparesTheAutosaveWithThePermanentSave)
     }
 }
 
+TEST (CurveOperations, OpeningOffersAnAutosaveThatDiffersInEitherEarAlone)
+{
+    // A per-ear curve whose autosave moved one ear only (the user fine-tuned the right ear and
+    // committed) still has work to recover; the mean of the ears may even stay the same.
+    EarGains saved;
+    saved.perEar = true;
+    saved.left[4] = 3.0f;
+    saved.right[4] = -1.0f;
+
+    struct Case
+    {
+        const char* what;
+        float leftDelta, rightDelta;
+        bool linked;
+        bool differs;
+    };
+
+    const Case cases[] = {
+        { "the same ears", 0.0f, 0.0f, false, false },
+        { "the right ear only", 0.0f, 0.5f, false, true },
+        { "the left ear only", 0.5f, 0.0f, false, true },
+        { "both ears, the mean unchanged", 0.5f, -0.5f, false, true },
+        { "linked since, on the mean", 0.0f, 0.0f, true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TemporaryLibrary t;
+        const auto file = t.curve ("Ears.svcurve");
+        ASSERT_TRUE (writeCurveEars (file, "Ears", saved, 0.5f, {}, {}));
+
+        auto autosaved = saved;
+        autosaved.left[20] += c.leftDelta;
+        autosaved.right[20] += c.rightDelta;
+
+        if (c.linked)
+            autosaved = EarGains::linked (saved.mean());
+
+        ASSERT_TRUE (writeCurveEars (t.curve ("Ears.autosave"), "Ears", autosaved, 0.5f, {}, {}));
+
+        const auto opened = t.operations.readCurveForOpening (file);
+
+        ASSERT_TRUE (opened.has_value());
+        EXPECT_EQ (opened->autosaveDiffers, c.differs);
+        EXPECT_EQ (opened->autosavedEars, autosaved);
+    }
+}
+
 TEST (CurveOperations, OpeningACurveWithoutAutosaveCreatesItFromThePermanentSave)
 {
     TemporaryLibrary t;
@@ -284,6 +334,100 @@ TEST (CurveOperations, OpeningAMissingCurveDoesNothing)
 
     EXPECT_FALSE (t.operations.readCurveForOpening (t.curve ("Gone.svcurve")).has_value());
     EXPECT_TRUE (t.fileNames().isEmpty());
+}
+
+// The curve's edits are in one file and something that holds no curve stands in the other's
+// place. Opening must take the edits from where they are, ask nothing whose "Discard" could
+// overwrite them, leave both files as they are and say what it found.
+TEST (CurveOperations, OpeningNeverGivesUpTheFileThatHoldsTheCurve)
+{
+    for (const auto intruder : testutils::allIntruders)
+    {
+        SCOPED_TRACE (testutils::intruderName (intruder));
+
+        {
+            SCOPED_TRACE ("in the curve file's place");
+            TemporaryLibrary t;
+            const auto file = t.curve ("Bass.svcurve");
+            const auto autosave = t.addCurve ("Bass.autosave", "Bass", 6.0f, statsWithCommits (4, 50.0f));
+            const auto autosaveBytes = readBytes (autosave);
+            testutils::plantIntruder (intruder, file);
+
+            const auto opened = t.operations.readCurveForOpening (file);
+
+            ASSERT_TRUE (opened.has_value());
+            EXPECT_FALSE (opened->autosaveDiffers);
+            EXPECT_EQ (opened->name, "Bass");
+            EXPECT_FLOAT_EQ (opened->autosavedGains[0], 6.0f);
+            EXPECT_FLOAT_EQ (opened->savedGains[0], 0.0f);
+            EXPECT_EQ (opened->autosaveStats.commitCount, 4);
+            EXPECT_TRUE (opened->notice.contains ("opened from its autosave")) << opened->notice;
+            EXPECT_EQ (readBytes (autosave), autosaveBytes);
+            EXPECT_TRUE (testutils::intruderIsIntact (intruder, file));
+        }
+
+        {
+            SCOPED_TRACE ("in the autosave's place");
+            TemporaryLibrary t;
+            const auto file = t.addCurve ("Bass.svcurve", "Bass", 6.0f, statsWithCommits (2, 30.0f));
+            const auto fileBytes = readBytes (file);
+            const auto autosave = t.curve ("Bass.autosave");
+            testutils::plantIntruder (intruder, autosave);
+
+            const auto opened = t.operations.readCurveForOpening (file);
+
+            ASSERT_TRUE (opened.has_value());
+            EXPECT_FALSE (opened->autosaveDiffers);
+            EXPECT_FLOAT_EQ (opened->savedGains[0], 6.0f);
+            EXPECT_FLOAT_EQ (opened->autosavedGains[0], 6.0f);
+            EXPECT_EQ (opened->autosaveStats.commitCount, 2);
+            EXPECT_EQ (readBytes (file), fileBytes);
+
+            // An empty autosave holds nothing to lose and is written as a missing one is;
+            // anything else is reported and left alone.
+            if (intruder == testutils::Intruder::emptyFile)
+            {
+                EXPECT_TRUE (opened->notice.isEmpty());
+                EXPECT_FLOAT_EQ (readValues (autosave).gains[0], 6.0f);
+            }
+            else
+            {
+                EXPECT_TRUE (opened->notice.contains ("was not used")) << opened->notice;
+                EXPECT_TRUE (testutils::intruderIsIntact (intruder, autosave));
+            }
+        }
+    }
+}
+
+TEST (CurveOperations, OpeningACurveFileThatCannotBeReadSaysWhy)
+{
+    struct Case
+    {
+        testutils::Intruder intruder;
+        const char* reason;
+    };
+
+    const Case cases[] {
+        { testutils::Intruder::namedPipe, "because it is a named pipe, not a file" },
+        { testutils::Intruder::deviceLink, "because it is a device, not a file" },
+        { testutils::Intruder::folder, "because it is a folder, not a file" },
+        { testutils::Intruder::hugeFile, "because it is larger than 1 MB" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testutils::intruderName (c.intruder));
+        TemporaryLibrary t;
+        const auto file = t.curve ("Bass.svcurve");
+        testutils::plantIntruder (c.intruder, file);
+
+        juce::String whyNot;
+        EXPECT_FALSE (t.operations.readCurveForOpening (file, &whyNot).has_value());
+        EXPECT_TRUE (whyNot.contains (c.reason)) << whyNot;
+        EXPECT_TRUE (whyNot.contains (file.getFullPathName())) << whyNot;
+        EXPECT_FALSE (t.curve ("Bass.autosave").exists());
+        EXPECT_TRUE (testutils::intruderIsIntact (c.intruder, file));
+    }
 }
 
 TEST (CurveOperations, DiscardPutsThePermanentSaveBackIntoTheAutosave)

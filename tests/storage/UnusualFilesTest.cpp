@@ -1,7 +1,9 @@
+#include "support/UnusualFiles.h"
 #include "engine/BoundedXml.h"
 #include "engine/GuardedFileRead.h"
 #include "export/ExportFiles.h"
 #include "export/apo/EQImport.h"
+#include "storage/AtomicFileReplace.h"
 #include "storage/CurveFile.h"
 #include "storage/CurveLibrary.h"
 #include "storage/PreferenceHost.h"
@@ -14,69 +16,26 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace
 {
-/** What can stand where the program expects one of its own files. */
-enum class Intruder
-{
-    namedPipe,
-    deviceLink,
-    folder,
-    emptyFile,
-    hugeFile
-};
+using testutils::allIntruders;
+using testutils::Intruder;
 
 const char* nameOf (Intruder intruder)
 {
-    switch (intruder)
-    {
-        case Intruder::namedPipe:
-            return "a named pipe";
-        case Intruder::deviceLink:
-            return "a link to /dev/zero";
-        case Intruder::folder:
-            return "a folder";
-        case Intruder::emptyFile:
-            return "an empty file";
-        case Intruder::hugeFile:
-            return "a 200 MB file";
-    }
-    return "";
+    return testutils::intruderName (intruder);
 }
 
-/** Puts the intruder at `file`'s path. The large file is sparse, so it costs no disk. */
 void plant (Intruder intruder, const juce::File& file)
 {
-    file.getParentDirectory().createDirectory();
-    file.deleteRecursively();
-    const auto* path = file.getFullPathName().toRawUTF8();
-
-    switch (intruder)
-    {
-        case Intruder::namedPipe:
-            ASSERT_EQ (mkfifo (path, 0644), 0);
-            break;
-        case Intruder::deviceLink:
-            ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (file, true));
-            break;
-        case Intruder::folder:
-            ASSERT_TRUE (file.createDirectory());
-            break;
-        case Intruder::emptyFile:
-            writeBytes (file, "");
-            break;
-        case Intruder::hugeFile:
-            writeBytes (file, "");
-            ASSERT_EQ (truncate (path, 200 * 1024 * 1024), 0);
-            break;
-    }
+    testutils::plantIntruder (intruder, file);
 }
-
-constexpr Intruder allIntruders[] { Intruder::namedPipe, Intruder::deviceLink, Intruder::folder, Intruder::emptyFile, Intruder::hugeFile };
 
 /** Preferences on a bare tree, without a processor. */
 struct TreeHost final : PreferenceHost
@@ -169,10 +128,7 @@ TEST (UnusualFiles, NoReaderHangsOrReadsWithoutBound)
             reader.read (root, file, intruder);
 
             // Nothing a reader meets is changed or removed by reading it.
-            if (intruder == Intruder::folder)
-                EXPECT_TRUE (file.isDirectory());
-            else
-                EXPECT_TRUE (file.exists() || file.isSymbolicLink());
+            EXPECT_TRUE (testutils::intruderIsIntact (intruder, file));
         }
     }
 }
@@ -265,4 +221,213 @@ TEST (GuardedFileRead, NamesTheSystemsReasonForARefusedOpen)
     waitpid (pid, &status, 0);
     ASSERT_TRUE (WIFEXITED (status));
     EXPECT_EQ (WEXITSTATUS (status), 0);
+}
+
+//==============================================================================
+namespace
+{
+/** Runs `body` in a child process: as another user when `asNobody` (root reads and writes
+    whatever the mode says), or with mounts of its own (a small or read-only file system the
+    test sets up). The body's result is the child's exit status; a child that cannot drop
+    root or make its own mounts here exits with 77 and the test is skipped. */
+int inChild (std::function<bool()> body, bool asNobody, bool ownMounts)
+{
+    fflush (nullptr);
+    const auto pid = fork();
+
+    if (pid < 0)
+        return -1;
+
+    if (pid == 0)
+    {
+        if (ownMounts && (unshare (CLONE_NEWNS) != 0 || mount ("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0))
+            _exit (77);
+
+        if (asNobody && (setgid (65534) != 0 || setuid (65534) != 0))
+            _exit (77);
+
+        _exit (body() ? 0 : 1);
+    }
+
+    int status = 0;
+    waitpid (pid, &status, 0);
+    return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+}
+
+#define EXPECT_CHILD_PASSES(result)                              \
+    do                                                           \
+    {                                                            \
+        const auto childResult = (result);                       \
+        if (childResult == 77)                                   \
+            GTEST_SKIP() << "no way to drop root or mount here"; \
+        EXPECT_EQ (childResult, 0);                              \
+    } while (false)
+
+bool check (bool condition, const juce::String& what)
+{
+    if (! condition)
+        std::fprintf (stderr, "failed: %s\n", what.toRawUTF8());
+
+    return condition;
+}
+
+mode_t modeOf (const juce::File& file)
+{
+    struct stat entry;
+    return lstat (file.getFullPathName().toRawUTF8(), &entry) == 0 ? entry.st_mode : 0;
+}
+
+const char* savedSettings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SonvelSettings prefHighContrast=\"1\" prefConfirmDelete=\"0\" prefAuditionMode=\"0\"/>\n";
+} // namespace
+
+// Preferences that could not be read are never replaced by defaults: the file keeps its bytes
+// and the save says why it wrote nothing. An empty file holds nothing, and is written.
+TEST (UnusualFiles, SettingsThatCannotBeReadAreNeverWrittenOver)
+{
+    for (const auto intruder : allIntruders)
+    {
+        SCOPED_TRACE (nameOf (intruder));
+        TemporaryFolder temp;
+        const DataRoot root (temp.getChild ("Sonvel"));
+        plant (intruder, root.getChild ("settings.xml"));
+
+        TreeHost host;
+        PreferenceStore store (host, root);
+        store.importSettingsFile();
+        const auto saved = store.applyPreferences ({});
+
+        if (intruder == Intruder::emptyFile)
+        {
+            EXPECT_TRUE (store.settingsFileProblem().isEmpty());
+            EXPECT_TRUE (saved);
+            continue;
+        }
+
+        EXPECT_TRUE (store.settingsFileProblem().contains ("could not be read, because it is")) << store.settingsFileProblem();
+        EXPECT_FALSE (saved);
+        EXPECT_TRUE (store.lastSaveProblem().contains ("leaves it as it is")) << store.lastSaveProblem();
+        EXPECT_TRUE (testutils::intruderIsIntact (intruder, root.getChild ("settings.xml")));
+    }
+
+    // Text that is not the settings is kept as well: it may be the user's own edit gone wrong.
+    TemporaryFolder temp;
+    const DataRoot root (temp.getChild ("Sonvel"));
+    root.createFolderIfMissing();
+    writeBytes (root.getChild ("settings.xml"), "<SonvelSettings prefHighContrast=\"1\"");
+    TreeHost host;
+    PreferenceStore store (host, root);
+    store.importSettingsFile();
+    EXPECT_FALSE (store.applyPreferences ({}));
+    EXPECT_EQ (readBytes (root.getChild ("settings.xml")), "<SonvelSettings prefHighContrast=\"1\"");
+}
+
+TEST (UnusualFiles, SettingsTheUserMayNotReadKeepTheirBytesAndMode)
+{
+    TemporaryFolder temp;
+    const DataRoot root (temp.getChild ("Sonvel"));
+    root.createFolderIfMissing();
+    const auto settings = root.getChild ("settings.xml");
+    writeBytes (settings, savedSettings);
+    chmod (settings.getFullPathName().toRawUTF8(), 0);
+
+    // The folder is the user's, the file is not readable to them.
+    chmod (temp.folder.getFullPathName().toRawUTF8(), 0777);
+    chmod (root.getFolder().getFullPathName().toRawUTF8(), 0777);
+
+    EXPECT_CHILD_PASSES (inChild ([&] {
+        TreeHost host;
+        PreferenceStore store (host, root);
+        store.importSettingsFile();
+        return check (store.settingsFileProblem().contains ("Permission denied"), store.settingsFileProblem())
+               && check (! store.applyPreferences ({}), "the save was refused")
+               && check (store.lastSaveProblem().contains ("Permission denied"), store.lastSaveProblem());
+    },
+                                  true,
+                                  false));
+
+    EXPECT_EQ (readBytes (settings), savedSettings);
+    EXPECT_EQ (modeOf (settings) & 0777, 0u);
+}
+
+TEST (UnusualFiles, SettingsThroughALinkStayALink)
+{
+    TemporaryFolder temp;
+    const DataRoot root (temp.getChild ("Sonvel"));
+    root.createFolderIfMissing();
+    const auto elsewhere = temp.getChild ("dotfiles/sonvel-settings.xml");
+    elsewhere.getParentDirectory().createDirectory();
+    writeBytes (elsewhere, savedSettings);
+    const auto settings = root.getChild ("settings.xml");
+    ASSERT_TRUE (elsewhere.createSymbolicLink (settings, true));
+
+    TreeHost host;
+    PreferenceStore store (host, root);
+    store.importSettingsFile();
+    EXPECT_EQ (host.tree.getProperty ("prefHighContrast"), juce::var (true));
+
+    auto chosen = store.readPreferences();
+    chosen.prefShowGuideLine = false;
+    ASSERT_TRUE (store.applyPreferences (chosen)) << store.lastSaveProblem();
+
+    EXPECT_TRUE (settings.isSymbolicLink());
+    const auto written = parseBoundedXmlFile (elsewhere);
+    ASSERT_NE (written, nullptr);
+    EXPECT_EQ (written->getStringAttribute ("prefShowGuideLine"), "0");
+    EXPECT_EQ (written->getStringAttribute ("prefHighContrast"), "1");
+
+    // A link that leads nowhere is not replaced by a file either.
+    elsewhere.deleteFile();
+    PreferenceStore again (host, root);
+    again.importSettingsFile();
+    EXPECT_FALSE (again.applyPreferences (chosen));
+    EXPECT_TRUE (again.lastSaveProblem().contains ("a link that leads to no file")) << again.lastSaveProblem();
+    EXPECT_TRUE (settings.isSymbolicLink());
+    EXPECT_FALSE (elsewhere.exists());
+}
+
+// A failed write names the system's cause. The file systems are real: a small tmpfs that is
+// full, and one mounted read-only, in a mount namespace of the child's own.
+TEST (UnusualFiles, AFailedWriteNamesAFullDiskOrAReadOnlyFolder)
+{
+    TemporaryFolder temp;
+    const DataRoot root (temp.getChild ("Sonvel"));
+    root.createFolderIfMissing();
+    const auto folder = root.getFolder().getFullPathName();
+
+    EXPECT_CHILD_PASSES (inChild ([&] {
+        if (mount ("tmpfs", folder.toRawUTF8(), "tmpfs", 0, "size=64k") != 0)
+            _exit (77);
+
+        // Filled to the last block, as a full disk is.
+        {
+            juce::FileOutputStream filler (root.getChild ("filler"));
+            const std::string block (4096, 'x');
+
+            while (filler.write (block.data(), block.size()) && filler.getStatus().wasOk())
+                filler.flush();
+        }
+
+        TreeHost host;
+        PreferenceStore store (host, root);
+        const auto full = ! replaceFileWithText (root.getChild ("recent_curves.txt"), juce::String::repeatedString ("Bass\n", 2000))
+                          && check (describeFileWriteFailure (lastFileWriteFailure()) == "the disk is full (No space left on device)",
+                                    describeFileWriteFailure (lastFileWriteFailure()))
+                          && check (! store.applyPreferences ({}), "settings on a full disk")
+                          && check (store.lastSaveProblem().contains ("The disk is full"), store.lastSaveProblem());
+
+        // No temporary file is left behind by the failed writes.
+        const auto left = root.getFolder().findChildFiles (juce::File::findFiles, false, "*.tmp").size();
+
+        if (! check (full && left == 0, "full disk"))
+            return false;
+
+        if (mount (nullptr, folder.toRawUTF8(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            _exit (77);
+
+        return check (! replaceFileWithText (root.getChild ("last_active_curve.txt"), "Bass.svcurve"), "read-only write")
+               && check (describeFileWriteFailure (lastFileWriteFailure()) == "the folder is read-only (Read-only file system)",
+                         describeFileWriteFailure (lastFileWriteFailure()));
+    },
+                                  false,
+                                  true));
 }

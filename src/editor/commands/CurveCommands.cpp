@@ -11,6 +11,7 @@
 #include "engine/ZadaruzorOvovadidedAudioProcessor.h"
 #include "export/ExportFiles.h"
 #include "export/apo/EQImport.h"
+#include "storage/AtomicFileReplace.h"
 #include "storage/CurveFile.h"
 #include "storage/CurveFileName.h"
 #include "storage/RecentCurveList.h"
@@ -60,7 +61,7 @@ void CurveCommands::reportNewCurveFailure (const juce::String& title, const Curv
 
     showWarning (title,
                  "The curve \"" + result.name + "\" could not be written to:\n" + fileTextForMessage (result.file)
-                     + "\n\nNothing was saved. Check that the folder exists and can be written to, then try again.");
+                     + "\n\n" + fileWriteFailureSentence() + "\n\nNothing was saved.");
 }
 
 void CurveCommands::reportCurveWriteFailure (const juce::File& file, bool wasPermanentSave)
@@ -70,11 +71,11 @@ void CurveCommands::reportCurveWriteFailure (const juce::File& file, bool wasPer
     if (wasPermanentSave)
         showWarning ("Curve Not Saved",
                      "The curve could not be written to:\n" + where
-                         + "\n\nThe saved curve is unchanged. Check that the folder exists and can be written to, then save again.");
+                         + "\n\n" + fileWriteFailureSentence() + "\n\nThe saved curve is unchanged.");
     else
         showWarning ("Autosave Failed",
                      "The working copy could not be autosaved to:\n" + where
-                         + "\n\nYour changes are still in the window but not in the autosave file.");
+                         + "\n\n" + fileWriteFailureSentence() + "\n\nYour changes are still in the window but not in the autosave file.");
 }
 
 juce::String CurveCommands::takenNameText (const juce::String& name, const juce::String& nothingDone)
@@ -101,7 +102,10 @@ void CurveCommands::reportRowFailure (const juce::String& title,
             return;
         case CurveOperations::Outcome::noFreeFileName:
         case CurveOperations::Outcome::writeFailed:
-            showWarning (title, "The curve could not be written to:\n" + file.getFullPathName() + "\n\n" + nothingDone + " Check that the Curves folder can be written to.");
+            if (outcome == CurveOperations::Outcome::noFreeFileName)
+                showWarning (title, "The curve could not be written to:\n" + file.getFullPathName() + "\n\n" + nothingDone + " Check that the Curves folder can be written to.");
+            else
+                showWarning (title, "The curve could not be written to:\n" + file.getFullPathName() + "\n\n" + fileWriteFailureSentence() + "\n\n" + nothingDone);
             return;
         case CurveOperations::Outcome::done:
             return;
@@ -180,6 +184,15 @@ void CurveCommands::startCurve (const juce::String& title, const juce::String& t
 
     const auto settings = window.readPreferences();
     window.useCalibrationChoice (CalibrationChoice::forNewCurve (settings.prefEnableEqualLoudness, settings.prefCalibrationTarget, settings.prefListeningLevel));
+
+    forgetEditsOfAnotherCurve();
+}
+
+void CurveCommands::forgetEditsOfAnotherCurve()
+{
+    // Undo works on the curve that is open: an older step belongs to another curve, and
+    // applying it here would put that curve's values into this one without a word.
+    window.getEditHistory().clear();
 }
 
 void CurveCommands::offerNewCurveForWorkingValues()
@@ -211,7 +224,9 @@ bool CurveCommands::checkNameFits (const juce::String& title, const juce::String
 //==============================================================================
 void CurveCommands::openCurveFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    // Anything at the path goes on to opening, which says why a folder or a pipe there cannot
+    // be opened; only a file that has gone is passed over without a word.
+    if (! file.exists())
         return;
 
     whenChangesAreSettled ([this, file] { openCurveFileNow (file); });
@@ -224,12 +239,22 @@ void CurveCommands::openCurveFileNow (const juce::File& file)
     if (recoveryPrompt != nullptr)
         return;
 
-    const auto opened = operations.readCurveForOpening (file);
+    juce::String whyNot;
+    const auto opened = operations.readCurveForOpening (file, &whyNot);
 
     if (! opened.has_value())
+    {
+        if (whyNot.isNotEmpty())
+            showWarning ("Open Curve", whyNot);
+
         return;
+    }
+
+    if (opened->notice.isNotEmpty())
+        showWarning ("Open Curve", opened->notice);
 
     auto& document = window.getDocument();
+    forgetEditsOfAnotherCurve();
     document.openCurve ({ opened->name, opened->file, opened->autosaveFile },
                         CurveDocument::CurveValues::of (opened->savedEars, opened->savedMasterGain),
                         CurveDocument::CurveValues::of (opened->autosavedEars, opened->autosavedMasterGain),

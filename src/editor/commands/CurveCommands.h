@@ -184,11 +184,13 @@ private:
     void askForNewCurveName();
     void createNewCurve (const juce::String& typedName);
     void createImportedCurve (const juce::String& typedName);
+    void importEQFileNow (const juce::File& file);
     void startCurve (const juce::String& title, const juce::String& typedName, const EarGains& gains);
     void saveUnderNewName (const juce::String& typedName);
     void saveWorkingValuesAsNewCurve (const juce::String& typedName);
     void saveWorkingValuesUnderName (const juce::String& typedName, const juce::String& title);
     void openCurveFileNow (const juce::File& file);
+    void forgetEditsOfAnotherCurve();
     void applyRecoveryAnswer (const CurveOperations::OpenedCurve& curve, bool recover);
     void discardAutosave (const CurveOperations::OpenedCurve& curve);
     void answerClosePrompt (int result);

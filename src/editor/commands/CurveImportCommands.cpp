@@ -31,6 +31,15 @@ void CurveCommands::importEQFile (const juce::File& file)
     if (curveDialog != nullptr)
         return;
 
+    // The import replaces the open curve, so unsaved edits are asked about first, as for New.
+    whenChangesAreSettled ([this, file] { importEQFileNow (file); });
+}
+
+void CurveCommands::importEQFileNow (const juce::File& file)
+{
+    if (curveDialog != nullptr)
+        return;
+
     const auto imported = EQImport::importFile (file, correctionLimitDb (window.readPreferences()));
 
     if (! imported.ok)

@@ -14,12 +14,15 @@ void CurveCommands::resetToFactoryDefaults()
     if (resetDialog != nullptr)
         return;
 
+    // Cancel is the default, as for Delete: Return must never wipe a curve.
     resetDialog = makeDialog ("Reset Plugin",
                               "Reset all controls to factory defaults?\n\n"
-                              "This will reset all 24 band sliders and settings. Saved curves are not deleted.",
+                              "This sets all 24 bands to 0 dB, clears their calibration marks, and puts the master gain, "
+                              "the noise and fine-tune mode back to their defaults. Saved curves and settings are not changed; "
+                              "Undo brings the curve back.",
                               juce::MessageBoxIconType::WarningIcon);
-    resetDialog->addButton ("Reset", 1, returnKey);
-    resetDialog->addButton ("Cancel", 0, escapeKey);
+    resetDialog->addButton ("Reset", 1);
+    resetDialog->addButton ("Cancel", 0, returnKey, escapeKey);
 
     resetDialog->enterModalState (true,
                                   modalCallback ([this, safe = SafeWindow (&component())] (int result) {

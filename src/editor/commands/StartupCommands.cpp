@@ -10,10 +10,16 @@ void CurveCommands::reopenCurveOrOfferChooser()
 {
     // Both lookups accept only existing files directly inside the Curves folder: a project or
     // a list file from elsewhere must never point a later save outside the library.
+    // A curve that cannot be opened has said why; the chooser still follows, so the window
+    // does not start without a curve and without a way on.
+    const auto opened = [this] { return window.getDocument().hasActiveCurve || recoveryPrompt != nullptr; };
+
     if (const auto projectCurve = library.findProjectCurve (window.getProcessor().getValueTreeState().state))
     {
         openCurveFile (*projectCurve);
-        return;
+
+        if (opened())
+            return;
     }
 
     if (window.readPreferences().prefLoadLastCurve)
@@ -21,7 +27,9 @@ void CurveCommands::reopenCurveOrOfferChooser()
         if (const auto lastCurve = library.findLastActiveCurve())
         {
             openCurveFile (*lastCurve);
-            return;
+
+            if (opened())
+                return;
         }
     }
 

@@ -3,6 +3,7 @@
 #include "editor/dialogs/SonvelAlertWindow.h"
 #include "editor/look/DisplayTexts.h"
 #include "export/ExportFiles.h"
+#include "storage/AtomicFileReplace.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -44,7 +45,7 @@ bool writeExportFileAndConfirm (const juce::File& file, const juce::String& text
                                         juce::MessageBoxIconType::WarningIcon,
                                         "EQ Export Not Saved",
                                         "The export file could not be written:\n" + fileTextForMessage (file)
-                                            + "\n\nCheck that the folder exists and can be written to, then save again."
+                                            + "\n\n" + fileWriteFailureSentence()
                                             + "\n\n(The text was copied to the clipboard.)");
     }
 

@@ -204,7 +204,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::wireCallbacks()
     };
 
     selectedBandInfo.onAuditionStart = [this] (int band) { startAudition (band); };
-    selectedBandInfo.onAuditionEnd = [this] { audioProcessor.setAuditionActive (false); };
+    selectedBandInfo.onAuditionEnd = [this] { session.endAudition(); };
 }
 
 //==============================================================================
@@ -389,6 +389,10 @@ void ZadaruzorOvovadidedAudioProcessorEditor::handleFineTuneSwitch (bool byUser)
 
 void ZadaruzorOvovadidedAudioProcessorEditor::applyFactoryDefaults()
 {
+    // One undo step, calibration marks included, so a reset chosen by mistake costs nothing.
+    auto before = currentSnapshot();
+    before.calibration = document.keepCalibration();
+
     transport.stopNoise();
 
     masterGain.changeFromWindow ([this] { ProcessorParameters::setWithGesture (audioProcessor, ParameterIds::masterGain, ParameterIds::kMasterGainDefault); });
@@ -402,11 +406,14 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applyFactoryDefaults()
 
     transport.resetNoiseControls();
 
-    editHistory.clear();
+    editHistory.dropPendingGesture();
     externalEditStart.reset();
     document.resetWorkingCurveToFlat();
 
     selectBand (0);
+    auto after = currentSnapshot();
+    after.calibration = document.keepCalibration();
+    editHistory.recordEdit (before, after);
     updateTransportButtons();
     resized();
     repaint();
@@ -417,7 +424,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applyFactoryDefaults()
 void ZadaruzorOvovadidedAudioProcessorEditor::selectBand (int band)
 {
     selectedBand = clampBand (band);
-    audioProcessor.setNoiseBand (selectedBand);
+    session.bandSelected (selectedBand);
     showSelectedBandInfo (selectedBand);
     graph.repaint();
 }
@@ -427,8 +434,31 @@ void ZadaruzorOvovadidedAudioProcessorEditor::startAudition (int band)
     if (! isFineTuneModeOn())
         return;
 
-    audioProcessor.setAuditionBand (clampBand (band));
-    audioProcessor.setAuditionActive (true);
+    session.startAudition (band);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::setMatchedBandValue (int band, float gainDb)
+{
+    beginEditGesture();
+    document.setEarBandValue (band, gainDb);
+
+    // A guided match is a judgement of the band, whatever value it lands on.
+    auto& stats = document.activeStatistics();
+
+    if (! stats.bandCalibrated[(size_t) clampBand (band)])
+    {
+        stats.bandCalibrated[(size_t) clampBand (band)] = true;
+        calibrationChanged();
+    }
+
+    endEditGesture();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::guidedStateChanged()
+{
+    updateTransportButtons();
+    graph.repaint();
+    repaint();
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::showSelectedBandInfo (int band)
@@ -488,6 +518,9 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applySnapshot (const EditSnapshot&
 
     selectBand (snapshot.selectedBand);
     document.takeWorkingGainsFromControls();
+
+    if (snapshot.calibration.has_value())
+        document.restoreCalibration (*snapshot.calibration);
     graph.repaint();
     header.calibrationProgress.repaint();
 
@@ -541,10 +574,24 @@ void ZadaruzorOvovadidedAudioProcessorEditor::runStartupLogic()
         return;
     }
 
+    if (preferences.settingsFileProblem().isNotEmpty())
+        showPreferenceProblem ("Preferences Not Read",
+                               preferences.settingsFileProblem()
+                                   + "\n\nThe preferences this project holds apply, and the defaults for the rest. Sonvel leaves the file as it is, so changed preferences are kept in this project only until the file can be read again.");
+
     if (document.hasActiveCurve)
         return;
 
     curveCommands.reopenCurveOrOfferChooser();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::showPreferenceProblem (const juce::String& title, const juce::String& message)
+{
+    if (preferenceProblemShown || message.isEmpty())
+        return;
+
+    preferenceProblemShown = true;
+    SonvelAlertWindow::showMessage (this, juce::MessageBoxIconType::WarningIcon, title, message);
 }
 
 bool ZadaruzorOvovadidedAudioProcessorEditor::isOnScreen() const
@@ -647,7 +694,8 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applyPreferences (const Preference
     const auto settingsBefore = readPreferences();
 
     // The tree, settings.xml, the processor's A/B bypass and its audition settings.
-    preferences.applyPreferences (chosen);
+    if (! preferences.applyPreferences (chosen))
+        showPreferenceProblem ("Preferences Not Saved", preferences.lastSaveProblem());
 
     // A new target, level or loudness switch applies to the open curve from now on, and its
     // files will say so.
@@ -745,14 +793,25 @@ void ZadaruzorOvovadidedAudioProcessorEditor::followRestoredState()
 
 void ZadaruzorOvovadidedAudioProcessorEditor::undoEdit()
 {
-    if (const auto snapshot = editHistory.undoEdit (currentSnapshot()))
+    if (const auto snapshot = editHistory.undoEdit (snapshotFor (editHistory.getUndoStack())))
         applySnapshot (*snapshot);
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::redoEdit()
 {
-    if (const auto snapshot = editHistory.redoEdit (currentSnapshot()))
+    if (const auto snapshot = editHistory.redoEdit (snapshotFor (editHistory.getRedoStack())))
         applySnapshot (*snapshot);
+}
+
+EditSnapshot ZadaruzorOvovadidedAudioProcessorEditor::snapshotFor (const std::vector<EditSnapshot>& stack) const
+{
+    // A step that brings calibration marks back must take today's along, for its redo.
+    auto current = currentSnapshot();
+
+    if (! stack.empty() && stack.back().calibration.has_value())
+        current.calibration = document.keepCalibration();
+
+    return current;
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::splashEnded()

@@ -54,7 +54,7 @@ protected:
     }
 };
 
-TEST_F (MessageBoxes, TheResetQuestionHasTheWindowsLookAndAnswersToReturnAndEscape)
+TEST_F (MessageBoxes, TheResetQuestionHasTheWindowsLookAndReturnAndEscapeCancelIt)
 {
     harness.set (ParameterIds::masterGain, 0.3f);
 
@@ -87,7 +87,7 @@ TEST_F (MessageBoxes, TheResetQuestionHasTheWindowsLookAndAnswersToReturnAndEsca
 
         press (*alert, key);
         EXPECT_EQ (frontAlertWindow(), nullptr);
-        EXPECT_FLOAT_EQ (harness.get (ParameterIds::masterGain), key == juce::KeyPress::returnKey ? 0.75f : 0.3f);
+        EXPECT_FLOAT_EQ (harness.get (ParameterIds::masterGain), 0.3f) << "both keys answer Cancel";
     }
 }
 

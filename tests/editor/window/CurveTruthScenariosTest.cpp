@@ -437,6 +437,79 @@ const Scenario scenarios[] = {
          EXPECT_EQ (t.document().activeCurveName, "Fresh");
      } },
 
+    { "ImportOnAChangedCurveAsksFirstAndUndoStaysWithTheImportedCurve", [] (CurveTruth& t) {
+         const auto configuration = t.root.getChild ("Cans ParametricEQ.txt");
+         ASSERT_TRUE (configuration.replaceWithText ("Filter 1: ON PK Fc 1000 Hz Gain 3 dB Q 1\r\n"));
+         t.openLibraryCurve ("KB test");
+         t.editor->beginEditGesture();
+         t.setBand (13, 4.0f);
+         t.editor->endEditGesture();
+
+         // Cancel keeps the edits, in the window and nowhere else.
+         t.commands().importEQFile (configuration);
+         EXPECT_EQ (CurveTruth::frontTitle(), "Save Changes?");
+         t.press (t.commands().getCurveDialog(), "Cancel");
+         EXPECT_EQ (t.document().activeCurveFile, t.curveFile ("KB test"));
+         EXPECT_FLOAT_EQ (t.band (13), 4.0f);
+         EXPECT_TRUE (t.document().hasUnsavedChanges);
+
+         // Save, then the import's own dialog: the edits are in the file, the import is open.
+         t.commands().importEQFile (configuration);
+         t.press (t.commands().getCurveDialog(), "Save");
+         EXPECT_FLOAT_EQ (testutils::readValues (t.curveFile ("KB test")).gains[13], 4.0f);
+         EXPECT_EQ (CurveTruth::frontTitle(), "Import EQ");
+         t.typeAndPress (t.commands().getCurveDialog(), "Cans", "Create");
+         ASSERT_EQ (t.document().activeCurveFile, t.curveFile ("Cans"));
+         const auto imported = t.document().workingGains;
+
+         // The KB test curve's edit is no step of this curve.
+         EXPECT_FALSE (t.editor->getEditHistory().canUndo());
+         t.pressKey ('z', juce::ModifierKeys::ctrlModifier);
+         EXPECT_EQ (t.document().workingGains, imported);
+         EXPECT_FALSE (t.document().hasUnsavedChanges);
+     } },
+
+    { "ResetDefaultsToCancelAndIsOneUndoStepWithTheEarsAndMarks", [] (CurveTruth& t) {
+         t.openLibraryCurve ("Marked", withBand (5, 2.0f));
+         t.editor->beginEditGesture();
+         t.setBand (9, -3.0f);
+         t.editor->endEditGesture();
+         t.document().selectEar (2);
+         t.document().setEarBandValue (9, 1.5f);
+         t.document().activeStatistics().bandCalibrated[9] = true; // the right ear's mark, as a node release sets it
+         const auto curve = t.document().workingCurve();
+         const auto calibrated = t.document().keepCalibration();
+         ASSERT_TRUE (curve.perEar);
+
+         // Return answers Cancel.
+         t.commands().resetToFactoryDefaults();
+         auto* dialog = t.commands().getResetDialog();
+         ASSERT_NE (dialog, nullptr);
+         EXPECT_FALSE (dialog->getDescription().contains ("slider")) << "the window shows no sliders";
+         ASSERT_NE (dialog->getPeer(), nullptr);
+         dialog->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+         testutils::pumpPendingMessages();
+         EXPECT_EQ (t.commands().getResetDialog(), nullptr);
+         EXPECT_EQ (t.document().workingCurve(), curve) << "Return cancelled the reset";
+
+         t.commands().resetToFactoryDefaults();
+         t.press (t.commands().getResetDialog(), "Reset");
+         EXPECT_EQ (t.document().workingCurve(), EarGains {});
+         EXPECT_FALSE (t.document().keepCalibration().ears[1].bandCalibrated[9]);
+
+         // One step back: the ears, the shared values and the calibration marks.
+         EXPECT_TRUE (t.pressKey ('z', juce::ModifierKeys::ctrlModifier));
+         EXPECT_EQ (t.document().workingCurve(), curve);
+         EXPECT_EQ (t.document().keepCalibration().curve.bandCalibrated, calibrated.curve.bandCalibrated);
+         EXPECT_EQ (t.document().keepCalibration().ears[1].bandCalibrated, calibrated.ears[1].bandCalibrated);
+         EXPECT_TRUE (t.document().keepCalibration().ears[1].bandCalibrated[9]);
+
+         // Redo resets again; the undo before it is the edit made before the reset.
+         EXPECT_TRUE (t.pressKey ('y', juce::ModifierKeys::ctrlModifier));
+         EXPECT_EQ (t.document().workingCurve(), EarGains {});
+         EXPECT_FALSE (t.document().keepCalibration().ears[1].bandCalibrated[9]);
+     } },
+
     { "NewAndOpenOnAChangedCurveAskFirst", [] (CurveTruth& t) {
          t.writeCurve ("Other", withBand (0, 1.0f));
          t.openLibraryCurve ("Changed");

@@ -272,7 +272,8 @@ TEST_F (EditorControls, FactoryDefaultsRestoreEveryControl)
     EXPECT_EQ (editor->getSelectedBand(), 0);
     EXPECT_EQ (control().noiseBand.load(), 0);
     EXPECT_EQ (document().statistics.getNumCalibratedBands(), 0);
-    EXPECT_FALSE (editor->getEditHistory().canUndo());
+    ASSERT_TRUE (editor->getEditHistory().canUndo());
+    EXPECT_TRUE (editor->getEditHistory().getUndoStack().back().calibration.has_value()) << "the reset is an undo step with the marks";
     EXPECT_FALSE (editor->getEditHistory().canRedo());
 }
 

@@ -4,6 +4,7 @@
 #include "editor/graph/FrequencyGraphComponent.h"
 #include "editor/graph/GraphGeometry.h"
 #include "storage/CurveFile.h"
+#include "support/ResponseMeasurement.h"
 
 // One ear at a time through the real window: the ear box separates the ears, the graph edits
 // the chosen ear, the noise follows it, and undo, a closed window and a restored project all
@@ -218,4 +219,70 @@ TEST_F (PerEarWindow, Picture)
 
     EXPECT_GT (leftPixels, 200);
     EXPECT_GT (rightPixels, 200);
+}
+
+TEST_F (PerEarWindow, TheCorrectionLimitBindsEveryEarAsAppliedAndDrawnAndUndoGivesTheEarsBack)
+{
+    // An imported right-ear curve reaching +12 dB, the left ear lower: the band parameters
+    // hold their mean, each ear's offset the rest.
+    BandGains left {}, right {};
+    for (int band = 10; band <= 16; ++band)
+    {
+        left[(size_t) band] = 3.0f;
+        right[(size_t) band] = 12.0f;
+    }
+    left[4] = -10.0f;
+    right[4] = -4.0f;
+
+    const auto imported = EarGains::separate (left, right);
+    const auto split = imported.split();
+    openCurve ("Imported", {});
+    document().applyCurveValues (split.shared, 0.75f, split.offsets);
+    ASSERT_TRUE (document().workingEars.perEar);
+
+    auto chosen = editor->readPreferences();
+    chosen.prefMaxRecommendedCorrection = 1; // "±6 dB"
+    editor->applyPreferences (chosen);
+    constexpr float limit = 6.0f, tolerance = 0.1f;
+
+    // What the window holds and draws for each ear.
+    const auto limited = shownCurve();
+    for (int ear : { 1, 2 })
+    {
+        chooseEar (ear);
+        for (int band = 0; band < kNumBands; ++band)
+        {
+            const auto value = ear == 1 ? limited.left[(size_t) band] : limited.right[(size_t) band];
+            EXPECT_LE (std::abs (value), limit + tolerance) << "ear " << ear << " band " << band;
+            EXPECT_NEAR (graph().getNodePosition (band).y, GraphGeometry::nodePosition (band, juce::jlimit (-limit, limit, value), graph().getGainRange(), graph().getPlotArea()).y, 0.5f)
+                << "ear " << ear << " band " << band << " is drawn inside the limit";
+        }
+    }
+    EXPECT_NEAR (limited.right[12], 6.0f, 1.0e-4f);
+    EXPECT_NEAR (limited.left[12], 3.0f, 1.0e-4f) << "an ear inside the limit keeps its value";
+    EXPECT_NEAR (limited.left[4], -6.0f, 1.0e-4f);
+
+    // What the equaliser plays after Commit, measured per ear at every band centre.
+    click ("commitButton");
+    std::vector<double> centres;
+    for (int band = 0; band < kNumBands; ++band)
+        centres.push_back (bandCentreFrequency (band));
+
+    for (int channel : { 0, 1 })
+    {
+        const auto measured = testutils::measureGainsDb ([this] (auto& buffer) { harness.process (buffer); }, 44100.0, centres, 2, 512, 0.6, 2.0, channel);
+        for (int band = 0; band < kNumBands; ++band)
+            EXPECT_LE (std::abs (measured[(size_t) band]), limit + tolerance) << "channel " << channel << " band " << band;
+    }
+
+    // Raising the limit again moves nothing; undo gives the ears back as imported.
+    chosen.prefMaxRecommendedCorrection = 2;
+    editor->applyPreferences (chosen);
+    EXPECT_NEAR (shownCurve().right[12], 6.0f, 1.0e-4f);
+    editor->undoEdit(); // the commit changed no value; the limit's step
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        EXPECT_NEAR (shownCurve().left[(size_t) band], left[(size_t) band], 1.0e-4f) << band;
+        EXPECT_NEAR (shownCurve().right[(size_t) band], right[(size_t) band], 1.0e-4f) << band;
+    }
 }
