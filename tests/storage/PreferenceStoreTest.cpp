@@ -303,6 +303,7 @@ TEST (PreferenceStore, ApplyWritesAllPreferencesToTheTreeAndTheSettingsFile)
         { "prefAuditionDuckAmount", "3" },
         { "prefEnableEqualLoudness", "1" },
         { "prefListeningLevel", "0" },
+        { "prefCalibrationTarget", "1" },
         { "prefExportSmoothing", "0" },
         { "prefExportMidrangeComp", "0" },
     };
