@@ -71,8 +71,8 @@ CalibrationBalance CalibrationBalance::compute (double rate, bool isBalanced, in
         {
             BandBalance::Settings settings;
             settings.sampleRate = result.sampleRate;
-            settings.colour = colour;
-            settings.width = width;
+            settings.colour = noiseColourFromIndex (colour);
+            settings.width = bandNoiseWidthFromIndex (width);
             settings.target = targetChoice;
             settings.referenceSpl = ListeningLevel::referenceSpl (result.level);
             result.offsets[(size_t) configuration (width, colour)] = BandBalance::compute (model, settings);

@@ -30,15 +30,15 @@ void CalibrationNoiseGenerator::prepare (double newSampleRate, int) noexcept
     rebuildBandPass();
 }
 
-void CalibrationNoiseGenerator::setMode (int newMode) noexcept
+void CalibrationNoiseGenerator::setMode (NoiseMode newMode) noexcept
 {
-    if (newMode == noiseAlternate && mode != noiseAlternate)
+    if (newMode == NoiseMode::alternate && mode != NoiseMode::alternate)
     {
         alternation.reset();
         appliedBandFactor = -1.0f;
     }
 
-    if (newMode != noiseAlternate && pendingBand >= 0)
+    if (newMode != NoiseMode::alternate && pendingBand >= 0)
     {
         band = pendingBand;
         pendingBand = -1;
@@ -60,7 +60,7 @@ void CalibrationNoiseGenerator::setLevel (float newLevel) noexcept
 
 void CalibrationNoiseGenerator::setBand (int newBand) noexcept
 {
-    if (mode == noiseAlternate && alternation.getSound() == NoiseAlternation::band)
+    if (mode == NoiseMode::alternate && alternation.getSound() == NoiseAlternation::band)
     {
         pendingBand = clampBand (newBand);
         alternation.endBandSound();
@@ -72,7 +72,7 @@ void CalibrationNoiseGenerator::setBand (int newBand) noexcept
     rebuildBandPass();
 }
 
-void CalibrationNoiseGenerator::setWidth (int newWidth) noexcept
+void CalibrationNoiseGenerator::setWidth (BandNoiseWidth newWidth) noexcept
 {
     if (newWidth == width)
         return;
@@ -81,7 +81,7 @@ void CalibrationNoiseGenerator::setWidth (int newWidth) noexcept
     rebuildBandPass();
 }
 
-void CalibrationNoiseGenerator::setColour (int newColour) noexcept
+void CalibrationNoiseGenerator::setColour (NoiseColour newColour) noexcept
 {
     if (newColour == colour)
         return;
@@ -90,7 +90,7 @@ void CalibrationNoiseGenerator::setColour (int newColour) noexcept
     referenceNeedsLevel = true;
     bandNeedsLevel = true;
 
-    if (colour == 0)
+    if (colour == NoiseColour::pink)
         pink.fill (0.0);
 }
 
@@ -121,7 +121,7 @@ void CalibrationNoiseGenerator::rebuildBandPass() noexcept
 
 double CalibrationNoiseGenerator::getExpectedBandMeanSquare() noexcept
 {
-    const size_t key = (size_t) ((clampBand (band) * 3 + clampWidthIndex (width)) * 2 + (colour == 0 ? 0 : 1));
+    const size_t key = (size_t) ((clampBand (band) * kNumBandNoiseWidths + bandNoiseWidthIndex (width)) * 2 + (colour == NoiseColour::pink ? 0 : 1));
     auto& cached = bandMeanSquares[key];
 
     if (std::isnan (cached))
@@ -135,7 +135,7 @@ void CalibrationNoiseGenerator::levelReference() noexcept
     if (! referenceNeedsLevel)
         return;
 
-    referenceLeveller.setMeanSquare (colour == 0 ? NoisePower::pinkMeanSquare() : NoisePower::whiteMeanSquare());
+    referenceLeveller.setMeanSquare (colour == NoiseColour::pink ? NoisePower::pinkMeanSquare() : NoisePower::whiteMeanSquare());
     referenceNeedsLevel = false;
 }
 
@@ -150,10 +150,10 @@ void CalibrationNoiseGenerator::levelBand() noexcept
 
 void CalibrationNoiseGenerator::levelForMode() noexcept
 {
-    if (mode == noiseReference || mode == noiseAlternate)
+    if (mode == NoiseMode::reference || mode == NoiseMode::alternate)
         levelReference();
 
-    if (mode == noiseBand || mode == noiseAlternate)
+    if (mode == NoiseMode::band || mode == NoiseMode::alternate)
         levelBand();
 }
 
@@ -189,7 +189,7 @@ void CalibrationNoiseGenerator::process (juce::AudioBuffer<float>& buffer) noexc
     levelForMode();
     float* out = buffer.getWritePointer (0);
 
-    if (mode == noiseAlternate)
+    if (mode == NoiseMode::alternate)
     {
         processAlternation (out, numSamples);
 
@@ -199,7 +199,7 @@ void CalibrationNoiseGenerator::process (juce::AudioBuffer<float>& buffer) noexc
         return;
     }
 
-    if (mode == noiseOff)
+    if (mode == NoiseMode::off)
     {
         juce::FloatVectorOperations::clear (out, numSamples);
     }
@@ -207,22 +207,22 @@ void CalibrationNoiseGenerator::process (juce::AudioBuffer<float>& buffer) noexc
     {
         fillNoise (out, numSamples);
 
-        if (mode == noiseBand)
+        if (mode == NoiseMode::band)
             bandPass.process (out, numSamples);
     }
 
     const float currentLevel = level.load (std::memory_order_relaxed);
     float scale = currentLevel;
 
-    if (balanced && mode != noiseOff)
+    if (balanced && mode != NoiseMode::off)
     {
         // No clipping of the rare high peaks: even a clip at four times the RMS puts harmonics
         // of a narrow band where the ear is more sensitive, enough to move the match by half a
         // dB. The band's RMS is held low enough instead (CalibrationBalance::kPeakToRms).
-        const float levellerGain = mode == noiseReference ? referenceLeveller.getGain() : bandLeveller.getGain();
+        const float levellerGain = mode == NoiseMode::reference ? referenceLeveller.getGain() : bandLeveller.getGain();
         float gainDb = 0.0f;
 
-        if (mode == noiseBand)
+        if (mode == NoiseMode::band)
         {
             const float headroom = CalibrationBalanceMath::bandHeadroomDb (currentLevel, referenceScaleDb);
             gainDb = std::min (bandGains[(size_t) band] + balanceOffsets[(size_t) band], headroom);
@@ -230,11 +230,11 @@ void CalibrationNoiseGenerator::process (juce::AudioBuffer<float>& buffer) noexc
 
         scale = levellerGain * std::pow (10.0f, 0.05f * (gainDb + referenceScaleDb)) * currentLevel;
     }
-    else if (mode == noiseReference)
+    else if (mode == NoiseMode::reference)
     {
         scale = referenceLeveller.getGain() * currentLevel;
     }
-    else if (mode == noiseBand)
+    else if (mode == NoiseMode::band)
     {
         scale = bandLeveller.getGain() * bandFactors[(size_t) band] * currentLevel;
     }
@@ -250,7 +250,7 @@ void CalibrationNoiseGenerator::fillNoise (float* out, int numSamples) noexcept
     for (int i = 0; i < numSamples; ++i)
     {
         const float w = nextWhite();
-        out[i] = colour == 0 ? nextPink (w) : w;
+        out[i] = colour == NoiseColour::pink ? nextPink (w) : w;
     }
 }
 
@@ -285,7 +285,7 @@ void CalibrationNoiseGenerator::processAlternation (float* out, int numSamples) 
         for (int k = i; k < i + length; ++k, factor += factorStep)
         {
             const float w = nextWhite();
-            const float x = colour == 0 ? nextPink (w) : w;
+            const float x = colour == NoiseColour::pink ? nextPink (w) : w;
             const float y = bandPass.processSample (x);
 
             if (sound == NoiseAlternation::silence)

@@ -13,7 +13,7 @@ namespace
 /** How long a band is listened to: long enough that the power of its narrowest noise has
     settled to a few hundredths of a dB (the power of noise in a band B Hz wide wanders by
     about 1 / sqrt (B T)). */
-double listeningSeconds (int band, int width)
+double listeningSeconds (int band, BandNoiseWidth width)
 {
     const double bandwidth = bandCentreFrequency (band) / bandNoiseWidthQ (width);
     return juce::jlimit (8.0, 90.0, 4000.0 / bandwidth);
@@ -26,7 +26,7 @@ struct Captures
     std::array<NoiseCapture, kNumBands> bands;
 };
 
-Captures captureAll (CalibrationRig& rig, int width)
+Captures captureAll (CalibrationRig& rig, BandNoiseWidth width)
 {
     Captures captures;
     rig.processor.setBandNoiseWidth (width);
@@ -34,10 +34,10 @@ Captures captureAll (CalibrationRig& rig, int width)
     for (int band = 0; band < kNumBands; ++band)
         rig.setNode (band, 0.0f);
 
-    captures.reference = captureNoise (rig.processor, noiseReference, 0, 20.0);
+    captures.reference = captureNoise (rig.processor, NoiseMode::reference, 0, 20.0);
 
     for (int band = 0; band < kNumBands; ++band)
-        captures.bands[(size_t) band] = captureNoise (rig.processor, noiseBand, band, listeningSeconds (band, width));
+        captures.bands[(size_t) band] = captureNoise (rig.processor, NoiseMode::band, band, listeningSeconds (band, width));
 
     return captures;
 }
@@ -75,7 +75,7 @@ void printRow (const char* label, const BandGains& values)
 TEST (CalibrationByEar, AsBuiltNodesCarryTheEarsLoudnessCurve)
 {
     CalibrationRig rig;
-    const auto captures = captureAll (rig, 0);
+    const auto captures = captureAll (rig, BandNoiseWidth::calibration);
 
     // The gain a perfect listener needs with a flat headphone and the reference at 75 dB SPL.
     {
@@ -129,18 +129,18 @@ Captures captureMatchable (CalibrationRig& rig, const CalibrationBalance& balanc
 {
     Captures captures;
     rig.processor.setCalibrationBalance (balance);
-    rig.processor.setBandNoiseWidth (width);
+    rig.processor.setBandNoiseWidth (bandNoiseWidthFromIndex (width));
     rig.processor.getValueTreeState().getParameter ("noiseColor")->setValueNotifyingHost ((float) colour);
     const auto matchable = matchableBands (balance, width, colour);
 
     for (int band = 0; band < kNumBands; ++band)
         rig.setNode (band, 0.0f);
 
-    captures.reference = captureNoise (rig.processor, noiseReference, 0, 20.0);
+    captures.reference = captureNoise (rig.processor, NoiseMode::reference, 0, 20.0);
 
     for (int band = 0; band < kNumBands; ++band)
         if (matchable[(size_t) band])
-            captures.bands[(size_t) band] = captureNoise (rig.processor, noiseBand, band, std::max (minimumSeconds, listeningSeconds (band, width)));
+            captures.bands[(size_t) band] = captureNoise (rig.processor, NoiseMode::band, band, std::max (minimumSeconds, listeningSeconds (band, bandNoiseWidthFromIndex (width))));
 
     return captures;
 }
@@ -237,7 +237,7 @@ TEST (CalibrationByEar, AccuracyAgainstTheTruth)
                 const auto truth = truthCurve (headphone, target);
                 SimulatedListener perfect (headphone, ListeningLevel::referenceSpl (level));
                 SimulatedListener noisy (headphone, ListeningLevel::referenceSpl (level), 2.0, 7);
-                rig.processor.setBandNoiseWidth (0);
+                rig.processor.setBandNoiseWidth (BandNoiseWidth::calibration);
                 const auto nodes = calibrateMatchable (rig, perfect, captures, matchable);
                 const auto noisyNodes = calibrateMatchable (rig, noisy, captures, matchable);
                 const double matched = rmsDifference (nodes, truth, matchable);
@@ -253,7 +253,7 @@ TEST (CalibrationByEar, AccuracyAgainstTheTruth)
 
                 if (level == ListeningLevel::kModerate)
                 {
-                    rig.processor.setBandNoiseWidth (2);
+                    rig.processor.setBandNoiseWidth (BandNoiseWidth::thirdOctave);
                     third = rmsDifference (calibrateMatchable (rig, perfect, captures3, matchable3), truth, matchable3);
                 }
 
@@ -290,18 +290,18 @@ TEST (CalibrationByEar, NothingReachesTheLimiterAnywhereInTheTravel)
         {
             for (int colour = 0; colour < 2; ++colour)
             {
-                rig.processor.setBandNoiseWidth (width);
+                rig.processor.setBandNoiseWidth (bandNoiseWidthFromIndex (width));
                 rig.processor.getValueTreeState().getParameter ("noiseColor")->setValueNotifyingHost ((float) colour);
 
                 for (int band = 0; band < kNumBands; ++band)
                     rig.setNode (band, juce::jlimit (-12.0f, 12.0f, balance.nodeCeilingDb (band, width, colour, 1.0f)));
 
-                const auto reference = captureNoise (rig.processor, noiseReference, 0, 2.0, 0.2, 12);
+                const auto reference = captureNoise (rig.processor, NoiseMode::reference, 0, 2.0, 0.2, 12);
                 EXPECT_FALSE (reference.limiterEngaged);
 
                 for (int band = 0; band < kNumBands; ++band)
                 {
-                    const auto sound = captureNoise (rig.processor, noiseBand, band, 2.0, 0.2, 12);
+                    const auto sound = captureNoise (rig.processor, NoiseMode::band, band, 2.0, 0.2, 12);
                     EXPECT_FALSE (sound.limiterEngaged) << "level " << level << ", width " << width << ", colour " << colour << ", band " << band;
                     EXPECT_LE (sound.peak, SafetyLimiter::kCeiling);
                 }

@@ -464,7 +464,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::guidedStateChanged()
 void ZadaruzorOvovadidedAudioProcessorEditor::showSelectedBandInfo (int band)
 {
     const auto b = clampBand (band);
-    selectedBandInfo.setEarName (document.workingEars.perEar && document.selectedEar != 0 ? earName (document.selectedEar) : juce::String());
+    selectedBandInfo.setEarName (document.workingEars.perEar && document.selectedEar != Ear::both ? earName (document.selectedEar) : juce::String());
     selectedBandInfo.setBandInfo (b, bandCentreFrequency (b), document.shownBandValue (b));
 }
 
@@ -626,7 +626,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::fillUnmatchableBands()
     if (! balance.balanced || document.workingEars.perEar)
         return;
 
-    const int width = clampWidthIndex (audioProcessor.getControlBlock().bandNoiseWidth.load (std::memory_order_relaxed));
+    const int width = bandNoiseWidthIndex (audioProcessor.getControlBlock().bandNoiseWidth.load (std::memory_order_relaxed));
     const auto* colourValue = audioProcessor.getValueTreeState().getRawParameterValue ("noiseColor");
     const int colour = colourValue != nullptr && colourValue->load() > 0.5f ? 1 : 0;
     MatchableBands::Mask matchable {};
