@@ -306,7 +306,7 @@ void calibrationNoise (benchmark::State& state)
 
 BENCHMARK (processBlock)
     ->ArgNames ({ "mode", "rate", "block" })
-    ->ArgsProduct ({ { equaliserPath, referenceNoise, bandNoise, fineTuneAudition, equaliserAutomated, equaliserPerEar }, { 44100, 96000 }, { 64, 512 } });
+    ->ArgsProduct ({ { equaliserPath, referenceNoise, bandNoise, fineTuneAudition, equaliserAutomated, equaliserPerEar }, { 44100, 96000, 192000 }, { 64, 512 } });
 
 BENCHMARK (eqPathByKernel)
     ->ArgNames ({ "kernel", "rate", "block" })
@@ -314,7 +314,7 @@ BENCHMARK (eqPathByKernel)
 
 BENCHMARK (baselineBiquads)
     ->ArgNames ({ "rate", "block" })
-    ->ArgsProduct ({ { 44100, 96000 }, { 64, 512 } });
+    ->ArgsProduct ({ { 44100, 96000, 192000 }, { 64, 512 } });
 
 BENCHMARK (coefficientUpdate);
 

@@ -155,4 +155,5 @@ void CalibrationStats::clearForClose (FineTunePass& pass) noexcept
 void CalibrationStats::clearForFactoryReset() noexcept
 {
     bandCalibrated.fill (false);
+    guided = {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "curve/GuidedRecord.h"
 #include "engine/BandLayout.h"
 
 #include <array>
@@ -26,6 +27,10 @@ struct CalibrationStats
     float revisitDeltaSum = 0.0f;
     int32_t fineTuneCount = 0;
     float fineTuneAvgAbsDeltaSum = 0.0f;
+
+    /** The guided calibration's matches and what it has left to do; empty for a curve
+        calibrated freely. */
+    GuidedRecord guided;
 
     /** What the graph remembers from the press on a node until its release. */
     struct DragStart
@@ -79,7 +84,8 @@ struct CalibrationStats
     void clearForClose (FineTunePass& pass) noexcept;
 
     /** Reset to factory defaults puts every band back to 0 dB, so no band counts as adjusted
-        any more; the commit, revisit and fine-tune history of the curve stays. */
+        any more and the guided matches no longer describe the curve; the commit, revisit and
+        fine-tune history of the curve stays. */
     void clearForFactoryReset() noexcept;
 };
 

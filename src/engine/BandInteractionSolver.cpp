@@ -188,14 +188,8 @@ void BandInteractionSolver::evaluate (const Vector& gains, Vector& responseDb, M
     }
 }
 
-BandInteractionSolver::Result BandInteractionSolver::solve (const BandGains& targetsDb, FilterGains& filterGainsDb) const noexcept
+BandInteractionSolver::Vector BandInteractionSolver::activeTargets (const BandGains& targetsDb) const noexcept
 {
-    Result result;
-    filterGainsDb.fill (0.0);
-
-    if (numActive == 0)
-        return result;
-
     Vector target {};
 
     for (int k = 0; k < numActive; ++k)
@@ -204,6 +198,17 @@ BandInteractionSolver::Result BandInteractionSolver::solve (const BandGains& tar
         target[(size_t) k] = std::isfinite (value) ? clampGain ((double) value) : 0.0;
     }
 
+    return target;
+}
+
+BandInteractionSolver::Result BandInteractionSolver::solve (const BandGains& targetsDb, FilterGains& filterGainsDb) const noexcept
+{
+    filterGainsDb.fill (0.0);
+
+    if (numActive == 0)
+        return {};
+
+    const Vector target = activeTargets (targetsDb);
     Vector best {};
 
     if (initialGuessValid)
@@ -219,8 +224,40 @@ BandInteractionSolver::Result BandInteractionSolver::solve (const BandGains& tar
         }
     }
 
+    return refine (target, best, filterGainsDb);
+}
+
+BandInteractionSolver::Result BandInteractionSolver::solveFrom (const BandGains& targetsDb, const BandGains& previousTargetsDb, FilterGains& filterGainsDb) const noexcept
+{
+    if (numActive == 0 || ! initialGuessValid)
+        return solve (targetsDb, filterGainsDb);
+
+    const Vector target = activeTargets (targetsDb);
+    const Vector previous = activeTargets (previousTargetsDb);
+    Vector best {};
+
+    for (int m = 0; m < numActive; ++m)
+    {
+        double sum = filterGainsDb[(size_t) activeBands[(size_t) m]];
+
+        if (! std::isfinite (sum))
+            return solve (targetsDb, filterGainsDb);
+
+        for (int k = 0; k < numActive; ++k)
+            sum += initialGuess[(size_t) m][(size_t) k] * (target[(size_t) k] - previous[(size_t) k]);
+
+        best[(size_t) m] = clampGain (sum);
+    }
+
+    filterGainsDb.fill (0.0);
+    return refine (target, best, filterGainsDb);
+}
+
+BandInteractionSolver::Result BandInteractionSolver::refine (const Vector& target, Vector best, FilterGains& filterGainsDb) const noexcept
+{
+    Result result;
     Vector response {};
-    Matrix jacobian {};
+    Matrix jacobian;
     evaluate (best, response, &jacobian);
     ++result.evaluations;
 
@@ -263,8 +300,9 @@ BandInteractionSolver::Result BandInteractionSolver::solve (const BandGains& tar
             for (int m = 0; m < numActive; ++m)
                 trial[(size_t) m] = clampGain (best[(size_t) m] + scale * step[(size_t) m]);
 
-            Vector trialResponse {};
-            Matrix trialJacobian {};
+            // evaluate() writes every element used of the response and the Jacobian.
+            Vector trialResponse;
+            Matrix trialJacobian;
             evaluate (trial, trialResponse, &trialJacobian);
             ++result.evaluations;
 

@@ -51,6 +51,14 @@ public:
         targets count as 0 dB. Bands left out get 0. */
     Result solve (const BandGains& targetsDb, FilterGains& filterGainsDb) const noexcept;
 
+    /** The same answer, to the same tolerance, starting from a solution found before:
+        filterGainsDb holds the filter gains solved for previousTargetsDb (to within the
+        tolerance) and gets the new ones. The first guess moves the old solution by the
+        interaction matrix's inverse applied to the change of the targets, which for the small
+        steps of automation is already within the tolerance or one Newton step from it, where
+        a solve from scratch takes two to four. */
+    Result solveFrom (const BandGains& targetsDb, const BandGains& previousTargetsDb, FilterGains& filterGainsDb) const noexcept;
+
     /** The chain's magnitude response in dB at a frequency, for the given filter gains. */
     double chainResponseDb (const FilterGains& filterGainsDb, double frequency) const noexcept;
 
@@ -66,6 +74,12 @@ private:
 
     /** Response in dB at each active centre and its derivative by each active filter gain. */
     void evaluate (const Vector& gains, Vector& responseDb, Matrix* jacobian) const noexcept;
+
+    /** The targets of the active centres, clamped, non-finite as 0 dB. */
+    Vector activeTargets (const BandGains& targetsDb) const noexcept;
+
+    /** Damped Newton from the first guess `best` to the targets. */
+    Result refine (const Vector& target, Vector best, FilterGains& filterGainsDb) const noexcept;
 
     double sampleRate = 44100.0;
     double q = 1.2;

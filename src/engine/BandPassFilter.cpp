@@ -19,6 +19,11 @@ void BandPassFilter::process (float* samples, int numSamples) noexcept
     for (int i = 0; i < numSamples; ++i)
         samples[i] = processSample (samples[i]);
 
+    endBlock();
+}
+
+void BandPassFilter::endBlock() noexcept
+{
     for (const auto& s : state)
     {
         if (! std::isfinite (s[0]) || ! std::isfinite (s[1]))

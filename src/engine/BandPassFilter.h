@@ -40,6 +40,9 @@ public:
         return (float) x;
     }
 
+    /** After a block run through processSample: what process does at a block's end. */
+    void endBlock() noexcept;
+
     /** Clears state values too small to matter, so a fading tail never turns denormal. */
     void snapToZero() noexcept;
 

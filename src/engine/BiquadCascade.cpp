@@ -475,15 +475,35 @@ void BiquadCascade::rebuildSlots() noexcept
 
 void BiquadCascade::fill (Coefficients& set, int step) const noexcept
 {
+    // Every stage is at the same point of the same leg: where that is is worked out once.
+    const bool done = step >= numLegs * stepsPerLeg;
+    const int leg = done ? numLegs : step / stepsPerLeg;
+    const double f = done ? 0.0 : (double) (step - leg * stepsPerLeg) / (double) stepsPerLeg;
+    const auto& from = way[(size_t) leg];
+    const auto& to = way[(size_t) std::min (leg + 1, numLegs)];
+
     for (int slot = 0; slot < kMaxStages; ++slot)
     {
         const int stage = slotStage[(size_t) slot];
-        const FilterDesign::PreciseBiquad c = stage >= 0 ? stageAtStep (stage, step) : FilterDesign::PreciseBiquad {};
-        set.b0[slot] = c.b0;
-        set.b1[slot] = c.b1;
-        set.b2[slot] = c.b2;
-        set.a1[slot] = c.a1;
-        set.a2[slot] = c.a2;
+
+        if (stage < 0)
+        {
+            const FilterDesign::PreciseBiquad identity;
+            set.b0[slot] = identity.b0;
+            set.b1[slot] = identity.b1;
+            set.b2[slot] = identity.b2;
+            set.a1[slot] = identity.a1;
+            set.a2[slot] = identity.a2;
+            continue;
+        }
+
+        const auto& a = from[(size_t) stage];
+        const auto& b = to[(size_t) stage];
+        set.b0[slot] = a.b0 + (b.b0 - a.b0) * f;
+        set.b1[slot] = a.b1 + (b.b1 - a.b1) * f;
+        set.b2[slot] = a.b2 + (b.b2 - a.b2) * f;
+        set.a1[slot] = a.a1 + (b.a1 - a.a1) * f;
+        set.a2[slot] = a.a2 + (b.a2 - a.a2) * f;
     }
 }
 
@@ -541,6 +561,7 @@ void BiquadCascade::endBlock (int numSamples) noexcept
 
     glidePosition += numSamples;
 
+    // Mid-glide, the next beginBlock() lays out the start of the next block.
     if (glidePosition >= glideLength)
     {
         way[0] = way[(size_t) numLegs];
@@ -548,10 +569,6 @@ void BiquadCascade::endBlock (int numSamples) noexcept
         glideLength = 0;
         glidePosition = 0;
         rebuildSlots();
-    }
-    else
-    {
-        fill (layout.start, glideStepAt (glidePosition));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/NoisePower.h"
 #include "engine/SampleChecks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -22,7 +23,33 @@ void CalibrationNoiseGenerator::prepare (double newSampleRate, int) noexcept
     bandLeveller.reset();
     bandMeanSquares.fill (std::numeric_limits<double>::quiet_NaN());
     referenceNeedsLevel = true;
+    alternation.prepare (sampleRate);
+    pendingBand = -1;
+    appliedBandFactor = -1.0f;
     rebuildBandPass();
+}
+
+void CalibrationNoiseGenerator::setMode (int newMode) noexcept
+{
+    if (newMode == noiseAlternate && mode != noiseAlternate)
+    {
+        alternation.reset();
+        appliedBandFactor = -1.0f;
+    }
+
+    if (newMode != noiseAlternate && pendingBand >= 0)
+    {
+        band = pendingBand;
+        pendingBand = -1;
+        rebuildBandPass();
+    }
+
+    mode = newMode;
+}
+
+void CalibrationNoiseGenerator::restartAlternation() noexcept
+{
+    alternation.restart();
 }
 
 void CalibrationNoiseGenerator::setLevel (float newLevel) noexcept
@@ -32,6 +59,14 @@ void CalibrationNoiseGenerator::setLevel (float newLevel) noexcept
 
 void CalibrationNoiseGenerator::setBand (int newBand) noexcept
 {
+    if (mode == noiseAlternate && alternation.getSound() == NoiseAlternation::band)
+    {
+        pendingBand = clampBand (newBand);
+        alternation.endBandSound();
+        return;
+    }
+
+    pendingBand = -1;
     band = clampBand (newBand);
     rebuildBandPass();
 }
@@ -85,18 +120,31 @@ double CalibrationNoiseGenerator::getExpectedBandMeanSquare() noexcept
     return cached;
 }
 
+void CalibrationNoiseGenerator::levelReference() noexcept
+{
+    if (! referenceNeedsLevel)
+        return;
+
+    referenceLeveller.setMeanSquare (colour == 0 ? NoisePower::pinkMeanSquare() : NoisePower::whiteMeanSquare());
+    referenceNeedsLevel = false;
+}
+
+void CalibrationNoiseGenerator::levelBand() noexcept
+{
+    if (! bandNeedsLevel)
+        return;
+
+    bandLeveller.setMeanSquare (getExpectedBandMeanSquare());
+    bandNeedsLevel = false;
+}
+
 void CalibrationNoiseGenerator::levelForMode() noexcept
 {
-    if (mode == noiseReference && referenceNeedsLevel)
-    {
-        referenceLeveller.setMeanSquare (colour == 0 ? NoisePower::pinkMeanSquare() : NoisePower::whiteMeanSquare());
-        referenceNeedsLevel = false;
-    }
-    else if (mode == noiseBand && bandNeedsLevel)
-    {
-        bandLeveller.setMeanSquare (getExpectedBandMeanSquare());
-        bandNeedsLevel = false;
-    }
+    if (mode == noiseReference || mode == noiseAlternate)
+        levelReference();
+
+    if (mode == noiseBand || mode == noiseAlternate)
+        levelBand();
 }
 
 float CalibrationNoiseGenerator::nextWhite() noexcept
@@ -131,17 +179,23 @@ void CalibrationNoiseGenerator::process (juce::AudioBuffer<float>& buffer) noexc
     levelForMode();
     float* out = buffer.getWritePointer (0);
 
+    if (mode == noiseAlternate)
+    {
+        processAlternation (out, numSamples);
+
+        for (int channel = 1; channel < numChannels; ++channel)
+            buffer.copyFrom (channel, 0, out, numSamples);
+
+        return;
+    }
+
     if (mode == noiseOff)
     {
         juce::FloatVectorOperations::clear (out, numSamples);
     }
     else
     {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float w = nextWhite();
-            out[i] = colour == 0 ? nextPink (w) : w;
-        }
+        fillNoise (out, numSamples);
 
         if (mode == noiseBand)
             bandPass.process (out, numSamples);
@@ -159,4 +213,68 @@ void CalibrationNoiseGenerator::process (juce::AudioBuffer<float>& buffer) noexc
 
     for (int channel = 1; channel < numChannels; ++channel)
         buffer.copyFrom (channel, 0, out, numSamples);
+}
+
+void CalibrationNoiseGenerator::fillNoise (float* out, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float w = nextWhite();
+        out[i] = colour == 0 ? nextPink (w) : w;
+    }
+}
+
+void CalibrationNoiseGenerator::processAlternation (float* out, int numSamples) noexcept
+{
+    const float currentLevel = level.load (std::memory_order_relaxed);
+
+    // The band's gain as the user moves it glides over this block from where it was.
+    const float targetFactor = bandFactors[(size_t) band];
+    float factor = appliedBandFactor < 0.0f ? targetFactor : appliedBandFactor;
+    float factorStep = (targetFactor - factor) / (float) numSamples;
+    appliedBandFactor = targetFactor;
+
+    for (int i = 0; i < numSamples;)
+    {
+        const int length = std::min (numSamples - i, alternation.getSamplesLeft());
+        const auto sound = alternation.getSound();
+
+        // The source and the band filter run through every segment, gaps included, so each
+        // sound fades in on noise already in its steady state, exactly the noise the plain
+        // modes play from the same seed.
+        for (int k = i; k < i + length; ++k, factor += factorStep)
+        {
+            const float w = nextWhite();
+            const float x = colour == 0 ? nextPink (w) : w;
+            const float y = bandPass.processSample (x);
+
+            if (sound == NoiseAlternation::silence)
+                out[k] = 0.0f;
+            else if (sound == NoiseAlternation::band)
+                out[k] = y * bandLeveller.getGain() * factor * currentLevel * alternation.nextGain();
+            else
+                out[k] = x * referenceLeveller.getGain() * currentLevel * alternation.nextGain();
+        }
+
+        if (sound == NoiseAlternation::silence)
+        {
+            alternation.advance (length);
+
+            // A band asked for while the band sounded is taken in the silence after it; its
+            // filter then has the rest of the gap to settle.
+            if (pendingBand >= 0)
+            {
+                band = pendingBand;
+                pendingBand = -1;
+                rebuildBandPass();
+                levelBand();
+                factor = appliedBandFactor = bandFactors[(size_t) band];
+                factorStep = 0.0f;
+            }
+        }
+
+        i += length;
+    }
+
+    bandPass.endBlock();
 }

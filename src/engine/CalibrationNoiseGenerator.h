@@ -2,6 +2,7 @@
 
 #include "engine/BandLayout.h"
 #include "engine/BandPassFilter.h"
+#include "engine/NoiseAlternation.h"
 #include "engine/NoiseLeveller.h"
 #include "engine/NoiseMode.h"
 
@@ -37,8 +38,20 @@ public:
 
     /** Clamped to 0..1; a non-finite level counts as 1. */
     void setLevel (float newLevel) noexcept;
-    void setMode (int newMode) noexcept { mode = newMode; }
+    /** Entering the alternation starts it from the reference. */
+    void setMode (int newMode) noexcept;
+
+    /** While the alternation plays the band, a new band waits for the band sound to fade out:
+        swapping filters under a sounding band would click. */
     void setBand (int newBand) noexcept;
+
+    /** The alternation starts again from the reference, after the sound under way fades out
+        and a gap. */
+    void restartAlternation() noexcept;
+    const NoiseAlternation& getAlternation() const noexcept { return alternation; }
+
+    /** What the alternation plays now (NoiseAlternation::Sound); silence in the other modes. */
+    int getAlternationSound() const noexcept { return mode == noiseAlternate ? (int) alternation.getSound() : 0; }
     void setWidth (int newWidth) noexcept;
     void setColour (int newColour) noexcept;
 
@@ -70,6 +83,10 @@ public:
 private:
     void rebuildBandPass() noexcept;
     void levelForMode() noexcept;
+    void levelReference() noexcept;
+    void levelBand() noexcept;
+    void processAlternation (float* out, int numSamples) noexcept;
+    void fillNoise (float* out, int numSamples) noexcept;
     float nextWhite() noexcept;
     float nextPink (float white) noexcept;
 
@@ -86,6 +103,12 @@ private:
     BandPassFilter bandPass;
     NoiseLeveller referenceLeveller;
     NoiseLeveller bandLeveller;
+    NoiseAlternation alternation;
+
+    // The alternation's band: one asked for while the band sounds, and the band factor as
+    // it is being applied, which glides to a new gain over a block instead of stepping.
+    int pendingBand = -1;
+    float appliedBandFactor = -1.0f;
 
     // Which leveller's signal has changed since its gain was last set from the filters.
     bool referenceNeedsLevel = true;

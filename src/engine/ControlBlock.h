@@ -29,6 +29,14 @@ struct ControlBlock
         plays in that ear only, and Flat and the audition act on it. */
     std::atomic<int> selectedEar { 0 };
 
+    /** Raised by the editor to start the alternation again from the reference; the audio
+        thread acts on each new value once. */
+    std::atomic<int> alternationRestarts { 0 };
+
+    /** Written by the audio thread after each block: what the alternation plays
+        (NoiseAlternation::Sound, 0 in every other mode), for the window to show. */
+    std::atomic<int> alternationSound { 0 };
+
     static_assert (std::atomic<float>::is_always_lock_free, "the audio thread must never take a lock");
     static_assert (std::atomic<int>::is_always_lock_free, "the audio thread must never take a lock");
 };

@@ -40,6 +40,7 @@ void CorrectionEqualiser::prepare (double newSampleRate, int, int channelCapacit
     cascade.setStages (designs.data(), kNumBands);
     cascade.holdStages (0);
     lastSolve = {};
+    solvedTargetsValid = false;
     needsSolve = false;
     applyNextChangeAtOnce = true;
     glideSamples = juce::roundToInt (kGlideSeconds * sampleRate);
@@ -68,7 +69,18 @@ void CorrectionEqualiser::updateFilters() noexcept
 
     needsSolve = false;
     samplesSinceSolve = 0;
-    lastSolve = solver.solve (targetGains, filterGains);
+
+    // Automation moves the curve a little between solves: starting from the last solution
+    // takes one or two response evaluations where a fresh solve takes three or more. A solve
+    // that ended short of the tolerance (a curve no chain can follow) is not a start to build
+    // on, so the next one starts afresh and the answer never depends on the way there.
+    if (solvedTargetsValid && lastSolve.maxErrorDb <= BandInteractionSolver::kToleranceDb)
+        lastSolve = solver.solveFrom (targetGains, solvedTargets, filterGains);
+    else
+        lastSolve = solver.solve (targetGains, filterGains);
+
+    solvedTargets = targetGains;
+    solvedTargetsValid = true;
     redesignFilters();
 }
 
@@ -196,6 +208,8 @@ void CorrectionEqualiser::takeSolveFrom (const CorrectionEqualiser& twin) noexce
     samplesSinceSolve = 0;
     filterGains = twin.filterGains;
     lastSolve = twin.lastSolve;
+    solvedTargets = twin.solvedTargets;
+    solvedTargetsValid = twin.solvedTargetsValid;
     redesignFilters();
 }
 

@@ -118,6 +118,8 @@ private:
     int glideElapsed = 0;
     BiquadCascade cascade;
     BandInteractionSolver::Result lastSolve;
+    BandGains solvedTargets {}; // the curve filterGains were solved for
+    bool solvedTargetsValid = false;
     std::vector<BiquadCascade::State> states; // the pool; the first numChannels are in use
     double sampleRate = 44100.0;
     int numChannels = 2;

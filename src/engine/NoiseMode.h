@@ -6,7 +6,11 @@ enum NoiseMode : int
 {
     noiseOff = 0,
     noiseReference = 1,
-    noiseBand = 2
+    noiseBand = 2,
+
+    /** A guided match: the reference and the band by turns, timed and faded by the engine
+        (NoiseAlternation). */
+    noiseAlternate = 3
 };
 
 /** Q of the band noise and of the audition band for a width index (0 calibration, 1 octave,

@@ -16,7 +16,7 @@ constexpr float kSilenceThreshold = 1.0e-8f;
 
 int clampNoiseMode (int mode) noexcept
 {
-    return juce::jlimit ((int) noiseOff, (int) noiseBand, mode);
+    return juce::jlimit ((int) noiseOff, (int) noiseAlternate, mode);
 }
 } // namespace
 
@@ -157,6 +157,11 @@ void ZadaruzorOvovadidedAudioProcessor::setAuditionBoost (int index) noexcept
 void ZadaruzorOvovadidedAudioProcessor::setAuditionDuck (int index) noexcept
 {
     control.auditionDuck.store (juce::jlimit (0, 3, index), std::memory_order_relaxed);
+}
+
+void ZadaruzorOvovadidedAudioProcessor::restartAlternation() noexcept
+{
+    control.alternationRestarts.fetch_add (1, std::memory_order_relaxed);
 }
 
 void ZadaruzorOvovadidedAudioProcessor::setSelectedEar (int ear) noexcept
@@ -333,6 +338,8 @@ void ZadaruzorOvovadidedAudioProcessor::prepareToPlay (double sampleRate, int ma
     noise.setMode (noiseOff);
 
     appliedColour = readNoiseColour();
+    appliedAlternationRestarts = control.alternationRestarts.load (std::memory_order_relaxed);
+    control.alternationSound.store (0, std::memory_order_relaxed);
     appliedNoiseBand = clampBand (control.noiseBand.load (std::memory_order_relaxed));
     control.noiseBand.store (appliedNoiseBand, std::memory_order_relaxed);
     appliedWidth = clampWidthIndex (control.bandNoiseWidth.load (std::memory_order_relaxed));
@@ -374,6 +381,14 @@ void ZadaruzorOvovadidedAudioProcessor::handOverNoiseSettings (int effectiveMode
     {
         appliedColour = colour;
         noise.setColour (colour);
+    }
+
+    const int restarts = control.alternationRestarts.load (std::memory_order_relaxed);
+
+    if (restarts != appliedAlternationRestarts)
+    {
+        appliedAlternationRestarts = restarts;
+        noise.restartAlternation();
     }
 }
 
@@ -498,7 +513,7 @@ void ZadaruzorOvovadidedAudioProcessor::processClaimedBlock (juce::AudioBuffer<f
 
     if (effectiveMode != noiseOff)
     {
-        if (effectiveMode == noiseBand)
+        if (effectiveMode == noiseBand || effectiveMode == noiseAlternate)
         {
             BandGains gains;
 
@@ -518,9 +533,11 @@ void ZadaruzorOvovadidedAudioProcessor::processClaimedBlock (juce::AudioBuffer<f
             buffer.clear (ear == 1 ? 1 : 0, 0, numSamples);
 
         noiseLimiter.process (buffer);
+        control.alternationSound.store (noise.getAlternationSound(), std::memory_order_relaxed);
         return;
     }
 
+    control.alternationSound.store (0, std::memory_order_relaxed);
     noiseLimiter.reset();
 
     bool silent = true;

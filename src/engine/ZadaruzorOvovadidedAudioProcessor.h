@@ -77,6 +77,13 @@ public:
     void setNoiseMode (int mode) noexcept;
     void setNoiseBand (int band) noexcept;
     void setNoiseBandGains (const BandGains& gains) noexcept;
+
+    /** In the alternation (noise mode 3): the sound under way fades out and, after a gap, the
+        reference starts the round again. */
+    void restartAlternation() noexcept;
+
+    /** What the alternation plays now: 0 silence, 1 reference, 2 band (0 in other modes). */
+    int getAlternationSound() const noexcept { return control.alternationSound.load (std::memory_order_relaxed); }
     void setBandNoiseWidth (int widthIndex) noexcept;
     void setBypassCorrections (bool shouldBypass) noexcept;
     void setAuditionActive (bool shouldBeActive) noexcept;
@@ -181,6 +188,7 @@ private:
     int appliedNoiseBand = 0;
     int appliedWidth = 0;
     int appliedColour = 0;
+    int appliedAlternationRestarts = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZadaruzorOvovadidedAudioProcessor)
 };

@@ -2,6 +2,7 @@
 
 #include "export/apo/EqualizerApoExport.h"
 #include "export/documents/HandCopyDocuments.h"
+#include "export/pipewire/PipeWireFilterChainExport.h"
 #include "storage/CurveFileName.h"
 
 namespace
@@ -42,6 +43,7 @@ const std::vector<ExportFormat>& exportFormats()
         { exportTypeParametric, "Parametric", "Parametric", document, ".txt", handCopyDocument<exportTypeParametric>, {} },
         { exportTypeEqualizerApo, "Equalizer APO / EasyEffects", "Equalizer APO, EasyEffects", configuration, ".txt", equalizerApoConfiguration, { " - Equalizer APO, EasyEffects" } },
         { exportTypeGraphicEq, "GraphicEQ (Equalizer APO, Wavelet)", "GraphicEQ (Equalizer APO, Wavelet)", configuration, ".txt", graphicEqLine, { " - GraphicEQ (Equalizer APO, Wavelet)" } },
+        pipeWireFilterChainFormat(),
     };
 
     return formats;

@@ -66,6 +66,39 @@ juce::String singleLineName (const juce::String& name)
         .trim();
 }
 
+/** The guided record: Quick or Precise, the seed, what is left to match, each band's matches
+    (";" between the matches of one band, "," between bands) and, for the reader's eye and other
+    tools, each band's confidence (empty for a band with fewer than two matches; the reader
+    works it out from the matches). */
+template <typename Key>
+juce::String guidedLines (const Key& key, const GuidedRecord& guided)
+{
+    juce::StringArray plan, matches, confidence;
+
+    for (int i = 0; i < guided.planLength; ++i)
+        plan.add (juce::String ((int) guided.plan[(size_t) i]));
+
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        juce::StringArray values;
+
+        for (int m = 0; m < guided.getNumMatches (band); ++m)
+            values.add (formatFixed (guided.matches[(size_t) band][(size_t) m], 6));
+
+        matches.add (values.joinIntoString (";"));
+        const auto c = guided.confidence (band);
+        confidence.add (c >= 0.0f ? formatFixed (c, 6) : juce::String());
+    }
+
+    juce::String text;
+    text << key ("guidedRepeats") << "=" << (guided.repeats == GuidedRecord::Repeats::quick ? "quick" : "precise") << "\n"
+         << key ("guidedSeed") << "=" << juce::String ((juce::uint64) guided.seed) << "\n"
+         << key ("guidedPlan") << "=" << plan.joinIntoString (",") << "\n"
+         << key ("guidedMatches") << "=" << matches.joinIntoString (",") << "\n"
+         << key ("guidedConfidence") << "=" << confidence.joinIntoString (",") << "\n";
+    return text;
+}
+
 /** One statistics record's lines, each key led by `prefix` (none for the curve's own record,
     "left" and "right" for each ear's, whose keys then start with a capital). */
 juce::String statsLines (const juce::String& prefix, const CalibrationStats& stats, const BandGains& gains)
@@ -87,6 +120,12 @@ juce::String statsLines (const juce::String& prefix, const CalibrationStats& sta
          << key ("calibRevisitDeltaSum") << "=" << formatPositiveSum (stats.revisitDeltaSum) << "\n"
          << key ("calibFineTuneCount") << "=" << formatCount (stats.fineTuneCount) << "\n"
          << key ("calibFineTuneAvgAbsDeltaSum") << "=" << formatPositiveSum (stats.fineTuneAvgAbsDeltaSum) << "\n";
+
+    // A curve never calibrated in a guided session writes nothing more, so its file keeps the
+    // bytes it had before guided sessions existed.
+    if (! stats.guided.isEmpty())
+        text << guidedLines (key, stats.guided);
+
     return text;
 }
 
@@ -335,6 +374,50 @@ bool readCurveEars (const juce::File& file, juce::String& name, EarGains& ears, 
 
 namespace
 {
+/** Band numbers 0..23; anything else in the list is left out. */
+void readGuidedPlan (const juce::String& text, GuidedRecord& guided)
+{
+    juce::StringArray items;
+    items.addTokens (text, ",", "");
+    guided.planLength = 0;
+
+    for (const auto& item : items)
+    {
+        const auto trimmed = item.trim();
+
+        if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789"))
+            continue;
+
+        const int band = (int) readCount (trimmed);
+
+        if (band < kNumBands)
+            guided.appendToPlan (&band, 1);
+    }
+}
+
+/** Up to 24 bands of up to kMaxMatches finite values each. */
+void readGuidedMatches (const juce::String& text, GuidedRecord& guided)
+{
+    juce::StringArray bandItems;
+    bandItems.addTokens (text, ",", "");
+    guided.matchCount.fill (0);
+
+    for (int band = 0; band < std::min (bandItems.size(), kNumBands); ++band)
+    {
+        juce::StringArray values;
+        values.addTokens (bandItems[band], ";", "");
+
+        for (const auto& value : values)
+        {
+            const auto trimmed = value.trim();
+            const auto number = (float) readDoubleValue (trimmed);
+
+            if (trimmed.isNotEmpty() && std::isfinite (number) && guided.getNumMatches (band) < GuidedRecord::kMaxMatches)
+                guided.addMatch (band, std::clamp (number, -ParameterIds::kBandGainLimitDb, ParameterIds::kBandGainLimitDb));
+        }
+    }
+}
+
 /** The record whose keys start with `prefix` (lower case; empty for the curve's own). */
 CalibrationStats readStatsRecord (const std::vector<CurveLine>& lines, const juce::String& prefix)
 {
@@ -371,6 +454,14 @@ CalibrationStats readStatsRecord (const std::vector<CurveLine>& lines, const juc
             stats.bandM2 = readNumberList (value);
         else if (key == "caliblastcommitted")
             stats.lastCommittedGains = readNumberList (value);
+        else if (key == "guidedrepeats")
+            stats.guided.repeats = value.equalsIgnoreCase ("quick") ? GuidedRecord::Repeats::quick : GuidedRecord::Repeats::precise;
+        else if (key == "guidedseed")
+            stats.guided.seed = (uint32_t) readCount (value);
+        else if (key == "guidedplan")
+            readGuidedPlan (value, stats.guided);
+        else if (key == "guidedmatches")
+            readGuidedMatches (value, stats.guided);
     }
 
     stats.curveQuality = juce::jlimit (0.0f, 100.0f, stats.curveQuality);

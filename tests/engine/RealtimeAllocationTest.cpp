@@ -134,12 +134,17 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesInAnyModeUnderAutomation)
         bool fineTuneOn, bypass, audition, silent;
         int channels, samples;
         bool hostBypass = false;
+        int repeats = 4;
     };
 
     const Step steps[] = {
         { "equaliser", noiseOff, false, false, false, false, 2, kBlock },
         { "reference noise", noiseReference, false, false, false, false, 2, kBlock },
         { "band noise", noiseBand, false, false, false, false, 2, kBlock },
+        // Long enough for every segment of the alternation, a band change while the band
+        // sounds and a restart.
+        { "alternation", noiseAlternate, false, false, false, false, 2, kBlock, false, 700 },
+        { "alternation, odd blocks", noiseAlternate, false, false, false, false, 2, 100 },
         { "fine-tune", noiseOff, true, false, false, false, 2, kBlock },
         { "fine-tune, flat", noiseOff, true, true, false, false, 2, kBlock },
         { "fine-tune, audition", noiseOff, true, false, true, false, 2, kBlock },
@@ -177,7 +182,7 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesInAnyModeUnderAutomation)
 
         for (const auto& step : steps)
         {
-            for (int repeat = 0; repeat < 4; ++repeat, ++blockIndex)
+            for (int repeat = 0; repeat < step.repeats; ++repeat, ++blockIndex)
             {
                 auto& storage = step.channels == 1 ? mono : stereo;
                 juce::AudioBuffer<float> buffer (storage.getArrayOfWritePointers(), step.channels, step.samples);
@@ -207,6 +212,9 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesInAnyModeUnderAutomation)
                     p.setAuditionBoost (blockIndex % 3);
                     p.setAuditionDuck (blockIndex % 4);
                     p.setSelectedEar (blockIndex % 3);
+
+                    if (blockIndex % 250 == 0)
+                        p.restartAlternation();
 
                     BandGains gains {};
                     for (size_t g = 0; g < gains.size(); ++g)

@@ -1,6 +1,7 @@
 #include "editor/dialogs/EQExportDialogWindow.h"
 #include "editor/look/DisplayTexts.h"
 #include "export/ExportFiles.h"
+#include "export/ExportFormats.h"
 #include "export/ExportTextFormats.h"
 
 #include "storage/JucePrinting.h"
@@ -180,7 +181,7 @@ TEST_F (EQExportWindow, ConfigurationTypesShowTheirTextAndSaveUnderTheirFileLabe
     openExport ("My Cans");
 
     auto& selector = widget<juce::ComboBox> ("typeSelector");
-    ASSERT_EQ (selector.getNumItems(), 6);
+    ASSERT_EQ (selector.getNumItems(), (int) exportFormats().size());
     EXPECT_EQ (selector.getItemText (4), "Equalizer APO / EasyEffects");
     EXPECT_EQ (selector.getItemText (5), "GraphicEQ (Equalizer APO, Wavelet)");
 

@@ -268,3 +268,41 @@ TEST_F (HostedLv2Plugin, ValueTheHostSetsBeforeARestoreWithoutARunOverridesTheRe
     EXPECT_NEAR (band13->getValue(), normalisedBand (-3.0f), 1.0e-5f);
     EXPECT_NEAR (20.0 * std::log10 (hosttest::processSineRms (*instance, 20.0 * std::pow (1000.0, 13.0 / 23.0), 0.2f) / (0.2 / std::sqrt (2.0))), -3.0, 0.05);
 }
+
+namespace
+{
+/** The number after `property` in `text`, -1 when it is not there. */
+int versionNumber (const juce::String& text, const juce::String& property)
+{
+    const int at = text.indexOf (property + " ");
+    return at < 0 ? -1 : text.substring (at + property.length() + 1).getIntValue();
+}
+} // namespace
+
+TEST_F (HostedLv2Plugin, TheBundleCarriesAReleaseVersionWhereHostsReadIt)
+{
+    // LV2 hosts read a plug-in's version from the bundle's manifest (the LV2 core requires it
+    // there, so the newest of several installed bundles can be chosen without loading them),
+    // as a minor and a micro number: an odd one, or minor 0, marks a development build that
+    // hosts should not offer by default. The description file must say the same, with the
+    // release's own number as its revision.
+    const auto bundle = hosttest::lv2BundleFolder().getChildFile ("Sonvel.lv2");
+    const auto manifest = bundle.getChildFile ("manifest.ttl").loadFileAsString();
+    const auto description = bundle.getChildFile ("dsp.ttl").loadFileAsString();
+
+    const auto entryStart = manifest.indexOf (juce::String ("<") + hosttest::kLv2Uri + ">\n");
+    ASSERT_GE (entryStart, 0) << manifest;
+    const auto entry = manifest.substring (entryStart, manifest.indexOf (entryStart, " .\n"));
+
+    const auto version = juce::StringArray::fromTokens (SONVEL_VERSION, ".", "");
+    ASSERT_EQ (version.size(), 3);
+    const int minor = 2 * (100 * version[0].getIntValue() + version[1].getIntValue());
+    const int micro = 2 * version[2].getIntValue();
+
+    EXPECT_EQ (versionNumber (entry, "lv2:minorVersion"), minor) << entry;
+    EXPECT_EQ (versionNumber (entry, "lv2:microVersion"), micro) << entry;
+    EXPECT_EQ (versionNumber (description, "lv2:minorVersion"), minor);
+    EXPECT_EQ (versionNumber (description, "lv2:microVersion"), micro);
+    EXPECT_TRUE (minor > 0 && minor % 2 == 0 && micro % 2 == 0) << "a release, not a development build";
+    EXPECT_TRUE (description.contains (juce::String ("doap:revision \"") + SONVEL_VERSION + "\""));
+}

@@ -663,3 +663,82 @@ TEST (CurveFile, ADamagedEarLineLeavesTheCurveLinkedOnItsGainsLine)
                 EXPECT_TRUE (std::isfinite (v)) << c.what;
     }
 }
+
+TEST (CurveFile, AGuidedRecordAddsItsKeysAfterItsStatisticsAndReadsBack)
+{
+    CalibrationStats stats;
+    stats.guided.repeats = GuidedRecord::Repeats::quick;
+    stats.guided.seed = 123456;
+    const int plan[] = { 5, 7, 6 };
+    stats.guided.appendToPlan (plan, 3);
+    stats.guided.addMatch (0, 1.5f);
+    stats.guided.addMatch (0, 2.5f);
+    stats.guided.addMatch (3, -0.25f);
+
+    EarStatistics earStats;
+    earStats[1].guided.addMatch (23, 4.0f);
+    earStats[1].guided.addMatch (23, 4.0f);
+
+    TemporaryFolder temp;
+    const auto file = temp.getChild ("Guided.svcurve");
+    ASSERT_TRUE (writeCurveEars (file, "Guided", { true, {}, {} }, 0.75f, stats, earStats));
+
+    const auto text = file.loadFileAsString();
+    const auto confidence0 = juce::String ("0.918650"); // sd 0.7071 over sqrt 2, by the t factor 1.8373
+    const auto curveLines = juce::String ("calibFineTuneAvgAbsDeltaSum=0.000000\r\n"
+                                          "guidedRepeats=quick\r\n"
+                                          "guidedSeed=123456\r\n"
+                                          "guidedPlan=5,7,6\r\n"
+                                          "guidedMatches=1.500000;2.500000,,,-0.250000"
+                                          + juce::String::repeatedString (",", 20) + "\r\n"
+                                                                                     "guidedConfidence="
+                                          + confidence0 + juce::String::repeatedString (",", 23) + "\r\n"
+                                                                                                   "leftCurveQuality=");
+    EXPECT_TRUE (text.contains (curveLines)) << text;
+
+    // An ear without a guided session writes no guided keys; the other ear writes its own.
+    EXPECT_FALSE (text.contains ("leftGuided"));
+    EXPECT_TRUE (text.contains ("rightGuidedMatches=" + juce::String::repeatedString (",", 23) + "4.000000;4.000000\r\n"));
+    EXPECT_TRUE (text.contains ("rightGuidedConfidence=" + juce::String::repeatedString (",", 23) + "0.000000\r\n"));
+
+    const auto read = readCurveStats (file);
+    EXPECT_EQ (read.guided.repeats, GuidedRecord::Repeats::quick);
+    EXPECT_EQ (read.guided.seed, 123456u);
+    ASSERT_EQ (read.guided.planLength, 3);
+    EXPECT_EQ (read.guided.nextBand(), 5);
+    EXPECT_EQ (read.guided.getNumMatches (0), 2);
+    EXPECT_FLOAT_EQ (read.guided.mean (0), 2.0f);
+    EXPECT_NEAR (read.guided.confidence (0), 0.918650f, 1.0e-6f);
+    EXPECT_EQ (read.guided.getNumMatches (3), 1);
+    EXPECT_LT (read.guided.confidence (3), 0.0f);
+
+    const auto ears = readCurveEarStats (file);
+    EXPECT_TRUE (ears[0].guided.isEmpty());
+    EXPECT_EQ (ears[1].guided.getNumMatches (23), 2);
+    EXPECT_EQ (ears[1].guided.repeats, GuidedRecord::Repeats::precise);
+}
+
+TEST (CurveFile, ReadsAGuidedRecordLeniently)
+{
+    TemporaryFolder temp;
+    const auto file = temp.getChild ("Hand.svcurve");
+    ASSERT_TRUE (file.replaceWithText ("name=Hand\r\n"
+                                       "GUIDEDPLAN = 3, 24, -1, x, 7 ,\r\n"
+                                       "guidedMatches=nan;1;inf;40,1;2;3;4;5;6;7;8;9;10, ;\r\n"
+                                       "guidedRepeats=sometimes\r\n"
+                                       "guidedSeed=-4\r\n"));
+    const auto guided = readCurveStats (file).guided;
+
+    ASSERT_EQ (guided.planLength, 2);
+    EXPECT_EQ (guided.plan[0], 3);
+    EXPECT_EQ (guided.plan[1], 7);
+
+    // Non-finite values are dropped, an out-of-range one is held at the band limit, and no band
+    // keeps more matches than the record has room for.
+    EXPECT_EQ (guided.getNumMatches (0), 2);
+    EXPECT_FLOAT_EQ (guided.mean (0), 6.5f);
+    EXPECT_EQ (guided.getNumMatches (1), GuidedRecord::kMaxMatches);
+    EXPECT_EQ (guided.getNumMatches (2), 0);
+    EXPECT_EQ (guided.repeats, GuidedRecord::Repeats::precise);
+    EXPECT_EQ (guided.seed, 0u);
+}

@@ -1,5 +1,6 @@
 #include "editor/graph/FrequencyGraphComponent.h"
 
+#include "curve/CalibrationSession.h"
 #include "curve/CurveDocument.h"
 
 #include "editor/graph/GraphGeometry.h"
@@ -58,9 +59,13 @@ const char* const FrequencyGraphComponent::defaultTooltip = "Graph editor:\n"
                                                             "- Calibration: click-and-hold a node to preview that band\n"
                                                             "- Fine Tune: Ctrl+Alt+Click (or Alt+Click) a node to audition";
 
-FrequencyGraphComponent::FrequencyGraphComponent (CurveDocument& curveDocument, BandEditing& bandEditing, ZadaruzorOvovadidedAudioProcessor& audioProcessor)
+FrequencyGraphComponent::FrequencyGraphComponent (CurveDocument& curveDocument,
+                                                  BandEditing& bandEditing,
+                                                  CalibrationSession& calibrationSession,
+                                                  ZadaruzorOvovadidedAudioProcessor& audioProcessor)
     : document (curveDocument)
     , bands (bandEditing)
+    , session (calibrationSession)
     , processor (audioProcessor)
 {
     setWantsKeyboardFocus (true);
@@ -462,9 +467,7 @@ void FrequencyGraphComponent::beginGesture (int band, bool audition)
 
         if (! fineTune && bands.isReferencePlaying())
         {
-            processor.setNoiseBandGains (document.noiseBandGains());
-            processor.setNoiseBand (band);
-            processor.setNoiseMode (noiseBand);
+            session.holdBand (band);
             bands.noiseModeChanged();
         }
     }
@@ -508,15 +511,15 @@ void FrequencyGraphComponent::endGesture()
     document.recomputeMetrics();
     bands.curveDisplaysChanged();
 
-    if (! bands.isFineTuneModeOn() && bands.isReferencePlaying())
+    if (session.getHeldBand() >= 0)
     {
-        processor.setNoiseMode (noiseReference);
+        session.releaseBand();
         bands.noiseModeChanged();
     }
 
     if (auditionedBand >= 0)
     {
-        processor.setAuditionActive (false);
+        session.endAudition();
         auditionedBand = -1;
     }
 

@@ -7,6 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class CalibrationSession;
 class CurveDocument;
 class ZadaruzorOvovadidedAudioProcessor;
 
@@ -26,7 +27,8 @@ class FrequencyGraphComponent : public juce::Component,
                                 public juce::SettableTooltipClient
 {
 public:
-    FrequencyGraphComponent (CurveDocument& document, BandEditing& bands, ZadaruzorOvovadidedAudioProcessor& processor);
+    /** What a press plays (the band over the reference, an audition) is the session's to do. */
+    FrequencyGraphComponent (CurveDocument& document, BandEditing& bands, CalibrationSession& session, ZadaruzorOvovadidedAudioProcessor& processor);
 
     /** The graph's help, shown as its tooltip while the pointer rests on empty plot area away
         from every node (and node tooltips are on). */
@@ -98,6 +100,7 @@ private:
 
     CurveDocument& document;
     BandEditing& bands;
+    CalibrationSession& session;
     ZadaruzorOvovadidedAudioProcessor& processor;
     AppliedResponseCurve appliedResponse;
     AppliedResponseCurve appliedLeftResponse, appliedRightResponse;

@@ -22,8 +22,9 @@ void styleComboBox (juce::ComboBox& box)
 }
 } // namespace
 
-TransportControls::TransportControls (ZadaruzorOvovadidedAudioProcessor& p, std::function<Preferences()> preferencesReader)
+TransportControls::TransportControls (ZadaruzorOvovadidedAudioProcessor& p, CalibrationSession& calibrationSession, std::function<Preferences()> preferencesReader)
     : processor (p)
+    , session (calibrationSession)
     , readPreferences (std::move (preferencesReader))
 {
     playReferenceButton.setComponentID ("playReferenceButton");
@@ -149,14 +150,20 @@ bool TransportControls::isComparisonEnabled() const
     return isFineTuneModeOn() && readPreferences().prefEnableFineTuneAB;
 }
 
+bool TransportControls::isNoisePlaying() const noexcept
+{
+    return session.isReferencePlaying() || session.isGuided();
+}
+
 void TransportControls::updateButtons()
 {
     const auto fineTune = isFineTuneModeOn();
     const auto abEnabled = isComparisonEnabled();
+    const auto playing = isNoisePlaying();
 
-    playReferenceButton.setEnabled (! fineTune && ! referencePlaying);
-    stopButton.setEnabled (referencePlaying);
-    commitButton.setEnabled (! referencePlaying);
+    playReferenceButton.setEnabled (! fineTune && ! session.isReferencePlaying());
+    stopButton.setEnabled (playing);
+    commitButton.setEnabled (! playing);
     flatButton.setEnabled (abEnabled);
     currentButton.setEnabled (abEnabled);
 }
@@ -176,22 +183,19 @@ void TransportControls::startReference()
     if (isFineTuneModeOn())
         return;
 
-    referencePlaying = true;
-    processor.setNoiseMode (noiseReference);
+    session.playReference();
     updateButtons();
 }
 
 void TransportControls::stopNoise()
 {
-    referencePlaying = false;
-    processor.setNoiseMode (noiseOff);
+    session.stop();
     updateButtons();
 }
 
 void TransportControls::fineTuneModeEntered()
 {
-    referencePlaying = false;
-    processor.setNoiseMode (noiseOff);
+    session.fineTuneModeEntered();
     updateButtons();
 }
 
@@ -202,18 +206,11 @@ void TransportControls::takeNoiseStateFromProcessor()
 
     if (requestedMode != noiseOff)
     {
+        // No node can be held, nor a guided match go on, in a window that has just opened.
         if (isFineTuneModeOn())
-        {
-            processor.setNoiseMode (noiseOff);
-        }
+            session.stop();
         else
-        {
-            referencePlaying = true;
-
-            // No node can be held in a window that has just opened.
-            if (requestedMode != noiseReference)
-                processor.setNoiseMode (noiseReference);
-        }
+            session.takeOverPlayingReference();
     }
 
     const auto width = clampWidthIndex (control.bandNoiseWidth.load (std::memory_order_relaxed));
@@ -236,7 +233,7 @@ void TransportControls::resetNoiseControls()
 
 void TransportControls::bandWidthChanged()
 {
-    const bool wasPlaying = referencePlaying;
+    const bool wasPlaying = isNoisePlaying();
 
     if (wasPlaying)
         stopNoise();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "curve/CalibrationSession.h"
 #include "editor/look/CompactComboBox.h"
 #include "editor/window/EditorLayout.h"
 #include "storage/Preferences.h"
@@ -20,7 +21,9 @@ class ZadaruzorOvovadidedAudioProcessor;
 class TransportControls
 {
 public:
-    TransportControls (ZadaruzorOvovadidedAudioProcessor& processor, std::function<Preferences()> readPreferences);
+    /** What plays is the session's to decide; the row asks it. The processor gives the width,
+        the comparison and the state a new window finds. */
+    TransportControls (ZadaruzorOvovadidedAudioProcessor& processor, CalibrationSession& session, std::function<Preferences()> readPreferences);
 
     /** Styles the controls and adds them to `window`, in the row's order. */
     void addTo (juce::Component& window);
@@ -30,7 +33,10 @@ public:
     void layOut (const EditorLayout& layout);
 
     bool isFineTuneModeOn() const { return fineTuneToggle.getToggleState(); }
-    bool isReferencePlaying() const noexcept { return referencePlaying; }
+    bool isReferencePlaying() const noexcept { return session.isReferencePlaying(); }
+
+    /** The reference, a band held over it, or a guided match: Stop has something to stop. */
+    bool isNoisePlaying() const noexcept;
     bool isCompareFlat() const noexcept { return compareFlat; }
 
     /** Enables Play, Stop, Commit, Flat and Current for the current mode and noise state. */
@@ -89,9 +95,9 @@ private:
     bool isComparisonEnabled() const;
 
     ZadaruzorOvovadidedAudioProcessor& processor;
+    CalibrationSession& session;
     std::function<Preferences()> readPreferences;
 
-    bool referencePlaying = false;
     bool compareFlat = false;
 
     JUCE_DECLARE_NON_COPYABLE (TransportControls)

@@ -200,7 +200,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::wireCallbacks()
     };
 
     selectedBandInfo.onAuditionStart = [this] (int band) { startAudition (band); };
-    selectedBandInfo.onAuditionEnd = [this] { audioProcessor.setAuditionActive (false); };
+    selectedBandInfo.onAuditionEnd = [this] { session.endAudition(); };
 }
 
 //==============================================================================
@@ -408,7 +408,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applyFactoryDefaults()
 void ZadaruzorOvovadidedAudioProcessorEditor::selectBand (int band)
 {
     selectedBand = clampBand (band);
-    audioProcessor.setNoiseBand (selectedBand);
+    session.bandSelected (selectedBand);
     showSelectedBandInfo (selectedBand);
     graph.repaint();
 }
@@ -418,8 +418,31 @@ void ZadaruzorOvovadidedAudioProcessorEditor::startAudition (int band)
     if (! isFineTuneModeOn())
         return;
 
-    audioProcessor.setAuditionBand (clampBand (band));
-    audioProcessor.setAuditionActive (true);
+    session.startAudition (band);
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::setMatchedBandValue (int band, float gainDb)
+{
+    beginEditGesture();
+    document.setEarBandValue (band, gainDb);
+
+    // A guided match is a judgement of the band, whatever value it lands on.
+    auto& stats = document.activeStatistics();
+
+    if (! stats.bandCalibrated[(size_t) clampBand (band)])
+    {
+        stats.bandCalibrated[(size_t) clampBand (band)] = true;
+        calibrationChanged();
+    }
+
+    endEditGesture();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::guidedStateChanged()
+{
+    updateTransportButtons();
+    graph.repaint();
+    repaint();
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::showSelectedBandInfo (int band)

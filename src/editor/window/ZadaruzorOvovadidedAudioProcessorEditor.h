@@ -22,6 +22,7 @@
 #include "editor/window/KeptWindowState.h"
 #include "editor/window/MasterGainControl.h"
 #include "editor/window/ProcessorParameters.h"
+#include "editor/window/ProcessorSound.h"
 #include "editor/window/SelectedBandInfoComponent.h"
 #include "editor/window/SmoothnessNotice.h"
 #include "editor/window/TransportControls.h"
@@ -55,7 +56,8 @@ class ZadaruzorOvovadidedAudioProcessorEditor : public juce::AudioProcessorEdito
                                                 public BandEditing,
                                                 private CurveCommands::Window,
                                                 private juce::Timer,
-                                                private CurveDocument::Controls
+                                                private CurveDocument::Controls,
+                                                private CalibrationSession::Curve
 {
 public:
     using SonvelLookAndFeel = ::SonvelLookAndFeel;
@@ -174,6 +176,7 @@ public:
 
     //==============================================================================
     CurveDocument& getDocument() noexcept override { return document; }
+    CalibrationSession& getCalibrationSession() noexcept { return session; }
     const CurveDocument& getDocument() const noexcept { return document; }
     ZadaruzorOvovadidedAudioProcessor& getProcessor() noexcept override { return audioProcessor; }
     EditHistory& getEditHistory() noexcept override { return editHistory; }
@@ -239,7 +242,7 @@ private:
     void setBandValue (int band, float gainDb, bool notify) override;
     float getMasterGain() const override { return masterGain.getValue(); }
     void setMasterGain (float value, bool notify) override { masterGain.setValueFromWindow (value, notify); }
-    void sendNoiseBandGains (const BandGains& gains) override { audioProcessor.setNoiseBandGains (gains); }
+    void sendNoiseBandGains (const BandGains&) override { session.curveValuesChanged(); }
     void writeBandParameter (int band, float gainDb, bool asGesture) override { ProcessorParameters::writeBand (audioProcessor, band, gainDb, asGesture); }
     void storeOpenCurveInProject (const juce::String& name, const juce::String& fileName) override { ProcessorParameters::storeOpenCurve (audioProcessor, name, fileName); }
     void writeEarOffsets (const EarGains::Offsets& offsets) override { ProcessorParameters::writeEarOffsets (audioProcessor, offsets); }
@@ -252,6 +255,12 @@ private:
     void documentChanged() override;
     void offerNewCurveForWorkingValues() override { curveCommands.offerNewCurveForWorkingValues(); }
     void curveWriteFailed (const juce::File& file, bool wasPermanentSave) override { curveCommands.reportCurveWriteFailure (file, wasPermanentSave); }
+
+    // CalibrationSession::Curve
+    BandGains getNoiseBandGains() const override { return document.noiseBandGains(); }
+    GuidedRecord& guidedRecord() override { return document.activeStatistics().guided; }
+    void setMatchedBandValue (int band, float gainDb) override;
+    void guidedStateChanged() override;
 
     //==============================================================================
     void setUpControls();
@@ -290,6 +299,10 @@ private:
     CurveDocument document { *this };
     EditHistory editHistory;
 
+    // What the calibration plays: the transport, the graph and the guided controls ask it.
+    ProcessorSound processorSound { audioProcessor };
+    CalibrationSession session { processorSound, *this };
+
     bool lastSeenFineTune = false;
     int selectedBand = 0;
     bool startupChooserPending = false;
@@ -308,8 +321,8 @@ private:
     juce::Component::SafePointer<CurveLibraryDialogWindow> curveLibraryWindow;
 
     WindowHeader header { document, [this] { return getCorrectionLimit(); }, [this] { return readPreferences().prefShowCurveMetrics; } };
-    TransportControls transport { audioProcessor, [this] { return readPreferences(); } };
-    FrequencyGraphComponent graph { document, *this, audioProcessor };
+    TransportControls transport { audioProcessor, session, [this] { return readPreferences(); } };
+    FrequencyGraphComponent graph { document, *this, session, audioProcessor };
     SelectedBandInfoComponent selectedBandInfo;
     BandSliders bandSliders;
     MasterGainControl masterGain;

@@ -182,7 +182,7 @@ TEST_F (FrequencyGraph, WhereTwoNodesOverlapThePressTakesTheLowerBand)
 {
     // The window's graph is never narrow enough for nodes to overlap, so a second graph of the
     // same window is put on the desktop at 214 pixels wide, where nodes are 6 pixels apart.
-    FrequencyGraphComponent narrow (editor->getDocument(), *editor, editor->getProcessor());
+    FrequencyGraphComponent narrow (editor->getDocument(), *editor, editor->getCalibrationSession(), editor->getProcessor());
     narrow.setBounds (0, 0, 214, 200);
     narrow.addToDesktop (0);
     narrow.setVisible (true);

@@ -1,5 +1,7 @@
 #include "export/ExportTextFormats.h"
 
+#include "export/ExportFormats.h"
+
 #include "ExportGoldenTexts.h"
 #include "export/ExportCurvePreparation.h"
 #include "support/AudioTestUtils.h"
@@ -95,13 +97,14 @@ TEST (ExportText, DocumentsMatchTheWorkedCurveLineForLine)
     EXPECT_EQ (document (exportTypeParametric), goldenParametricDocument);
 }
 
-TEST (ExportText, TypeOutsideTheKnownSixGivesTheExactExport)
+TEST (ExportText, TypeOutsideTheKnownFormatsGivesTheExactExport)
 {
-    EXPECT_EQ (document (static_cast<ExportType> (7)), golden24BandDocument);
-    EXPECT_EQ (document (static_cast<ExportType> (6)), golden24BandDocument);
+    const auto firstUnknown = (int) exportFormats().size();
+    EXPECT_EQ (document (static_cast<ExportType> (firstUnknown + 1)), golden24BandDocument);
+    EXPECT_EQ (document (static_cast<ExportType> (firstUnknown)), golden24BandDocument);
     EXPECT_EQ (document (static_cast<ExportType> (-1)), golden24BandDocument);
-    EXPECT_EQ (exportTypeDisplayName (static_cast<ExportType> (7)), "24-Band");
-    EXPECT_EQ (validExportType (6), exportType24Band);
+    EXPECT_EQ (exportTypeDisplayName (static_cast<ExportType> (firstUnknown + 1)), "24-Band");
+    EXPECT_EQ (validExportType (firstUnknown), exportType24Band);
     EXPECT_EQ (validExportType (5), exportTypeGraphicEq);
     EXPECT_EQ (validExportType (4), exportTypeEqualizerApo);
     EXPECT_EQ (validExportType (3), exportTypeParametric);

@@ -1,0 +1,218 @@
+#include "curve/CalibrationSession.h"
+
+#include "curve/GuidedMatching.h"
+#include "engine/NoiseMode.h"
+
+#include <algorithm>
+#include <cmath>
+
+CalibrationSession::CalibrationSession (Sound& soundToUse, Curve& curveToUse)
+    : sound (soundToUse)
+    , curve (curveToUse)
+{
+}
+
+void CalibrationSession::playReference()
+{
+    if (playing == Playing::guided)
+        pauseGuided();
+
+    if (playing == Playing::audition)
+        endAudition();
+
+    playing = Playing::reference;
+    heldBand = -1;
+    sound.setNoiseMode (noiseReference);
+}
+
+void CalibrationSession::stop()
+{
+    const bool wasGuided = playing == Playing::guided;
+
+    if (playing == Playing::audition)
+        sound.setAuditionActive (false);
+
+    playing = Playing::nothing;
+    heldBand = -1;
+    guidedBand = -1;
+    sound.setNoiseMode (noiseOff);
+
+    if (wasGuided)
+        curve.guidedStateChanged();
+}
+
+void CalibrationSession::holdBand (int band)
+{
+    if (! isReferencePlaying())
+        return;
+
+    heldBand = clampBand (band);
+    playing = Playing::heldBand;
+    sound.setNoiseBandGains (curve.getNoiseBandGains());
+    sound.setNoiseBand (heldBand);
+    sound.setNoiseMode (noiseBand);
+}
+
+void CalibrationSession::releaseBand()
+{
+    if (playing != Playing::heldBand)
+        return;
+
+    heldBand = -1;
+    playing = Playing::reference;
+    sound.setNoiseMode (noiseReference);
+}
+
+void CalibrationSession::startAudition (int band)
+{
+    if (playing == Playing::guided)
+        pauseGuided();
+
+    playing = Playing::audition;
+    sound.setAuditionBand (clampBand (band));
+    sound.setAuditionActive (true);
+}
+
+void CalibrationSession::endAudition()
+{
+    // Always told to the processor: an audition must never be left on by a missed state.
+    if (playing == Playing::audition)
+        playing = Playing::nothing;
+
+    sound.setAuditionActive (false);
+}
+
+void CalibrationSession::bandSelected (int band)
+{
+    if (playing != Playing::guided && playing != Playing::heldBand)
+        sound.setNoiseBand (clampBand (band));
+}
+
+void CalibrationSession::fineTuneModeEntered()
+{
+    if (playing != Playing::audition)
+        stop();
+}
+
+void CalibrationSession::curveValuesChanged()
+{
+    if (playing == Playing::guided)
+        sendGuidedGains();
+    else
+        sound.setNoiseBandGains (curve.getNoiseBandGains());
+}
+
+void CalibrationSession::takeOverPlayingReference()
+{
+    playing = Playing::reference;
+    heldBand = -1;
+    sound.setNoiseMode (noiseReference);
+}
+
+//==============================================================================
+bool CalibrationSession::startGuided (GuidedRecord::Repeats repeats, uint32_t seed, const std::array<bool, kNumBands>& bands)
+{
+    auto& record = curve.guidedRecord();
+    record = GuidedMatching::startSession (repeats, bands, seed);
+
+    if (! record.isUnfinished())
+        return false;
+
+    if (playing == Playing::audition)
+        endAudition();
+
+    beginGuidedStep();
+    return true;
+}
+
+bool CalibrationSession::resumeGuided()
+{
+    if (! curve.guidedRecord().isUnfinished())
+        return false;
+
+    if (playing == Playing::audition)
+        endAudition();
+
+    beginGuidedStep();
+    return true;
+}
+
+void CalibrationSession::pauseGuided()
+{
+    if (playing != Playing::guided)
+        return;
+
+    stop();
+}
+
+void CalibrationSession::beginGuidedStep()
+{
+    auto& record = curve.guidedRecord();
+    guidedBand = record.nextBand();
+    const auto limit = curve.getCorrectionLimit();
+    const auto current = curve.getNoiseBandGains()[(size_t) guidedBand];
+
+    startGain = GuidedMatching::blindStart (record, guidedBand, current, limit);
+    trialGain = startGain;
+    playing = Playing::guided;
+    heldBand = -1;
+
+    sendGuidedGains();
+    sound.setNoiseBand (guidedBand);
+    sound.setNoiseMode (noiseAlternate);
+    sound.restartAlternation();
+    curve.guidedStateChanged();
+}
+
+void CalibrationSession::sendGuidedGains()
+{
+    auto gains = curve.getNoiseBandGains();
+    gains[(size_t) guidedBand] = trialGain;
+    sound.setNoiseBandGains (gains);
+}
+
+void CalibrationSession::adjustGuided (float deltaDb)
+{
+    if (playing != Playing::guided)
+        return;
+
+    const auto limit = curve.getCorrectionLimit();
+    trialGain = std::clamp (std::round ((trialGain + deltaDb) * 100.0f) / 100.0f, -limit, limit);
+    sendGuidedGains();
+    curve.guidedStateChanged();
+}
+
+void CalibrationSession::answerGuided (Answer answer, float stepDb)
+{
+    if (answer == Answer::same)
+        confirmGuided();
+    else
+        adjustGuided (answer == Answer::louder ? -stepDb : stepDb);
+}
+
+bool CalibrationSession::confirmGuided()
+{
+    if (playing != Playing::guided)
+        return false;
+
+    auto& record = curve.guidedRecord();
+    const auto band = guidedBand;
+    GuidedMatching::confirmMatch (record, trialGain);
+
+    // The band's value is the mean of its matches; on the slider's 0.1 dB grid.
+    curve.setMatchedBandValue (band, std::round (record.mean (band) * 10.0f) / 10.0f);
+
+    if (! curve.guidedRecord().isUnfinished())
+    {
+        stop();
+        return false;
+    }
+
+    beginGuidedStep();
+    return true;
+}
+
+int CalibrationSession::getMatchesLeft()
+{
+    return curve.guidedRecord().planLength;
+}

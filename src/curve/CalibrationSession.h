@@ -1,0 +1,163 @@
+#pragma once
+
+#include "curve/GuidedRecord.h"
+#include "engine/BandLayout.h"
+
+/** The one owner of what the calibration plays and why: nothing, the reference, a band held
+    over the reference, an audition over the music, or a step of a guided match. The
+    transport's buttons, the graph's nodes and the guided controls ask it; it alone drives the
+    processor's noise, through `Sound`.
+
+    In a guided match the engine alternates the reference and the band by itself; the session
+    holds the band's trial value, which the user moves blind from a random start and confirms.
+    The match goes into the guided record of the curve (the selected ear's), and the band's
+    working value becomes the mean of its matches. Leaving a guided session keeps its plan in
+    the record, so the session can be resumed later, from the curve file too.
+
+    Message thread only; plain values, no window. */
+class CalibrationSession
+{
+public:
+    /** The processor's noise and audition controls. */
+    class Sound
+    {
+    public:
+        virtual ~Sound() = default;
+        virtual void setNoiseMode (int mode) = 0;
+        virtual void setNoiseBand (int band) = 0;
+        virtual void setNoiseBandGains (const BandGains& gains) = 0;
+        virtual void restartAlternation() = 0;
+        virtual void setAuditionBand (int band) = 0;
+        virtual void setAuditionActive (bool active) = 0;
+    };
+
+    /** The curve a guided session reads and writes: the curve document, through the window. */
+    class Curve
+    {
+    public:
+        virtual ~Curve() = default;
+
+        /** What the band noise plays each band at: the selected ear's working values. */
+        virtual BandGains getNoiseBandGains() const = 0;
+        virtual float getCorrectionLimit() const = 0;
+
+        /** The guided record of the curve, or of the selected ear of a per-ear curve. */
+        virtual GuidedRecord& guidedRecord() = 0;
+
+        /** A confirmed match moved the band's working value to the mean of its matches: as an
+            edit of the user's (one undo step, the band counted as calibrated). */
+        virtual void setMatchedBandValue (int band, float gainDb) = 0;
+
+        /** The guided state changed: what shows it repaints. */
+        virtual void guidedStateChanged() = 0;
+    };
+
+    enum class Playing
+    {
+        nothing,
+        reference,
+        heldBand,
+        audition,
+        guided
+    };
+
+    CalibrationSession (Sound& sound, Curve& curve);
+
+    Playing getPlaying() const noexcept { return playing; }
+
+    //==============================================================================
+    // Free calibration and fine-tuning.
+
+    /** The reference plays (from nothing, or back from a held band). A guided session in
+        progress pauses first. */
+    void playReference();
+
+    /** Silence; a guided session in progress pauses. */
+    void stop();
+
+    /** The reference is playing, alone or under a held band. */
+    bool isReferencePlaying() const noexcept { return playing == Playing::reference || playing == Playing::heldBand; }
+
+    /** A node pressed while the reference plays: its band noise plays instead (at the values
+        the curve has now). Nothing otherwise. */
+    void holdBand (int band);
+
+    /** The press ends: back to the reference. */
+    void releaseBand();
+    int getHeldBand() const noexcept { return playing == Playing::heldBand ? heldBand : -1; }
+
+    /** Fine-tune mode: the band over the music while the gesture lasts. */
+    void startAudition (int band);
+    void endAudition();
+
+    /** Fine-tune mode took over: the test noise stops (a guided session pauses). */
+    void fineTuneModeEntered();
+
+    /** The curve's values changed (an edit, an undo, the host): the band noise follows, except
+        for the band of a guided match, which plays its trial value. */
+    void curveValuesChanged();
+
+    /** The selected band changed: the band noise follows it, except in a guided match, whose
+        band is the session's. */
+    void bandSelected (int band);
+
+    /** A window opened while the processor played noise: it plays the reference (nothing can
+        be held or guided in a window that has just opened). */
+    void takeOverPlayingReference();
+
+    //==============================================================================
+    // Guided calibration.
+
+    /** Starts a new guided session over `bands` (every band by default), replacing the
+        record's plan and matches of earlier sessions, or continues the record's unfinished one
+        with `resume`. False when there is nothing to match. */
+    bool startGuided (GuidedRecord::Repeats repeats, uint32_t seed, const std::array<bool, kNumBands>& bands);
+    bool resumeGuided();
+
+    /** Leaves the session: silence; the record keeps its plan for a later resume. */
+    void pauseGuided();
+
+    bool isGuided() const noexcept { return playing == Playing::guided; }
+
+    /** The band being matched, -1 outside a guided match. */
+    int getGuidedBand() const noexcept { return isGuided() ? guidedBand : -1; }
+
+    /** The trial value the band plays at now (hidden from the user during the match). */
+    float getTrialGain() const noexcept { return trialGain; }
+
+    /** Where the match started, for tests and the verification of the blind start. */
+    float getStartGain() const noexcept { return startGain; }
+
+    /** Moves the trial value, inside the node range. */
+    void adjustGuided (float deltaDb);
+
+    /** The band sounded louder / softer than the reference: one step down / up; "same"
+        confirms. */
+    enum class Answer
+    {
+        louder,
+        softer,
+        same
+    };
+    void answerGuided (Answer answer, float stepDb);
+
+    /** Return: the trial value is the match. The next band's match starts (after a gap the
+        alternation begins again with the reference), or the session ends when the plan is
+        done. Returns whether a next match started. */
+    bool confirmGuided();
+
+    /** Matches still planned, the current one included. */
+    int getMatchesLeft();
+
+private:
+    void beginGuidedStep();
+    void sendGuidedGains();
+
+    Sound& sound;
+    Curve& curve;
+    Playing playing = Playing::nothing;
+    int heldBand = -1;
+    int guidedBand = -1;
+    float trialGain = 0.0f;
+    float startGain = 0.0f;
+};

@@ -1,0 +1,326 @@
+#include "curve/CalibrationSession.h"
+#include "curve/GuidedMatching.h"
+#include "engine/NoiseMode.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace
+{
+/** The processor's noise controls as the session last set them. */
+struct FakeSound : CalibrationSession::Sound
+{
+    int mode = noiseOff;
+    int band = -1;
+    BandGains gains {};
+    int restarts = 0;
+    int auditionBand = -1;
+    bool auditionActive = false;
+
+    void setNoiseMode (int m) override { mode = m; }
+    void setNoiseBand (int b) override { band = b; }
+    void setNoiseBandGains (const BandGains& g) override { gains = g; }
+    void restartAlternation() override { ++restarts; }
+    void setAuditionBand (int b) override { auditionBand = b; }
+    void setAuditionActive (bool a) override { auditionActive = a; }
+};
+
+/** The curve: working values on the 0.1 dB grid and the guided record. */
+struct FakeCurve : CalibrationSession::Curve
+{
+    CalibrationSession* session = nullptr;
+    BandGains values {};
+    float limit = 12.0f;
+    GuidedRecord record;
+    int matchedEdits = 0;
+    int changes = 0;
+
+    BandGains getNoiseBandGains() const override { return values; }
+    float getCorrectionLimit() const override { return limit; }
+    GuidedRecord& guidedRecord() override { return record; }
+    void guidedStateChanged() override { ++changes; }
+
+    void setMatchedBandValue (int band, float gainDb) override
+    {
+        ++matchedEdits;
+        values[(size_t) band] = gainDb;
+
+        // As the document does for every edit.
+        if (session != nullptr)
+            session->curveValuesChanged();
+    }
+};
+
+struct Fixture
+{
+    FakeSound sound;
+    FakeCurve curve;
+    CalibrationSession session { sound, curve };
+
+    Fixture() { curve.session = &session; }
+};
+} // namespace
+
+TEST (CalibrationSession, FreeCalibrationPlaysTheReferenceAndTheHeldBand)
+{
+    Fixture f;
+    f.curve.values[4] = 2.5f;
+
+    // No node plays before the reference does.
+    f.session.holdBand (4);
+    EXPECT_EQ (f.sound.mode, noiseOff);
+    EXPECT_EQ (f.session.getPlaying(), CalibrationSession::Playing::nothing);
+
+    f.session.playReference();
+    EXPECT_EQ (f.sound.mode, noiseReference);
+    EXPECT_TRUE (f.session.isReferencePlaying());
+
+    f.session.holdBand (4);
+    EXPECT_EQ (f.sound.mode, noiseBand);
+    EXPECT_EQ (f.sound.band, 4);
+    EXPECT_EQ (f.sound.gains[4], 2.5f);
+    EXPECT_EQ (f.session.getHeldBand(), 4);
+    EXPECT_TRUE (f.session.isReferencePlaying());
+
+    // A drag moves the value; the band noise follows.
+    f.curve.values[4] = 3.0f;
+    f.session.curveValuesChanged();
+    EXPECT_EQ (f.sound.gains[4], 3.0f);
+
+    f.session.releaseBand();
+    EXPECT_EQ (f.sound.mode, noiseReference);
+    EXPECT_EQ (f.session.getHeldBand(), -1);
+
+    f.session.stop();
+    EXPECT_EQ (f.sound.mode, noiseOff);
+    EXPECT_FALSE (f.session.isReferencePlaying());
+
+    // Fine-tune: the audition lasts as long as its gesture.
+    f.session.startAudition (30);
+    EXPECT_TRUE (f.sound.auditionActive);
+    EXPECT_EQ (f.sound.auditionBand, kNumBands - 1);
+    f.session.endAudition();
+    EXPECT_FALSE (f.sound.auditionActive);
+}
+
+TEST (CalibrationSession, AGuidedMatchAlternatesTheSoundsAndHidesTheTrialInTheBandNoiseOnly)
+{
+    Fixture f;
+    f.curve.values[12] = 1.0f;
+    ASSERT_TRUE (f.session.startGuided (GuidedRecord::Repeats::quick, 5, GuidedMatching::allBands()));
+
+    EXPECT_TRUE (f.session.isGuided());
+    EXPECT_EQ (f.session.getGuidedBand(), 12);
+    EXPECT_EQ (f.sound.mode, noiseAlternate);
+    EXPECT_EQ (f.sound.band, 12);
+    EXPECT_EQ (f.sound.restarts, 1);
+
+    const auto start = f.session.getStartGain();
+    EXPECT_GE (std::abs (start - 1.0f), 3.0f);
+    EXPECT_LE (std::abs (start - 1.0f), 6.0f);
+    EXPECT_EQ (f.sound.gains[12], start);
+
+    // The trial moves the band noise, not the curve; an edit elsewhere keeps the trial.
+    f.session.adjustGuided (0.5f);
+    f.session.adjustGuided (-0.1f);
+    EXPECT_NEAR (f.sound.gains[12], start + 0.4f, 1.0e-5f);
+    EXPECT_EQ (f.curve.values[12], 1.0f);
+    f.curve.values[3] = -2.0f;
+    f.session.curveValuesChanged();
+    EXPECT_NEAR (f.sound.gains[12], start + 0.4f, 1.0e-5f);
+    EXPECT_EQ (f.sound.gains[3], -2.0f);
+
+    // The trial never leaves the node range.
+    f.session.adjustGuided (100.0f);
+    EXPECT_EQ (f.session.getTrialGain(), 12.0f);
+    f.session.adjustGuided (-11.0f);
+
+    // Return: the match is kept, the band takes the mean, the next band starts afresh.
+    EXPECT_TRUE (f.session.confirmGuided());
+    EXPECT_EQ (f.curve.record.getNumMatches (12), 1);
+    EXPECT_FLOAT_EQ (f.curve.record.matches[12][0], 1.0f);
+    EXPECT_EQ (f.curve.values[12], 1.0f);
+    EXPECT_EQ (f.session.getGuidedBand(), 11);
+    EXPECT_EQ (f.sound.band, 11);
+    EXPECT_EQ (f.sound.restarts, 2);
+    EXPECT_EQ (f.sound.gains[12], 1.0f);
+    EXPECT_EQ (f.session.getMatchesLeft(), kNumBands - 1);
+}
+
+TEST (CalibrationSession, ALeftSessionResumesWhereItStoppedAndEndsInSilence)
+{
+    Fixture f;
+    ASSERT_TRUE (f.session.startGuided (GuidedRecord::Repeats::precise, 8, GuidedMatching::allBands()));
+
+    for (int i = 0; i < 30; ++i)
+        f.session.confirmGuided();
+
+    const auto band = f.session.getGuidedBand();
+    const auto left = f.session.getMatchesLeft();
+
+    // Play, fine-tune and stop all leave the session; the record keeps the plan.
+    f.session.playReference();
+    EXPECT_FALSE (f.session.isGuided());
+    EXPECT_EQ (f.sound.mode, noiseReference);
+    EXPECT_EQ (f.curve.record.planLength, left);
+
+    // What a file keeps is enough to carry on with the same choices.
+    const auto kept = f.curve.record;
+    Fixture later;
+    later.curve.record = kept;
+    later.curve.values = f.curve.values;
+    ASSERT_TRUE (later.session.resumeGuided());
+    EXPECT_EQ (later.session.getGuidedBand(), band);
+
+    ASSERT_TRUE (f.session.resumeGuided());
+    EXPECT_EQ (f.session.getStartGain(), later.session.getStartGain());
+
+    while (later.session.confirmGuided())
+    {
+    }
+
+    EXPECT_FALSE (later.session.isGuided());
+    EXPECT_EQ (later.sound.mode, noiseOff);
+    EXPECT_FALSE (later.session.resumeGuided());
+
+    for (int b = 0; b < kNumBands; ++b)
+        EXPECT_GE (later.curve.record.getNumMatches (b), 3) << b;
+}
+
+//==============================================================================
+namespace
+{
+/** A listener who matches by ear with a seeded judgement error and stops short of the true
+    match toward where they started, adjusting in the arrow keys' 0.5 dB steps. */
+struct ModelListener
+{
+    std::mt19937 random;
+    double errorSd = 2.0;
+    double startBiasDb = 1.0;
+    std::normal_distribution<double> error { 0.0, 1.0 };
+
+    explicit ModelListener (uint32_t seed)
+        : random (seed)
+    {
+    }
+
+    /** Where the listener ends up from `start` for a band whose true match is `truth`. */
+    float match (float start, float truth)
+    {
+        const double heard = truth + errorSd * error (random);
+        const double direction = start > heard ? 1.0 : (start < heard ? -1.0 : 0.0);
+        const double aim = heard + direction * startBiasDb;
+        return (float) (start + std::round ((aim - start) / 0.5) * 0.5);
+    }
+};
+
+struct Figures
+{
+    double rms = 0.0;
+    double coverage = 0.0; // share of bands within their confidence of the perfect value
+};
+
+BandGains truthFor (uint32_t seed)
+{
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<float> spread (-6.0f, 6.0f);
+    BandGains truth {};
+
+    for (auto& t : truth)
+        t = spread (random);
+
+    return truth;
+}
+
+Figures guidedSession (GuidedRecord::Repeats repeats, uint32_t seed)
+{
+    Fixture f;
+    ModelListener listener (seed * 7 + 1);
+    const auto truth = truthFor (seed);
+    f.session.startGuided (repeats, seed, GuidedMatching::allBands());
+
+    while (f.session.isGuided())
+    {
+        const auto band = f.session.getGuidedBand();
+        const auto target = listener.match (f.session.getStartGain(), truth[(size_t) band]);
+        const auto steps = (int) std::lround ((target - f.session.getStartGain()) / 0.5f);
+
+        for (int s = 0; s < std::abs (steps); ++s)
+            f.session.adjustGuided (steps > 0 ? 0.5f : -0.5f);
+
+        f.session.confirmGuided();
+    }
+
+    Figures figures;
+    int covered = 0, counted = 0;
+
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        const double error = f.curve.record.mean (band) - truth[(size_t) band];
+        figures.rms += error * error / kNumBands;
+        const auto c = f.curve.record.confidence (band);
+
+        if (c >= 0.0f)
+        {
+            ++counted;
+            covered += std::abs (error) <= c ? 1 : 0;
+        }
+    }
+
+    figures.rms = std::sqrt (figures.rms);
+    figures.coverage = counted > 0 ? (double) covered / counted : 0.0;
+    return figures;
+}
+
+/** Today's flow: one match per band from the value it has, numbers in view. */
+double freeSession (uint32_t seed)
+{
+    ModelListener listener (seed * 7 + 1);
+    const auto truth = truthFor (seed);
+    double sum = 0.0;
+
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        const double error = listener.match (0.0f, truth[(size_t) band]) - truth[(size_t) band];
+        sum += error * error / kNumBands;
+    }
+
+    return std::sqrt (sum);
+}
+} // namespace
+
+TEST (CalibrationSession, BlindRepeatsCancelTheStartBiasAndTheConfidenceIsHonest)
+{
+    // The listener's judgement alone, through the session: the loudness model's own figures are
+    // the business of the listener tests built on it.
+    constexpr int kSessions = 200;
+    double precise = 0.0, quick = 0.0, free = 0.0, coverage = 0.0;
+
+    for (uint32_t seed = 1; seed <= (uint32_t) kSessions; ++seed)
+    {
+        const auto p = guidedSession (GuidedRecord::Repeats::precise, seed);
+        precise += p.rms * p.rms / kSessions;
+        coverage += p.coverage / kSessions;
+        const auto q = guidedSession (GuidedRecord::Repeats::quick, seed);
+        quick += q.rms * q.rms / kSessions;
+        const auto r = freeSession (seed);
+        free += r * r / kSessions;
+    }
+
+    precise = std::sqrt (precise);
+    quick = std::sqrt (quick);
+    free = std::sqrt (free);
+    std::printf ("listener sd 2 dB, bias 1 dB: Precise %.2f dB, Quick %.2f dB, free %.2f dB RMS; Precise bands within their confidence %.1f %%\n",
+                 precise,
+                 quick,
+                 free,
+                 100.0 * coverage);
+
+    EXPECT_LE (precise, 1.5);
+    EXPECT_LE (quick, 2.8);
+    EXPECT_GE (free - precise, 0.5);
+    EXPECT_GE (coverage, 0.60);
+    EXPECT_LE (coverage, 0.76);
+}
