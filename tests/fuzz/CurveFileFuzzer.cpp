@@ -62,18 +62,28 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     SONVEL_FUZZ_CHECK (fuzzsupport::writeInput (library.autosaveFileFor (file), data, size));
     SONVEL_FUZZ_CHECK (fuzzsupport::writeInput (library.getLastActiveCurveFile(), data, size));
 
+    // A pipe, a device, a folder or a huge file in the curve's place reads as no curve at all,
+    // at once; any bytes in a regular file read as some curve.
+    const bool regular = fuzzsupport::isRegularInput (data, size);
+
     juce::String name;
     BandGains gains {};
     float masterGain = 0.0f;
-    SONVEL_FUZZ_CHECK (readCurveValues (file, name, gains, masterGain));
-    checkCurve (name, gains, masterGain);
+    SONVEL_FUZZ_CHECK (readCurveValues (file, name, gains, masterGain) == regular);
+
+    if (regular)
+        checkCurve (name, gains, masterGain);
 
     EarGains ears;
     juce::String earName;
     float earMaster = 0.0f;
-    SONVEL_FUZZ_CHECK (readCurveEars (file, earName, ears, earMaster));
-    checkEars (ears, gains);
-    SONVEL_FUZZ_CHECK (earName == name && earMaster == masterGain);
+    SONVEL_FUZZ_CHECK (readCurveEars (file, earName, ears, earMaster) == regular);
+
+    if (regular)
+    {
+        checkEars (ears, gains);
+        SONVEL_FUZZ_CHECK (earName == name && earMaster == masterGain);
+    }
 
     const auto stats = readCurveStats (file);
     checkStats (stats);
@@ -81,8 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     for (auto& entry : library.listLibraryCurves())
     {
-        SONVEL_FUZZ_CHECK (loadCurveEntry (entry));
-        checkCurve (entry.name, entry.gains, entry.masterGain);
+        SONVEL_FUZZ_CHECK (loadCurveEntry (entry) == regular);
+
+        if (regular)
+            checkCurve (entry.name, entry.gains, entry.masterGain);
     }
 
     const CurveOperations operations (library);

@@ -6,6 +6,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 /** What a fuzz target requires of the code under test. A failed check aborts, which the fuzzer
     reports as a crash with the input that caused it. */
@@ -21,11 +25,51 @@
 
 namespace fuzzsupport
 {
-/** Puts the input into `file` as it is, an empty input as an empty file. */
+/** An input that starts with these bytes stands for something other than a regular file,
+    chosen by the byte after them: what a user's folder can hold in a file's place. The seeds
+    hold one of each, so every target meets them and the fuzzer can reach them from others. */
+constexpr char kIntruderMarker[] = "\0SV-intruder:";
+constexpr size_t kIntruderMarkerLength = sizeof (kIntruderMarker) - 1;
+
+/** 'p' a named pipe, 'z' a link to /dev/zero, 'd' a folder, 'h' a sparse file far larger than
+    any reader's limit; nothing for an ordinary input. */
+inline char intruderKind (const uint8_t* data, size_t size)
+{
+    if (size <= kIntruderMarkerLength || std::memcmp (data, kIntruderMarker, kIntruderMarkerLength) != 0)
+        return 0;
+
+    const auto kind = (char) data[kIntruderMarkerLength];
+    return (kind == 'p' || kind == 'z' || kind == 'd' || kind == 'h') ? kind : 0;
+}
+
+/** Whether `writeInput` puts a regular file with the input's bytes in place. */
+inline bool isRegularInput (const uint8_t* data, size_t size)
+{
+    return intruderKind (data, size) == 0;
+}
+
+/** Puts the input into `file` as it is, an empty input as an empty file; an intruder input
+    (above) puts its pipe, link, folder or huge file there instead. */
 inline bool writeInput (const juce::File& file, const uint8_t* data, size_t size)
 {
-    if (! file.deleteFile())
+    if (! file.deleteRecursively())
         return false;
+
+    const auto* path = file.getFullPathName().toRawUTF8();
+
+    switch (intruderKind (data, size))
+    {
+        case 'p':
+            return ::mkfifo (path, 0644) == 0;
+        case 'z':
+            return juce::File ("/dev/zero").createSymbolicLink (file, true);
+        case 'd':
+            return file.createDirectory().wasOk();
+        case 'h':
+            return file.create().wasOk() && ::truncate (path, 64 * 1024 * 1024) == 0;
+        default:
+            break;
+    }
 
     juce::FileOutputStream out (file);
 

@@ -27,7 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     SONVEL_FUZZ_CHECK (fuzzsupport::writeInput (folder.getChildFile ("Studio - 24-Band Graphic.txt"), data, size));
 
     const auto entries = listSavedExports (workspace.getRoot());
-    SONVEL_FUZZ_CHECK (entries.size() == 2 || (entries.size() == 1 && fileName == "Studio - 24-Band Graphic"));
+    // Only regular files are listed (a huge one too, read no further than its start); a pipe,
+    // a link to a device or a folder is passed over without being opened.
+    if (fuzzsupport::isRegularInput (data, size) || fuzzsupport::intruderKind (data, size) == 'h')
+        SONVEL_FUZZ_CHECK (entries.size() == 2 || (entries.size() == 1 && fileName == "Studio - 24-Band Graphic"));
+    else
+        SONVEL_FUZZ_CHECK (entries.empty());
 
     for (const auto& entry : entries)
     {

@@ -31,6 +31,16 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         SONVEL_FUZZ_CHECK (std::any_of (preferenceKeys().begin(), preferenceKeys().end(), [&] (const PreferenceKey& key) { return name == key.key; }));
     }
 
+    // A file that could not be read, or holds other text, is kept as it is: never saved over.
+    if (store.settingsFileProblem().isNotEmpty())
+    {
+        SONVEL_FUZZ_CHECK (! fuzzsupport::isRegularInput (data, size) || size > 0);
+        SONVEL_FUZZ_CHECK (! store.saveSettingsFile());
+        SONVEL_FUZZ_CHECK (! fuzzsupport::isRegularInput (data, size) || store.getSettingsFile().getSize() == (juce::int64) size);
+        workspace.checkNothingWrittenOutsideTheRoot();
+        return 0;
+    }
+
     const auto imported = store.readPreferences();
     SONVEL_FUZZ_CHECK (store.saveSettingsFile());
     processor.resetToFreshState();

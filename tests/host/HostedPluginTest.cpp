@@ -1,5 +1,6 @@
 #include "HostTestSupport.h"
 #include "support/StateChunkInput.h"
+#include "support/UnusualFiles.h"
 #include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -312,4 +313,73 @@ TEST_F (HostedPlugin, TogglesReadBackExactlyWhatTheStateHolds)
         EXPECT_EQ (fineTune->getValue(), 1.0f) << "round " << round;
         EXPECT_EQ (instructions->getValue(), 0.0f) << "round " << round;
     }
+}
+
+// A project that names a curve, restored through the VST3 and the window then opened over it,
+// with each thing that can stand in the place of the curve's file or of its autosave: the host
+// never waits on it (the watchdog is a hang guard), and the other copy of the curve stays byte
+// for byte as it was. The data folder is this test program's own (CTest gives it a HOME).
+TEST_F (HostedPlugin, RestoringAProjectNeverWaitsOnWhatStandsInPlaceOfItsCurveFiles)
+{
+    const auto sonvel = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Sonvel");
+    const auto curves = sonvel.getChildFile ("Curves");
+
+    juce::StringArray gains;
+
+    for (int band = 0; band < 24; ++band)
+        gains.add (band == 6 ? "6.000000" : "0.000000");
+
+    const auto curveText = "# Sonvel Curve v1\r\nname=Bass\r\nmasterGain=0.500000\r\ngains=" + gains.joinIntoString (",") + "\r\n";
+
+    auto instance = hosttest::instantiate (format);
+    ASSERT_NE (instance, nullptr);
+    juce::MemoryBlock hostState;
+    instance->getStateInformation (hostState);
+    auto project = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    ASSERT_NE (project, nullptr);
+    auto* component = project->getChildByName ("IComponent");
+    ASSERT_NE (component, nullptr);
+
+    const juce::String tree ("<PARAMETERS activeCurveName=\"Bass\" activeCurveFile=\"Bass.svcurve\" prefShowStartupAnim=\"0\"/>");
+    component->deleteAllTextElements();
+    component->addTextElement (testutils::stateChunkFromFuzzInput (tree.toRawUTF8(), tree.getNumBytesAsUTF8()).toBase64Encoding());
+    juce::MemoryBlock projectState;
+    juce::AudioProcessor::copyXmlToBinary (*project, projectState);
+    instance.reset();
+
+    for (const auto* replaced : { "Bass.svcurve", "Bass.autosave" })
+    {
+        for (const auto intruder : testutils::allIntruders)
+        {
+            const auto what = juce::String ("restoring a project with ") + testutils::intruderName (intruder) + " as " + replaced;
+            SCOPED_TRACE (what);
+            sonvel.deleteRecursively();
+            ASSERT_TRUE (curves.createDirectory());
+            ASSERT_TRUE (curves.getChildFile ("Bass.svcurve").replaceWithText (curveText));
+            ASSERT_TRUE (curves.getChildFile ("Bass.autosave").replaceWithText (curveText));
+            testutils::plantIntruder (intruder, curves.getChildFile (replaced));
+
+            auto restored = hosttest::instantiate (format);
+            ASSERT_NE (restored, nullptr);
+
+            {
+                const testutils::Watchdog watchdog (what, std::chrono::seconds (20));
+                restored->setStateInformation (projectState.getData(), (int) projectState.getSize());
+
+                std::unique_ptr<juce::AudioProcessorEditor> editor (restored->createEditorIfNeeded());
+                ASSERT_NE (editor, nullptr);
+                editor->addToDesktop (0);
+                editor->setVisible (true);
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+                restored->editorBeingDeleted (editor.get());
+                editor.reset();
+                restored.reset();
+            }
+
+            const auto other = curves.getChildFile (juce::String (replaced) == "Bass.svcurve" ? "Bass.autosave" : "Bass.svcurve");
+            EXPECT_EQ (other.loadFileAsString(), curveText);
+        }
+    }
+
+    sonvel.deleteRecursively();
 }

@@ -6,6 +6,10 @@
 #include "storage/CurveFile.h"
 #include "support/StoredCurveValues.h"
 #include "support/UnusualFiles.h"
+#include "support/Watchdog.h"
+
+#include <algorithm>
+#include <cstdio>
 
 namespace
 {
@@ -1334,4 +1338,129 @@ TEST_F (CurveCommandsTest, Pictures)
     expectDrawn (*menuWindow, testutils::writeScreenshot (*menuWindow, "sonvel-main-menu.png"), "menu");
     juce::PopupMenu::dismissAllActiveMenus();
     testutils::pumpPendingMessages();
+}
+
+//==============================================================================
+namespace
+{
+/** The buttons of an alert window, in the order they were added. */
+juce::StringArray buttonTexts (juce::AlertWindow& dialog)
+{
+    juce::StringArray texts;
+
+    for (auto* child : dialog.getChildren())
+        if (auto* b = dynamic_cast<juce::TextButton*> (child))
+            texts.add (b->getButtonText());
+
+    return texts;
+}
+} // namespace
+
+// Whatever stands in place of one of the files the window reads, opening the window (with the
+// project naming the curve, or the last curve reopened), every answer to every question it asks,
+// the main menu, Open Existing and Save As in EQ Export neither hang nor crash, and the copy of
+// the curve that is not replaced stays byte for byte as it was. The watchdog is a hang guard.
+TEST_F (CurveCommandsTest, NothingInTheDataFolderHangsTheWindowOrCostsTheGoodCopy)
+{
+    const char* const targets[] { "Curves/Bass.svcurve", "Curves/Bass.autosave", "recent_curves.txt", "last_active_curve.txt", "settings.xml", "last_export_folder.txt" };
+    TemporaryFolder elsewhere;
+    double slowestSeconds = 0.0;
+
+    for (const auto* target : targets)
+    {
+        for (const auto intruder : testutils::allIntruders)
+        {
+            for (const bool fromProject : { true, false })
+            {
+                for (const bool firstAnswer : { true, false })
+                {
+                    const auto what = juce::String (target) + " as " + testutils::intruderName (intruder) + (fromProject ? ", named by the project" : ", the last curve")
+                                      + (firstAnswer ? ", first answers" : ", last answers");
+                    SCOPED_TRACE (what);
+
+                    closeEditor();
+                    dismissAlertWindows();
+                    const auto sonvel = root.getChild ("Sonvel");
+                    sonvel.deleteRecursively();
+
+                    writeCurve ("Bass", gainsWith (6, 6.0f), 0.5f, 2);
+                    ASSERT_TRUE (curveFile ("Bass").copyFileTo (autosaveFile ("Bass")));
+                    writeBytes (sonvel.getChildFile ("recent_curves.txt"), "Bass.svcurve\r\n");
+                    writeBytes (sonvel.getChildFile ("last_active_curve.txt"), "Bass.svcurve");
+                    writeBytes (sonvel.getChildFile ("settings.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SonvelSettings prefLoadLastCurve=\"1\"/>\n");
+                    writeBytes (sonvel.getChildFile ("last_export_folder.txt"), elsewhere.folder.getFullPathName().toStdString());
+                    const auto fileBytes = readBytes (curveFile ("Bass"));
+
+                    harness->getValueTreeState().state.removeAllProperties (nullptr);
+                    setPreference ("prefLoadLastCurve", ! fromProject);
+
+                    if (fromProject)
+                    {
+                        setPreference ("activeCurveName", "Bass");
+                        setPreference ("activeCurveFile", "Bass.svcurve");
+                    }
+
+                    testutils::plantIntruder (intruder, sonvel.getChildFile (target));
+                    const auto started = juce::Time::getMillisecondCounterHiRes();
+
+                    {
+                        const testutils::Watchdog watchdog (what, std::chrono::seconds (20));
+                        reopenEditor();
+
+                        for (int question = 0; question < 12 && frontAlertWindow() != nullptr; ++question)
+                        {
+                            auto* alert = frontAlertWindow();
+                            const auto buttons = buttonTexts (*alert);
+                            ASSERT_FALSE (buttons.isEmpty()) << titleAndMessage (alert);
+                            press (alert, firstAnswer ? buttons[0] : buttons[buttons.size() - 1]);
+                        }
+
+                        dismissAlertWindows();
+                        commands().buildFileMenu();
+                        editor->promptOpenCurve();
+                        testutils::pumpPendingMessages();
+
+                        if (document().hasActiveCurve)
+                        {
+                            editor->showEQExportDialogForCurrentCurve();
+                            auto& content = editor->getWindowSlots().getExportWindow()->getContent();
+                            content.chooseSaveFile = [] (const juce::File&, std::function<void (const juce::File&)> onChosen) { onChosen ({}); };
+                            dynamic_cast<juce::Button*> (content.findChildWithID ("saveAsButton"))->triggerClick();
+                            testutils::pumpPendingMessages();
+                            editor->getWindowSlots().getExportWindow()->closeButtonPressed();
+                            testutils::pumpPendingMessages();
+                        }
+
+                        closeEditor();
+                        dismissAlertWindows();
+                    }
+
+                    slowestSeconds = std::max (slowestSeconds, (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0);
+
+                    // The copy that was not replaced holds the curve as it was; the curve file too
+                    // when it was not the one replaced, unless an answer saved the autosave's own
+                    // values into it.
+                    const juce::String replaced (target);
+
+                    if (replaced == "Curves/Bass.svcurve")
+                    {
+                        EXPECT_EQ (readBytes (autosaveFile ("Bass")), fileBytes);
+                    }
+                    else
+                    {
+                        ASSERT_TRUE (curveFile ("Bass").existsAsFile());
+                        EXPECT_EQ (readValues (curveFile ("Bass")).gains[6], 6.0f);
+                    }
+
+                    if (replaced != "Curves/Bass.svcurve" && replaced != "Curves/Bass.autosave")
+                    {
+                        EXPECT_EQ (readBytes (curveFile ("Bass")), fileBytes);
+                    }
+                }
+            }
+        }
+    }
+
+    // For the record: the slowest case, window opening to closing (a hang is over 2 s).
+    std::printf ("slowest case took %.3f s\n", slowestSeconds);
 }
