@@ -36,6 +36,30 @@ endforeach()
 
 set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${sonvel_juce_patches})
 
+# Every header of the copy that no patch changes becomes a forwarder to the system's own file.
+# The copy's sources include its headers by relative paths, other code includes the system's;
+# JUCE's headers guard with #pragma once, which clang applies per file, so two identical
+# copies of one header in one translation unit were both read (g++ merges identical files,
+# clang reports a redefinition). With forwarders there is one file of each.
+set (sonvel_patched_files "")
+
+foreach (patch_file ${sonvel_juce_patches})
+    file (STRINGS "${patch_file}" patched_lines REGEX "^\\+\\+\\+ b/")
+
+    foreach (line ${patched_lines})
+        string (REGEX REPLACE "^\\+\\+\\+ b/([^\t ]+).*$" "\\1" patched_path "${line}")
+        list (APPEND sonvel_patched_files "${patched_path}")
+    endforeach()
+endforeach()
+
+file (GLOB_RECURSE sonvel_copied_headers RELATIVE "${sonvel_client_patched}" "${sonvel_client_patched}/*.h")
+
+foreach (header ${sonvel_copied_headers})
+    if (NOT header IN_LIST sonvel_patched_files)
+        file (WRITE "${sonvel_client_patched}/${header}" "#include \"${sonvel_client_original}/${header}\"\n")
+    endif()
+endforeach()
+
 # The VST3 wrapper target compiles the patched copy in place of the original; the copy's
 # relative includes stay inside the copy, and everything else still comes from the system.
 get_target_property (sonvel_vst3_sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
