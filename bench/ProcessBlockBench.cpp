@@ -90,7 +90,7 @@ void runProcessBlock (benchmark::State& state, int mode, double rate, int block)
     }
 
     processor.setNoiseBand (12);
-    processor.setNoiseMode (mode == referenceNoise ? noiseReference : (mode == bandNoise ? noiseBand : noiseOff));
+    processor.setNoiseMode (mode == referenceNoise ? NoiseMode::reference : (mode == bandNoise ? NoiseMode::band : NoiseMode::off));
 
     juce::AudioBuffer<float> source (2, block), buffer (2, block);
     fillNoise (source);
@@ -268,7 +268,7 @@ void bandPowerFromFilters (benchmark::State& state)
     const auto bandPass = FilterDesign::bandPassSections (96000.0, 20.0, 4.318);
 
     for (auto _ : state)
-        benchmark::DoNotOptimize (NoisePower::bandMeanSquare (bandPass, 0));
+        benchmark::DoNotOptimize (NoisePower::bandMeanSquare (bandPass, NoiseColour::pink));
 }
 
 /** The calibration noise generator alone, settled, at 48 kHz: reference (0) or band noise
@@ -285,7 +285,7 @@ void calibrationNoise (benchmark::State& state)
     generator.setSeed (1);
     generator.prepare (rate, block);
     generator.setBand (3);
-    generator.setMode (band ? noiseBand : noiseReference);
+    generator.setMode (band ? NoiseMode::band : NoiseMode::reference);
     juce::AudioBuffer<float> buffer (channels, block);
 
     for (int i = 0; i < 100; ++i)

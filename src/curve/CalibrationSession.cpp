@@ -22,7 +22,7 @@ void CalibrationSession::playReference()
 
     playing = Playing::reference;
     heldBand = -1;
-    sound.setNoiseMode (noiseReference);
+    sound.setNoiseMode (NoiseMode::reference);
 }
 
 void CalibrationSession::stop()
@@ -35,7 +35,7 @@ void CalibrationSession::stop()
     playing = Playing::nothing;
     heldBand = -1;
     guidedBand = -1;
-    sound.setNoiseMode (noiseOff);
+    sound.setNoiseMode (NoiseMode::off);
 
     if (wasGuided)
         curve.guidedStateChanged();
@@ -50,7 +50,7 @@ void CalibrationSession::holdBand (int band)
     playing = Playing::heldBand;
     sound.setNoiseBandGains (curve.getNoiseBandGains());
     sound.setNoiseBand (heldBand);
-    sound.setNoiseMode (noiseBand);
+    sound.setNoiseMode (NoiseMode::band);
 }
 
 void CalibrationSession::releaseBand()
@@ -60,7 +60,7 @@ void CalibrationSession::releaseBand()
 
     heldBand = -1;
     playing = Playing::reference;
-    sound.setNoiseMode (noiseReference);
+    sound.setNoiseMode (NoiseMode::reference);
 }
 
 void CalibrationSession::startAudition (int band)
@@ -106,7 +106,7 @@ void CalibrationSession::takeOverPlayingReference()
 {
     playing = Playing::reference;
     heldBand = -1;
-    sound.setNoiseMode (noiseReference);
+    sound.setNoiseMode (NoiseMode::reference);
 }
 
 //==============================================================================
@@ -159,7 +159,7 @@ void CalibrationSession::beginGuidedStep()
 
     sendGuidedGains();
     sound.setNoiseBand (guidedBand);
-    sound.setNoiseMode (noiseAlternate);
+    sound.setNoiseMode (NoiseMode::alternate);
     sound.restartAlternation();
     curve.guidedStateChanged();
 }

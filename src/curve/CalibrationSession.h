@@ -2,6 +2,7 @@
 
 #include "curve/GuidedRecord.h"
 #include "engine/BandLayout.h"
+#include "engine/NoiseMode.h"
 
 /** The one owner of what the calibration plays and why: nothing, the reference, a band held
     over the reference, an audition over the music, or a step of a guided match. The
@@ -23,7 +24,7 @@ public:
     {
     public:
         virtual ~Sound() = default;
-        virtual void setNoiseMode (int mode) = 0;
+        virtual void setNoiseMode (NoiseMode mode) = 0;
         virtual void setNoiseBand (int band) = 0;
         virtual void setNoiseBandGains (const BandGains& gains) = 0;
         virtual void restartAlternation() = 0;

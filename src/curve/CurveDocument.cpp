@@ -102,9 +102,9 @@ void CurveDocument::commitCurve()
     {
         const auto ears = workingCurve();
 
-        for (int ear : { 0, 1 })
-            if (earStatistics[(size_t) ear].isNewCommit (ears.ear (ear)))
-                earStatistics[(size_t) ear].recordCommit (ears.ear (ear));
+        for (int channel : { 0, 1 })
+            if (earStatistics[(size_t) channel].isNewCommit (ears.channel (channel)))
+                earStatistics[(size_t) channel].recordCommit (ears.channel (channel));
     }
 
     recomputeMetrics();
@@ -186,22 +186,22 @@ void CurveDocument::recomputeMetrics()
 
     const auto ears = workingCurve();
 
-    for (int ear : { 0, 1 })
+    for (int channel : { 0, 1 })
     {
-        auto& record = earStatistics[(size_t) ear];
-        record.curveQuality = computeCurveQuality (ears.ear (ear));
-        record.calibrationConfidence = computeCalibrationConfidence (record, ears.ear (ear));
+        auto& record = earStatistics[(size_t) channel];
+        record.curveQuality = computeCurveQuality (ears.channel (channel));
+        record.calibrationConfidence = computeCalibrationConfidence (record, ears.channel (channel));
     }
 }
 
 CalibrationStats& CurveDocument::activeStatistics() noexcept
 {
-    return workingEars.perEar && selectedEar != 0 ? earStatistics[(size_t) (selectedEar - 1)] : statistics;
+    return workingEars.perEar && selectedEar != Ear::both ? earStatistics[(size_t) outputChannel (selectedEar)] : statistics;
 }
 
 const CalibrationStats& CurveDocument::activeStatistics() const noexcept
 {
-    return workingEars.perEar && selectedEar != 0 ? earStatistics[(size_t) (selectedEar - 1)] : statistics;
+    return workingEars.perEar && selectedEar != Ear::both ? earStatistics[(size_t) outputChannel (selectedEar)] : statistics;
 }
 
 void CurveDocument::pushGainsToParameters()
@@ -314,7 +314,7 @@ void CurveDocument::resetWorkingCurveToFlat()
 
     workingGains.fill (0.0f);
     workingEars = {};
-    selectedEar = 0;
+    selectedEar = Ear::both;
     controls.sendNoiseBandGains (noiseBandGains());
     pushGainsToParameters();
     recomputeMetrics();
@@ -601,11 +601,10 @@ bool CurveDocument::isBandAwaitingCommit (int band) const noexcept
 //==============================================================================
 BandGains CurveDocument::noiseBandGains() const noexcept
 {
-    if (! workingEars.perEar || selectedEar == 0)
+    if (! workingEars.perEar || selectedEar == Ear::both)
         return workingGains;
 
-    const auto ears = workingCurve();
-    return selectedEar == 2 ? ears.right : ears.left;
+    return workingCurve().ear (selectedEar);
 }
 
 float CurveDocument::shownBandValue (int band) const
@@ -613,10 +612,10 @@ float CurveDocument::shownBandValue (int band) const
     const auto b = (size_t) clampBand (band);
     const auto value = controls.getBandValue ((int) b);
 
-    if (! workingEars.perEar || selectedEar == 0)
+    if (! workingEars.perEar || selectedEar == Ear::both)
         return value;
 
-    return value + (selectedEar == 2 ? workingEars.right[b] : workingEars.left[b]);
+    return value + (selectedEar == Ear::right ? workingEars.right[b] : workingEars.left[b]);
 }
 
 void CurveDocument::earValuesChanged (int band)
@@ -636,13 +635,13 @@ void CurveDocument::earValuesChanged (int band)
         controls.documentChanged();
 }
 
-void CurveDocument::selectEar (int ear)
+void CurveDocument::selectEar (Ear ear)
 {
-    selectedEar = juce::jlimit (0, 2, ear);
+    selectedEar = ear;
 
     // The first look at one ear separates them; both start where the linked curve was, with
     // the evidence gathered so far.
-    if (selectedEar != 0 && ! workingEars.perEar)
+    if (selectedEar != Ear::both && ! workingEars.perEar)
     {
         workingEars = { true, {}, {} };
         earStatistics = { statistics, statistics };
@@ -658,7 +657,7 @@ void CurveDocument::setEarBandValue (int band, float gainDb)
 
     const auto value = EarGains::onParameterGrid (clampToCorrectionLimit (gainDb));
 
-    if (selectedEar == 0 || ! workingEars.perEar)
+    if (selectedEar == Ear::both || ! workingEars.perEar)
     {
         controls.setBandValue (band, value, true);
         return;
@@ -667,8 +666,8 @@ void CurveDocument::setEarBandValue (int band, float gainDb)
     // The band parameter holds the mean of the ears on its grid; each ear's offset the rest.
     const auto i = (size_t) band;
     const auto ears = workingCurve();
-    const float left = selectedEar == 1 ? value : ears.left[i];
-    const float right = selectedEar == 2 ? value : ears.right[i];
+    const float left = selectedEar == Ear::left ? value : ears.left[i];
+    const float right = selectedEar == Ear::right ? value : ears.right[i];
     const float shared = EarGains::onParameterGrid (0.5f * (left + right));
 
     workingEars.left[i] = left - shared;
@@ -693,7 +692,7 @@ void CurveDocument::linkEars (EarJoin join)
     }
 
     workingEars = {};
-    selectedEar = 0;
+    selectedEar = Ear::both;
     earStatistics = {};
 
     for (int band = 0; band < kNumBands; ++band)
@@ -718,7 +717,7 @@ void CurveDocument::takeEarOffsets (const EarGains::Offsets& ears)
     workingEars = ears;
 
     if (! ears.perEar)
-        selectedEar = 0;
+        selectedEar = Ear::both;
 
     earValuesChanged (-1);
 }

@@ -128,7 +128,7 @@ public:
         BandGains autosavedGains {};
         float autosavedMasterGain = 0.75f;
         EarGains::Offsets workingEars, appliedEars, savedEars, autosavedEars;
-        int selectedEar = 0;
+        Ear selectedEar = Ear::both;
         CalibrationStats statistics;
         EarStatistics earStatistics;
         CalibrationStats::FineTunePass fineTunePass;
@@ -222,9 +222,9 @@ public:
     /** The working curve with each ear's values. */
     EarGains workingCurve() const noexcept { return EarGains::join (workingGains, workingEars); }
 
-    /** The ear being calibrated and edited: 0 both, 1 left, 2 right. Choosing one ear of a
-        linked curve separates the ears (both start on the linked values), as an edit. */
-    void selectEar (int ear);
+    /** The ear being calibrated and edited. Choosing one ear of a linked curve separates the
+        ears (both start on the linked values), as an edit. */
+    void selectEar (Ear ear);
 
     /** Sets `band` of the selected ear (of both, when both are selected) to `gainDb`,
         limited to the correction limit; the other ear keeps its value. */
@@ -337,7 +337,7 @@ public:
     /** Each ear's difference from `workingGains` (a per-ear curve), as the window holds it,
         as the equaliser applies it and in the two files. */
     EarGains::Offsets workingEars, appliedEars, savedEars, autosavedEars;
-    int selectedEar = 0;
+    Ear selectedEar = Ear::both;
 
     /** Live record; its `curveQuality` and `calibrationConfidence` are the document's metrics. */
     CalibrationStats statistics;

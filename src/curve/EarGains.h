@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/BandLayout.h"
+#include "engine/Ear.h"
 
 /** A curve's band values for each ear. A linked curve has one set of values for both ears
     (`left` and `right` are equal); a per-ear curve has a set for each.
@@ -22,8 +23,11 @@ struct EarGains
     /** Band by band, (left + right) / 2: the values themselves for a linked curve. */
     BandGains mean() const noexcept;
 
-    /** The ear's values: 0 left, 1 right (the output channel's index). */
-    const BandGains& ear (int channel) const noexcept { return channel == 1 ? right : left; }
+    /** One ear's values (both counts as the left, which a linked curve shares). */
+    const BandGains& ear (Ear which) const noexcept { return which == Ear::right ? right : left; }
+
+    /** The values output channel 0 or 1 plays. */
+    const BandGains& channel (int outputChannelIndex) const noexcept { return ear (earOfChannel (outputChannelIndex)); }
 
     /** Each ear's difference from the band parameters' values; all zero for a linked curve.
         `perEar` stays set for a per-ear curve whose ears happen to agree (just separated). */

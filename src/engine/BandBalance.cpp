@@ -40,7 +40,7 @@ std::vector<LoudnessModel::Line> noiseLines (const Settings& settings, int bandI
 {
     const double sampleRate = settings.sampleRate > 0.0 ? settings.sampleRate : 44100.0;
     const double nyquist = 0.5 * sampleRate;
-    const bool pink = settings.colour == 0;
+    const bool pink = settings.colour == NoiseColour::pink;
     const double step = std::pow (2.0, 1.0 / kLinesPerOctave);
     const double halfStep = std::sqrt (step);
 
@@ -48,7 +48,7 @@ std::vector<LoudnessModel::Line> noiseLines (const Settings& settings, int bandI
     const bool band = bandIndex >= 0;
 
     if (band)
-        sections = FilterDesign::bandPassSections (sampleRate, bandCentreFrequency (clampBand (bandIndex)), bandNoiseWidthQ (clampWidthIndex (settings.width)));
+        sections = FilterDesign::bandPassSections (sampleRate, bandCentreFrequency (clampBand (bandIndex)), bandNoiseWidthQ (settings.width));
 
     // The white source's mean square is spread evenly over 0..Nyquist.
     const double whiteDensity = NoisePower::whiteMeanSquare() / nyquist;

@@ -2,6 +2,7 @@
 
 #include "engine/BandLayout.h"
 #include "engine/LoudnessModel.h"
+#include "engine/NoiseMode.h"
 
 #include <vector>
 
@@ -25,8 +26,8 @@ namespace BandBalance
 struct Settings
 {
     double sampleRate = 44100.0;
-    int colour = 0;
-    int width = 0;
+    NoiseColour colour = NoiseColour::pink;
+    BandNoiseWidth width = BandNoiseWidth::calibration;
     int target = 0;
     double referenceSpl = 75.0;
 };

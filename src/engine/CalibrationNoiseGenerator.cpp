@@ -29,15 +29,15 @@ void CalibrationNoiseGenerator::prepare (double newSampleRate, int) noexcept
     rebuildBandPass();
 }
 
-void CalibrationNoiseGenerator::setMode (int newMode) noexcept
+void CalibrationNoiseGenerator::setMode (NoiseMode newMode) noexcept
 {
-    if (newMode == noiseAlternate && mode != noiseAlternate)
+    if (newMode == NoiseMode::alternate && mode != NoiseMode::alternate)
     {
         alternation.reset();
         appliedBandFactor = -1.0f;
     }
 
-    if (newMode != noiseAlternate && pendingBand >= 0)
+    if (newMode != NoiseMode::alternate && pendingBand >= 0)
     {
         band = pendingBand;
         pendingBand = -1;
@@ -59,7 +59,7 @@ void CalibrationNoiseGenerator::setLevel (float newLevel) noexcept
 
 void CalibrationNoiseGenerator::setBand (int newBand) noexcept
 {
-    if (mode == noiseAlternate && alternation.getSound() == NoiseAlternation::band)
+    if (mode == NoiseMode::alternate && alternation.getSound() == NoiseAlternation::band)
     {
         pendingBand = clampBand (newBand);
         alternation.endBandSound();
@@ -71,7 +71,7 @@ void CalibrationNoiseGenerator::setBand (int newBand) noexcept
     rebuildBandPass();
 }
 
-void CalibrationNoiseGenerator::setWidth (int newWidth) noexcept
+void CalibrationNoiseGenerator::setWidth (BandNoiseWidth newWidth) noexcept
 {
     if (newWidth == width)
         return;
@@ -80,7 +80,7 @@ void CalibrationNoiseGenerator::setWidth (int newWidth) noexcept
     rebuildBandPass();
 }
 
-void CalibrationNoiseGenerator::setColour (int newColour) noexcept
+void CalibrationNoiseGenerator::setColour (NoiseColour newColour) noexcept
 {
     if (newColour == colour)
         return;
@@ -89,7 +89,7 @@ void CalibrationNoiseGenerator::setColour (int newColour) noexcept
     referenceNeedsLevel = true;
     bandNeedsLevel = true;
 
-    if (colour == 0)
+    if (colour == NoiseColour::pink)
         pink.fill (0.0);
 }
 
@@ -111,7 +111,7 @@ void CalibrationNoiseGenerator::rebuildBandPass() noexcept
 
 double CalibrationNoiseGenerator::getExpectedBandMeanSquare() noexcept
 {
-    const size_t key = (size_t) ((clampBand (band) * 3 + clampWidthIndex (width)) * 2 + (colour == 0 ? 0 : 1));
+    const size_t key = (size_t) ((clampBand (band) * kNumBandNoiseWidths + bandNoiseWidthIndex (width)) * 2 + (colour == NoiseColour::pink ? 0 : 1));
     auto& cached = bandMeanSquares[key];
 
     if (std::isnan (cached))
@@ -125,7 +125,7 @@ void CalibrationNoiseGenerator::levelReference() noexcept
     if (! referenceNeedsLevel)
         return;
 
-    referenceLeveller.setMeanSquare (colour == 0 ? NoisePower::pinkMeanSquare() : NoisePower::whiteMeanSquare());
+    referenceLeveller.setMeanSquare (colour == NoiseColour::pink ? NoisePower::pinkMeanSquare() : NoisePower::whiteMeanSquare());
     referenceNeedsLevel = false;
 }
 
@@ -140,10 +140,10 @@ void CalibrationNoiseGenerator::levelBand() noexcept
 
 void CalibrationNoiseGenerator::levelForMode() noexcept
 {
-    if (mode == noiseReference || mode == noiseAlternate)
+    if (mode == NoiseMode::reference || mode == NoiseMode::alternate)
         levelReference();
 
-    if (mode == noiseBand || mode == noiseAlternate)
+    if (mode == NoiseMode::band || mode == NoiseMode::alternate)
         levelBand();
 }
 
@@ -179,7 +179,7 @@ void CalibrationNoiseGenerator::process (juce::AudioBuffer<float>& buffer) noexc
     levelForMode();
     float* out = buffer.getWritePointer (0);
 
-    if (mode == noiseAlternate)
+    if (mode == NoiseMode::alternate)
     {
         processAlternation (out, numSamples);
 
@@ -189,7 +189,7 @@ void CalibrationNoiseGenerator::process (juce::AudioBuffer<float>& buffer) noexc
         return;
     }
 
-    if (mode == noiseOff)
+    if (mode == NoiseMode::off)
     {
         juce::FloatVectorOperations::clear (out, numSamples);
     }
@@ -197,16 +197,16 @@ void CalibrationNoiseGenerator::process (juce::AudioBuffer<float>& buffer) noexc
     {
         fillNoise (out, numSamples);
 
-        if (mode == noiseBand)
+        if (mode == NoiseMode::band)
             bandPass.process (out, numSamples);
     }
 
     const float currentLevel = level.load (std::memory_order_relaxed);
     float scale = currentLevel;
 
-    if (mode == noiseReference)
+    if (mode == NoiseMode::reference)
         scale = referenceLeveller.getGain() * currentLevel;
-    else if (mode == noiseBand)
+    else if (mode == NoiseMode::band)
         scale = bandLeveller.getGain() * bandFactors[(size_t) band] * currentLevel;
 
     juce::FloatVectorOperations::multiply (out, scale, numSamples);
@@ -220,7 +220,7 @@ void CalibrationNoiseGenerator::fillNoise (float* out, int numSamples) noexcept
     for (int i = 0; i < numSamples; ++i)
     {
         const float w = nextWhite();
-        out[i] = colour == 0 ? nextPink (w) : w;
+        out[i] = colour == NoiseColour::pink ? nextPink (w) : w;
     }
 }
 
@@ -245,7 +245,7 @@ void CalibrationNoiseGenerator::processAlternation (float* out, int numSamples) 
         for (int k = i; k < i + length; ++k, factor += factorStep)
         {
             const float w = nextWhite();
-            const float x = colour == 0 ? nextPink (w) : w;
+            const float x = colour == NoiseColour::pink ? nextPink (w) : w;
             const float y = bandPass.processSample (x);
 
             if (sound == NoiseAlternation::silence)

@@ -39,7 +39,7 @@ public:
     /** Clamped to 0..1; a non-finite level counts as 1. */
     void setLevel (float newLevel) noexcept;
     /** Entering the alternation starts it from the reference. */
-    void setMode (int newMode) noexcept;
+    void setMode (NoiseMode newMode) noexcept;
 
     /** While the alternation plays the band, a new band waits for the band sound to fade out:
         swapping filters under a sounding band would click. */
@@ -51,9 +51,9 @@ public:
     const NoiseAlternation& getAlternation() const noexcept { return alternation; }
 
     /** What the alternation plays now (NoiseAlternation::Sound); silence in the other modes. */
-    int getAlternationSound() const noexcept { return mode == noiseAlternate ? (int) alternation.getSound() : 0; }
-    void setWidth (int newWidth) noexcept;
-    void setColour (int newColour) noexcept;
+    int getAlternationSound() const noexcept { return mode == NoiseMode::alternate ? (int) alternation.getSound() : 0; }
+    void setWidth (BandNoiseWidth newWidth) noexcept;
+    void setColour (NoiseColour newColour) noexcept;
 
     /** Each gain clamped to -12..+12 dB (non-finite counts as 0 dB). */
     void setBandGains (const BandGains& gains) noexcept;
@@ -65,10 +65,10 @@ public:
     void setSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
 
     float getLevel() const noexcept { return level.load (std::memory_order_relaxed); }
-    int getMode() const noexcept { return mode; }
+    NoiseMode getMode() const noexcept { return mode; }
     int getBand() const noexcept { return band; }
-    int getWidth() const noexcept { return width; }
-    int getColour() const noexcept { return colour; }
+    BandNoiseWidth getWidth() const noexcept { return width; }
+    NoiseColour getColour() const noexcept { return colour; }
     float getBandGain (int b) const noexcept { return bandGains[(size_t) clampBand (b)]; }
     const std::array<double, 7>& getPinkState() const noexcept { return pink; }
     const NoiseLeveller& getReferenceLeveller() const noexcept { return referenceLeveller; }
@@ -91,11 +91,11 @@ private:
     float nextPink (float white) noexcept;
 
     double sampleRate = 44100.0;
-    int mode = noiseOff;
+    NoiseMode mode = NoiseMode::off;
     std::atomic<float> level { 1.0f };
     int band = 0;
-    int width = 0;
-    int colour = 0;
+    BandNoiseWidth width = BandNoiseWidth::calibration;
+    NoiseColour colour = NoiseColour::pink;
     BandGains bandGains {};
     BandGains bandFactors {};
     juce::Random random;
@@ -115,7 +115,7 @@ private:
     bool bandNeedsLevel = true;
 
     // Expected raw band mean squares by band, width and colour; NaN until first needed.
-    std::array<double, kNumBands * 3 * 2> bandMeanSquares {};
+    std::array<double, kNumBands * kNumBandNoiseWidths * 2> bandMeanSquares {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CalibrationNoiseGenerator)
 };

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/BandLayout.h"
+#include "engine/Ear.h"
+#include "engine/NoiseMode.h"
 
 #include <atomic>
 
@@ -9,10 +11,10 @@
     noise band gains while they are being copied, and the next block sees the complete set. */
 struct ControlBlock
 {
-    std::atomic<int> requestedNoiseMode { 0 };
+    std::atomic<NoiseMode> requestedNoiseMode { NoiseMode::off };
     std::atomic<int> noiseBand { 0 };
     std::array<std::atomic<float>, kNumBands> noiseBandGains {};
-    std::atomic<int> bandNoiseWidth { 0 };
+    std::atomic<BandNoiseWidth> bandNoiseWidth { BandNoiseWidth::calibration };
     std::atomic<bool> bypassCorrections { false };
     std::atomic<bool> auditionActive { false };
     std::atomic<int> auditionBand { 0 };
@@ -25,9 +27,9 @@ struct ControlBlock
     std::array<std::atomic<float>, kNumBands> leftEarOffsets {};
     std::array<std::atomic<float>, kNumBands> rightEarOffsets {};
 
-    /** The ear being calibrated or fine-tuned: 0 both, 1 left, 2 right. The calibration noise
-        plays in that ear only, and Flat and the audition act on it. */
-    std::atomic<int> selectedEar { 0 };
+    /** The ear being calibrated or fine-tuned. The calibration noise plays in that ear only,
+        and Flat and the audition act on it. */
+    std::atomic<Ear> selectedEar { Ear::both };
 
     /** Raised by the editor to start the alternation again from the reference; the audio
         thread acts on each new value once. */
@@ -39,4 +41,7 @@ struct ControlBlock
 
     static_assert (std::atomic<float>::is_always_lock_free, "the audio thread must never take a lock");
     static_assert (std::atomic<int>::is_always_lock_free, "the audio thread must never take a lock");
+    static_assert (std::atomic<NoiseMode>::is_always_lock_free && std::atomic<BandNoiseWidth>::is_always_lock_free
+                       && std::atomic<Ear>::is_always_lock_free,
+                   "the audio thread must never take a lock");
 };

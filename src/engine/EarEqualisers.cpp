@@ -6,9 +6,9 @@ void EarEqualisers::prepare (double sampleRate, int maximumBlockSize)
     right.prepare (sampleRate, maximumBlockSize, 1);
 }
 
-void EarEqualisers::setBandGain (int earIndex, int band, float gainDb) noexcept
+void EarEqualisers::setBandGain (Ear which, int band, float gainDb) noexcept
 {
-    ear (earIndex).setBandGain (band, gainDb);
+    ear (which).setBandGain (band, gainDb);
 }
 
 void EarEqualisers::process (juce::AudioBuffer<float>& buffer) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CorrectionEqualiser.h"
+#include "engine/Ear.h"
 
 /** The correction for each ear: the left output channel runs the left chain and the right
     channel the right one, each a full CorrectionEqualiser (interaction solve, double
@@ -16,20 +17,17 @@
 class EarEqualisers
 {
 public:
-    static constexpr int kLeft = 0;
-    static constexpr int kRight = 1;
-
     void prepare (double sampleRate, int maximumBlockSize);
 
-    /** The correction wanted at the band's centre for `ear` (kLeft or kRight). */
-    void setBandGain (int ear, int band, float gainDb) noexcept;
+    /** The correction wanted at the band's centre for one ear (both counts as the left). */
+    void setBandGain (Ear ear, int band, float gainDb) noexcept;
 
     /** Channel 0 through the left chain, channel 1 through the right. A channel past the
         second is no output of the plug-in's (a wider input than output) and is cleared. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
-    CorrectionEqualiser& ear (int ear) noexcept { return ear == kRight ? right : left; }
-    const CorrectionEqualiser& ear (int ear) const noexcept { return ear == kRight ? right : left; }
+    CorrectionEqualiser& ear (Ear which) noexcept { return which == Ear::right ? right : left; }
+    const CorrectionEqualiser& ear (Ear which) const noexcept { return which == Ear::right ? right : left; }
 
 private:
     CorrectionEqualiser left, right;

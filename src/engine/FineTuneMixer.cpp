@@ -41,15 +41,7 @@ float FineTuneMixer::restGain (float b, int auditionMode, float duckFactor) noex
 
 bool FineTuneMixer::isSelected (int channel, const Settings& settings) noexcept
 {
-    switch (settings.ear)
-    {
-        case 1:
-            return channel == 0;
-        case 2:
-            return channel == 1;
-        default:
-            return true;
-    }
+    return settings.ear == Ear::both || channel == outputChannel (settings.ear);
 }
 
 void FineTuneMixer::takeDryCopy (const juce::AudioBuffer<float>& buffer) noexcept
@@ -133,7 +125,7 @@ void FineTuneMixer::overlayAudition (juce::AudioBuffer<float>& buffer, const Set
     const int channels = buffer.getNumChannels();
     const int samples = buffer.getNumSamples();
 
-    const FilterSetting setting { clampBand (settings.auditionBand), settings.auditionActive, clampWidthIndex (settings.widthIndex) };
+    const FilterSetting setting { clampBand (settings.auditionBand), settings.auditionActive, settings.width };
 
     if (! (setting == lastFilterSetting))
     {
@@ -147,7 +139,7 @@ void FineTuneMixer::overlayAudition (juce::AudioBuffer<float>& buffer, const Set
         bandBuffer.setSize (1, samples, false, false, true);
 
     // The band comes from the selected ear's own channel (the first for both ears).
-    const int source = (settings.ear == 2 && channels > 1) ? 1 : 0;
+    const int source = channels > 1 ? outputChannel (settings.ear) : 0;
     float* band = bandBuffer.getWritePointer (0);
     juce::FloatVectorOperations::copy (band, buffer.getReadPointer (source), samples);
 

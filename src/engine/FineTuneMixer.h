@@ -2,6 +2,8 @@
 
 #include "engine/BandLayout.h"
 #include "engine/BandPassFilter.h"
+#include "engine/Ear.h"
+#include "engine/NoiseMode.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -37,11 +39,11 @@ public:
         int auditionMode = bandEmphasis;
         int boostIndex = 1;
         int duckIndex = 1;
-        int widthIndex = 0;
+        BandNoiseWidth width = BandNoiseWidth::calibration;
 
-        /** The ear the comparison and the audition act on: 0 both, 1 left (channel 0), 2
-            right (channel 1). The other ear keeps hearing the correction, undisturbed. */
-        int ear = 0;
+        /** The ear the comparison and the audition act on. The other ear keeps hearing the
+            correction, undisturbed. */
+        Ear ear = Ear::both;
     };
 
     FineTuneMixer();
@@ -68,7 +70,7 @@ private:
     {
         int band = -1;
         bool active = false;
-        int width = -1;
+        BandNoiseWidth width = BandNoiseWidth::calibration;
 
         bool operator== (const FilterSetting& other) const noexcept
         {

@@ -1,26 +1,60 @@
 #pragma once
 
-/** What the calibration noise generator plays. The values are stored in the control block
-    and compared as ints on the audio thread. */
-enum NoiseMode : int
+/** What the calibration noise generator plays. */
+enum class NoiseMode : int
 {
-    noiseOff = 0,
-    noiseReference = 1,
-    noiseBand = 2,
+    off = 0,
+    reference = 1,
+    band = 2,
 
     /** A guided match: the reference and the band by turns, timed and faded by the engine
         (NoiseAlternation). */
-    noiseAlternate = 3
+    alternate = 3
 };
 
-/** Q of the band noise and of the audition band for a width index (0 calibration, 1 octave,
-    2 third-octave); out-of-range indices are clamped. */
-constexpr float bandNoiseWidthQ (int widthIndex) noexcept
+/** A noise mode from a number that crossed a boundary; out-of-range numbers are clamped. */
+constexpr NoiseMode noiseModeFromIndex (int index) noexcept
 {
-    return widthIndex <= 0 ? 1.2f : (widthIndex == 1 ? 1.4142135f : 4.318f);
+    return index <= 0 ? NoiseMode::off : (index >= 3 ? NoiseMode::alternate : static_cast<NoiseMode> (index));
 }
 
-constexpr int clampWidthIndex (int widthIndex) noexcept
+/** How wide the band noise and the audition band are. */
+enum class BandNoiseWidth : int
 {
-    return widthIndex < 0 ? 0 : (widthIndex > 2 ? 2 : widthIndex);
+    calibration = 0,
+    octave = 1,
+    thirdOctave = 2
+};
+
+constexpr int kNumBandNoiseWidths = 3;
+
+/** A width from a number that crossed a boundary; out-of-range numbers are clamped. */
+constexpr BandNoiseWidth bandNoiseWidthFromIndex (int index) noexcept
+{
+    return index <= 0 ? BandNoiseWidth::calibration : (index == 1 ? BandNoiseWidth::octave : BandNoiseWidth::thirdOctave);
+}
+
+constexpr int bandNoiseWidthIndex (BandNoiseWidth width) noexcept
+{
+    return static_cast<int> (width);
+}
+
+/** Q of the band noise and of the audition band. */
+constexpr float bandNoiseWidthQ (BandNoiseWidth width) noexcept
+{
+    return width == BandNoiseWidth::calibration ? 1.2f : (width == BandNoiseWidth::octave ? 1.4142135f : 4.318f);
+}
+
+/** The colour of the reference and band noise, in the order of the "noiseColor" parameter's
+    choices. */
+enum class NoiseColour : int
+{
+    pink = 0,
+    white = 1
+};
+
+/** A colour from the parameter's choice index; out-of-range indices are clamped. */
+constexpr NoiseColour noiseColourFromIndex (int index) noexcept
+{
+    return index >= 1 ? NoiseColour::white : NoiseColour::pink;
 }

@@ -55,7 +55,7 @@ double pinkMeanSquare() noexcept
     return kWhiteMeanSquare * sum;
 }
 
-double bandMeanSquare (const FilterDesign::BandPassSections& bandPass, int colour) noexcept
+double bandMeanSquare (const FilterDesign::BandPassSections& bandPass, NoiseColour colour) noexcept
 {
     // (1/pi) x the integral over 0..pi of |H(w)|^2, taken in the prewarped log frequency
     // v = ln tan(w/2) (dw = sin(w) dv), where a bilinear band-pass has the shape of its analog
@@ -90,7 +90,7 @@ double bandMeanSquare (const FilterDesign::BandPassSections& bandPass, int colou
         for (const auto& c : bandPass)
             power *= std::norm ((c.b0 + c.b1 * z1 + c.b2 * z2) / (1.0 + c.a1 * z1 + c.a2 * z2));
 
-        if (colour == 0)
+        if (colour == NoiseColour::pink)
             power *= std::norm (pinkResponse (z1));
 
         const double weight = (i == 0 || i == intervals) ? 1.0 : (i % 2 == 1 ? 4.0 : 2.0);

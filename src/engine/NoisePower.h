@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FilterDesign.h"
+#include "engine/NoiseMode.h"
 
 /** The mean square the raw calibration noise has, computed from its filters rather than
     measured: the levellers hold the gain that levels it without listening to the noise.
@@ -16,8 +17,8 @@ double whiteMeanSquare() noexcept;
 /** White noise through the pink filter. */
 double pinkMeanSquare() noexcept;
 
-/** White (colour 1) or pink (colour 0) noise through the cascade of band-pass sections. */
-double bandMeanSquare (const FilterDesign::BandPassSections& bandPass, int colour) noexcept;
+/** White or pink noise through the cascade of band-pass sections. */
+double bandMeanSquare (const FilterDesign::BandPassSections& bandPass, NoiseColour colour) noexcept;
 
 /** |P|^2 of the pink filter at the angular frequency w (radians per sample). */
 double pinkPowerGain (double w) noexcept;

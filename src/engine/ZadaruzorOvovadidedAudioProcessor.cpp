@@ -1,23 +1,15 @@
 #include "engine/ZadaruzorOvovadidedAudioProcessor.h"
 
-#include "engine/BoundedXml.h"
+#include "engine/HostStateChunk.h"
 #include "engine/NoiseMode.h"
-#include "engine/NumberParsing.h"
 #include "engine/ParameterAnnouncement.h"
 #include "engine/ParameterIds.h"
 #include "engine/ParameterLayout.h"
 #include "engine/SampleChecks.h"
 
-#include <optional>
-
 namespace
 {
 constexpr float kSilenceThreshold = 1.0e-8f;
-
-int clampNoiseMode (int mode) noexcept
-{
-    return juce::jlimit ((int) noiseOff, (int) noiseAlternate, mode);
-}
 } // namespace
 
 juce::AudioProcessor::BusesProperties ZadaruzorOvovadidedAudioProcessor::makeBuses()
@@ -108,7 +100,7 @@ void ZadaruzorOvovadidedAudioProcessor::releaseResources()
 }
 
 //==============================================================================
-void ZadaruzorOvovadidedAudioProcessor::setNoiseMode (int mode) noexcept
+void ZadaruzorOvovadidedAudioProcessor::setNoiseMode (NoiseMode mode) noexcept
 {
     control.requestedNoiseMode.store (mode, std::memory_order_relaxed);
 }
@@ -124,9 +116,9 @@ void ZadaruzorOvovadidedAudioProcessor::setNoiseBandGains (const BandGains& gain
         control.noiseBandGains[i].store (gains[i], std::memory_order_relaxed);
 }
 
-void ZadaruzorOvovadidedAudioProcessor::setBandNoiseWidth (int widthIndex) noexcept
+void ZadaruzorOvovadidedAudioProcessor::setBandNoiseWidth (BandNoiseWidth width) noexcept
 {
-    control.bandNoiseWidth.store (widthIndex, std::memory_order_relaxed);
+    control.bandNoiseWidth.store (width, std::memory_order_relaxed);
 }
 
 void ZadaruzorOvovadidedAudioProcessor::setBypassCorrections (bool shouldBypass) noexcept
@@ -164,55 +156,10 @@ void ZadaruzorOvovadidedAudioProcessor::restartAlternation() noexcept
     control.alternationRestarts.fetch_add (1, std::memory_order_relaxed);
 }
 
-void ZadaruzorOvovadidedAudioProcessor::setSelectedEar (int ear) noexcept
+void ZadaruzorOvovadidedAudioProcessor::setSelectedEar (Ear ear) noexcept
 {
-    control.selectedEar.store (juce::jlimit (0, 2, ear), std::memory_order_relaxed);
+    control.selectedEar.store (ear, std::memory_order_relaxed);
 }
-
-namespace
-{
-/** An ear's offsets are differences between band values on the parameters' 0.1 dB grid, so
-    no sound offset is larger than the full range between the band limits. */
-float validEarOffset (float offset) noexcept
-{
-    const float range = 2.0f * ParameterIds::kBandGainLimitDb;
-    return std::isfinite (offset) ? juce::jlimit (-range, range, offset) : 0.0f;
-}
-
-juce::String formatEarOffsets (const BandGains& offsets)
-{
-    juce::StringArray items;
-
-    for (auto offset : offsets)
-        items.add (juce::String (offset, 3));
-
-    return items.joinIntoString (",");
-}
-
-/** 24 comma-separated finite numbers, or nothing. */
-std::optional<BandGains> parseEarOffsets (const juce::String& text)
-{
-    BandGains offsets {};
-    juce::StringArray items;
-    items.addTokens (text, ",", {});
-
-    if (items.size() != kNumBands)
-        return std::nullopt;
-
-    for (int i = 0; i < kNumBands; ++i)
-    {
-        const auto item = items[i].trim();
-        const double value = readDoubleValue (item);
-
-        if (item.isEmpty() || ! item.containsOnly ("0123456789+-.eE") || ! std::isfinite (value))
-            return std::nullopt;
-
-        offsets[(size_t) i] = validEarOffset ((float) value);
-    }
-
-    return offsets;
-}
-} // namespace
 
 void ZadaruzorOvovadidedAudioProcessor::setEarOffsets (const BandGains& leftOffsets, const BandGains& rightOffsets, bool perEar)
 {
@@ -220,8 +167,8 @@ void ZadaruzorOvovadidedAudioProcessor::setEarOffsets (const BandGains& leftOffs
 
     for (size_t i = 0; i < left.size(); ++i)
     {
-        left[i] = perEar ? validEarOffset (leftOffsets[i]) : 0.0f;
-        right[i] = perEar ? validEarOffset (rightOffsets[i]) : 0.0f;
+        left[i] = perEar ? HostStateChunk::validEarOffset (leftOffsets[i]) : 0.0f;
+        right[i] = perEar ? HostStateChunk::validEarOffset (rightOffsets[i]) : 0.0f;
         control.leftEarOffsets[i].store (left[i], std::memory_order_relaxed);
         control.rightEarOffsets[i].store (right[i], std::memory_order_relaxed);
     }
@@ -236,14 +183,14 @@ void ZadaruzorOvovadidedAudioProcessor::setEarOffsets (const BandGains& leftOffs
         return;
     }
 
-    parameters.state.setProperty (kLeftEarOffsetsKey, formatEarOffsets (left), nullptr);
-    parameters.state.setProperty (kRightEarOffsetsKey, formatEarOffsets (right), nullptr);
+    parameters.state.setProperty (kLeftEarOffsetsKey, HostStateChunk::formatEarOffsets (left), nullptr);
+    parameters.state.setProperty (kRightEarOffsetsKey, HostStateChunk::formatEarOffsets (right), nullptr);
 }
 
-BandGains ZadaruzorOvovadidedAudioProcessor::getEarOffsets (int ear) const noexcept
+BandGains ZadaruzorOvovadidedAudioProcessor::getEarOffsets (Ear ear) const noexcept
 {
     BandGains offsets {};
-    const auto& source = ear == EarEqualisers::kRight ? control.rightEarOffsets : control.leftEarOffsets;
+    const auto& source = ear == Ear::right ? control.rightEarOffsets : control.leftEarOffsets;
 
     for (size_t i = 0; i < offsets.size(); ++i)
         offsets[i] = source[i].load (std::memory_order_relaxed);
@@ -263,8 +210,8 @@ void ZadaruzorOvovadidedAudioProcessor::takeEarOffsetsFromState()
 
     // A damaged record, or one ear without the other, makes a linked curve rather than half
     // of a per-ear one.
-    const auto left = parseEarOffsets (leftText);
-    const auto right = parseEarOffsets (rightText);
+    const auto left = HostStateChunk::parseEarOffsets (leftText);
+    const auto right = HostStateChunk::parseEarOffsets (rightText);
 
     if (left.has_value() && right.has_value())
         setEarOffsets (*left, *right, true);
@@ -303,15 +250,15 @@ void ZadaruzorOvovadidedAudioProcessor::setEarGains (int bufferChannels) noexcep
             right = juce::jlimit (-limit, limit, shared + control.rightEarOffsets[(size_t) band].load (std::memory_order_relaxed));
         }
 
-        equalisers.setBandGain (EarEqualisers::kLeft, band, left);
-        equalisers.setBandGain (EarEqualisers::kRight, band, right);
+        equalisers.setBandGain (Ear::left, band, left);
+        equalisers.setBandGain (Ear::right, band, right);
     }
 }
 
-int ZadaruzorOvovadidedAudioProcessor::readNoiseColour() const noexcept
+NoiseColour ZadaruzorOvovadidedAudioProcessor::readNoiseColour() const noexcept
 {
     const float value = SampleChecks::finiteOr (noiseColourValue->load (std::memory_order_relaxed), 0.0f);
-    return juce::jlimit (0, 1, juce::roundToInt (value));
+    return noiseColourFromIndex (juce::roundToInt (value));
 }
 
 void ZadaruzorOvovadidedAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
@@ -333,16 +280,16 @@ void ZadaruzorOvovadidedAudioProcessor::prepareToPlay (double sampleRate, int ma
     noise.setLevel (readMasterGain());
 
     // A host that re-prepares silences a playing reference or band noise.
-    control.requestedNoiseMode.store (noiseOff, std::memory_order_relaxed);
-    appliedNoiseMode = noiseOff;
-    noise.setMode (noiseOff);
+    control.requestedNoiseMode.store (NoiseMode::off, std::memory_order_relaxed);
+    appliedNoiseMode = NoiseMode::off;
+    noise.setMode (NoiseMode::off);
 
     appliedColour = readNoiseColour();
     appliedAlternationRestarts = control.alternationRestarts.load (std::memory_order_relaxed);
     control.alternationSound.store (0, std::memory_order_relaxed);
     appliedNoiseBand = clampBand (control.noiseBand.load (std::memory_order_relaxed));
     control.noiseBand.store (appliedNoiseBand, std::memory_order_relaxed);
-    appliedWidth = clampWidthIndex (control.bandNoiseWidth.load (std::memory_order_relaxed));
+    appliedWidth = bandNoiseWidthFromIndex (bandNoiseWidthIndex (control.bandNoiseWidth.load (std::memory_order_relaxed)));
     noise.setBand (appliedNoiseBand);
     noise.setWidth (appliedWidth);
     noise.setColour (appliedColour);
@@ -351,7 +298,7 @@ void ZadaruzorOvovadidedAudioProcessor::prepareToPlay (double sampleRate, int ma
         announceEveryParameterValue (*this);
 }
 
-void ZadaruzorOvovadidedAudioProcessor::handOverNoiseSettings (int effectiveMode) noexcept
+void ZadaruzorOvovadidedAudioProcessor::handOverNoiseSettings (NoiseMode effectiveMode) noexcept
 {
     if (effectiveMode != appliedNoiseMode)
     {
@@ -367,7 +314,7 @@ void ZadaruzorOvovadidedAudioProcessor::handOverNoiseSettings (int effectiveMode
         noise.setBand (band);
     }
 
-    const int width = clampWidthIndex (control.bandNoiseWidth.load (std::memory_order_relaxed));
+    const auto width = bandNoiseWidthFromIndex (bandNoiseWidthIndex (control.bandNoiseWidth.load (std::memory_order_relaxed)));
 
     if (width != appliedWidth)
     {
@@ -375,7 +322,7 @@ void ZadaruzorOvovadidedAudioProcessor::handOverNoiseSettings (int effectiveMode
         noise.setWidth (width);
     }
 
-    const int colour = readNoiseColour();
+    const auto colour = readNoiseColour();
 
     if (colour != appliedColour)
     {
@@ -505,15 +452,16 @@ void ZadaruzorOvovadidedAudioProcessor::processClaimedBlock (juce::AudioBuffer<f
     const bool fineTuneOn = fineTuneModeValue->load (std::memory_order_relaxed) > 0.5f;
     noise.setLevel (readMasterGain());
 
-    const int requested = clampNoiseMode (control.requestedNoiseMode.load (std::memory_order_relaxed));
-    const int effectiveMode = fineTuneOn ? (int) noiseOff : requested;
+    // The control words hold what the editor stored; they are clamped where they are read.
+    const auto requested = noiseModeFromIndex (static_cast<int> (control.requestedNoiseMode.load (std::memory_order_relaxed)));
+    const auto effectiveMode = fineTuneOn ? NoiseMode::off : requested;
     handOverNoiseSettings (effectiveMode);
 
     setEarGains (numChannels);
 
-    if (effectiveMode != noiseOff)
+    if (effectiveMode != NoiseMode::off)
     {
-        if (effectiveMode == noiseBand || effectiveMode == noiseAlternate)
+        if (effectiveMode == NoiseMode::band || effectiveMode == NoiseMode::alternate)
         {
             BandGains gains;
 
@@ -527,10 +475,10 @@ void ZadaruzorOvovadidedAudioProcessor::processClaimedBlock (juce::AudioBuffer<f
         noise.process (buffer);
 
         // Calibrating one ear: the other is exactly silent.
-        const int ear = control.selectedEar.load (std::memory_order_relaxed);
+        const auto ear = earFromIndex (earIndex (control.selectedEar.load (std::memory_order_relaxed)));
 
-        if (numChannels > 1 && (ear == 1 || ear == 2))
-            buffer.clear (ear == 1 ? 1 : 0, 0, numSamples);
+        if (numChannels > 1 && ear != Ear::both)
+            buffer.clear (ear == Ear::left ? 1 : 0, 0, numSamples);
 
         noiseLimiter.process (buffer);
         control.alternationSound.store (noise.getAlternationSound(), std::memory_order_relaxed);
@@ -562,8 +510,8 @@ void ZadaruzorOvovadidedAudioProcessor::processClaimedBlock (juce::AudioBuffer<f
     settings.auditionMode = control.auditionMode.load (std::memory_order_relaxed);
     settings.boostIndex = control.auditionBoost.load (std::memory_order_relaxed);
     settings.duckIndex = control.auditionDuck.load (std::memory_order_relaxed);
-    settings.widthIndex = appliedWidth;
-    settings.ear = numChannels > 1 ? juce::jlimit (0, 2, control.selectedEar.load (std::memory_order_relaxed)) : 0;
+    settings.width = appliedWidth;
+    settings.ear = numChannels > 1 ? earFromIndex (earIndex (control.selectedEar.load (std::memory_order_relaxed))) : Ear::both;
 
     const bool overlayInBlock = settings.auditionActive || fineTune.getAuditionAmount() > 0.0f;
     fineTune.process (buffer, equalisers, settings);
@@ -587,80 +535,30 @@ void ZadaruzorOvovadidedAudioProcessor::removeStateProperty (const juce::Identif
 
 void ZadaruzorOvovadidedAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    std::unique_ptr<juce::XmlElement> xml;
+    juce::ValueTree state;
 
     {
         const juce::ScopedLock lock (statePropertyLock);
-        xml = parameters.copyState().createXml();
+        state = parameters.copyState();
     }
 
-    if (xml != nullptr)
-        copyXmlToBinary (*xml, destData);
-}
-
-namespace
-{
-/** A value tree has no text, and the framework asserts on text handed to it; a state of ours
-    never holds any. The depth is bounded by the reader. */
-void removeTextElements (juce::XmlElement& xml)
-{
-    xml.deleteAllTextElements();
-
-    for (auto* child : xml.getChildIterator())
-        removeTextElements (*child);
-}
-} // namespace
-
-void ZadaruzorOvovadidedAudioProcessor::sanitiseStateXml (juce::XmlElement& xml, const juce::AudioProcessorValueTreeState& tree)
-{
-    // A stored value that is not a finite number would reach the parameters as NaN or as a
-    // range limit; such a value counts as the parameter's default. Every child is checked,
-    // not only "PARAM" ones: the framework finds a parameter's child by its "id" whatever the
-    // child's tag, so <X id="band3" value="nan"/> would otherwise set the band to NaN.
-    removeTextElements (xml);
-
-    for (auto* child : xml.getChildIterator())
-    {
-        if (! child->hasAttribute ("value"))
-            continue;
-
-        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (tree.getParameter (child->getStringAttribute ("id")));
-
-        if (parameter == nullptr)
-            continue;
-
-        const auto text = child->getStringAttribute ("value").trim();
-        const double value = readDoubleValue (text);
-        const bool numeric = text.isNotEmpty() && text.containsOnly ("0123456789+-.eE");
-
-        if (! numeric || ! std::isfinite (value))
-            child->setAttribute ("value", (double) parameter->convertFrom0to1 (parameter->getDefaultValue()));
-        else
-            child->setAttribute ("value", value); // the framework parses it again, in its own way
-    }
+    HostStateChunk::write (state, destData);
 }
 
 void ZadaruzorOvovadidedAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data != nullptr && sizeInBytes > 0)
+    if (auto restored = HostStateChunk::read (data, sizeInBytes, parameters))
     {
-        // A project can come from anywhere: its XML is read by the bounded reader, never by
-        // the framework's parser.
-        if (auto xml = boundedXmlFromBinary (data, sizeInBytes))
         {
-            sanitiseStateXml (*xml, parameters);
-
-            {
-                const juce::ScopedLock lock (statePropertyLock);
-                parameters.replaceState (juce::ValueTree::fromXml (*xml));
-            }
-
-            takeEarOffsetsFromState();
-
-            // Only without an open editor: an open one follows the restore itself.
-            if (getActiveEditor() == nullptr)
-                editorMemory.reset();
+            const juce::ScopedLock lock (statePropertyLock);
+            parameters.replaceState (*restored);
         }
+
+        takeEarOffsetsFromState();
+
+        // Only without an open editor: an open one follows the restore itself.
+        if (getActiveEditor() == nullptr)
+            editorMemory.reset();
     }
 
     noise.setLevel (readMasterGain());

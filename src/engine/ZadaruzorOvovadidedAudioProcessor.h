@@ -74,17 +74,17 @@ public:
     void keepEditorMemory (std::unique_ptr<EditorMemory> memory) noexcept { editorMemory = std::move (memory); }
     std::unique_ptr<EditorMemory> takeEditorMemory() noexcept { return std::move (editorMemory); }
 
-    void setNoiseMode (int mode) noexcept;
+    void setNoiseMode (NoiseMode mode) noexcept;
     void setNoiseBand (int band) noexcept;
     void setNoiseBandGains (const BandGains& gains) noexcept;
 
-    /** In the alternation (noise mode 3): the sound under way fades out and, after a gap, the
-        reference starts the round again. */
+    /** In the alternation: the sound under way fades out and, after a gap, the reference
+        starts the round again. */
     void restartAlternation() noexcept;
 
     /** What the alternation plays now: 0 silence, 1 reference, 2 band (0 in other modes). */
     int getAlternationSound() const noexcept { return control.alternationSound.load (std::memory_order_relaxed); }
-    void setBandNoiseWidth (int widthIndex) noexcept;
+    void setBandNoiseWidth (BandNoiseWidth width) noexcept;
     void setBypassCorrections (bool shouldBypass) noexcept;
     void setAuditionActive (bool shouldBeActive) noexcept;
     void setAuditionBand (int band) noexcept;
@@ -98,12 +98,11 @@ public:
         difference between the ears rides on them. A linked curve (`perEar` false) has no
         offsets, whatever is passed. */
     void setEarOffsets (const BandGains& leftOffsets, const BandGains& rightOffsets, bool perEar);
-    BandGains getEarOffsets (int ear) const noexcept;
+    BandGains getEarOffsets (Ear ear) const noexcept;
     bool isPerEar() const noexcept { return perEarCurve.load (std::memory_order_relaxed); }
 
-    /** 0 both ears, 1 left, 2 right: where the calibration noise plays and what Flat and the
-        audition act on. */
-    void setSelectedEar (int ear) noexcept;
+    /** Where the calibration noise plays and what Flat and the audition act on. */
+    void setSelectedEar (Ear ear) noexcept;
 
     //==============================================================================
     // Read-back of the stored control values and engine state, for the editor and tests.
@@ -111,11 +110,11 @@ public:
     bool holdsSingleInstance() const noexcept { return instanceClaim.isHeld(); }
     double getPreparedSampleRate() const noexcept { return currentSampleRate; }
     int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
-    int getAppliedNoiseMode() const noexcept { return appliedNoiseMode; }
+    NoiseMode getAppliedNoiseMode() const noexcept { return appliedNoiseMode; }
 
     /** Audio-thread objects: only safe to inspect while no block is being processed. */
     /** The left ear's chain, which is the whole correction of a linked curve. */
-    const CorrectionEqualiser& getEqualiser() const noexcept { return equalisers.ear (EarEqualisers::kLeft); }
+    const CorrectionEqualiser& getEqualiser() const noexcept { return equalisers.ear (Ear::left); }
     const CalibrationNoiseGenerator& getNoiseGenerator() const noexcept { return noise; }
     const FineTuneMixer& getFineTuneMixer() const noexcept { return fineTune; }
     const SafetyLimiter& getNoiseLimiter() const noexcept { return noiseLimiter; }
@@ -133,7 +132,7 @@ private:
     float readBandGain (int band) const noexcept;
     void setEarGains (int outputChannels) noexcept;
     void takeEarOffsetsFromState();
-    int readNoiseColour() const noexcept;
+    NoiseColour readNoiseColour() const noexcept;
     /** A silent instance asks for the single-instance claim again this often (message thread),
         so it takes over well within a second of the holder's going. */
     static constexpr int kClaimRetryMs = 200;
@@ -142,9 +141,8 @@ private:
     void processClaimedBlock (juce::AudioBuffer<float>& buffer) noexcept;
     void runBlock (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
     void processWithoutBypass (juce::AudioBuffer<float>& buffer) noexcept;
-    void handOverNoiseSettings (int effectiveMode) noexcept;
+    void handOverNoiseSettings (NoiseMode effectiveMode) noexcept;
     void fillChannelsWithoutInput (juce::AudioBuffer<float>& buffer) const noexcept;
-    static void sanitiseStateXml (juce::XmlElement& xml, const juce::AudioProcessorValueTreeState& tree);
 
     // Declared before the parameter tree, so destroyed after it: the destructor takes the
     // message thread's lock into this when the tree's timer may be running on another thread
@@ -184,10 +182,10 @@ private:
 
     double currentSampleRate = 44100.0;
     int preparedBlockSize = 1;
-    int appliedNoiseMode = noiseOff;
+    NoiseMode appliedNoiseMode = NoiseMode::off;
     int appliedNoiseBand = 0;
-    int appliedWidth = 0;
-    int appliedColour = 0;
+    BandNoiseWidth appliedWidth = BandNoiseWidth::calibration;
+    NoiseColour appliedColour = NoiseColour::pink;
     int appliedAlternationRestarts = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZadaruzorOvovadidedAudioProcessor)

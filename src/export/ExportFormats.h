@@ -1,6 +1,7 @@
 #pragma once
 
 #include "curve/EarGains.h"
+#include "engine/NoiseMode.h"
 #include "export/ExportCurvePreparation.h"
 #include "export/ExportType.h"
 
@@ -16,8 +17,8 @@ struct ExportRequest
     EarGains gains {};
     ExportPreferences preferences {};
 
-    /** The band-noise width index the exact hand-copy export prints its Q for. */
-    int bandNoiseWidth = 0;
+    /** The band-noise width the exact hand-copy export prints its Q for. */
+    BandNoiseWidth bandNoiseWidth = BandNoiseWidth::calibration;
 
     /** The rate a configuration is designed for (one of kConfigurationRates). */
     int configurationRate = 48000;

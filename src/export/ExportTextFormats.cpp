@@ -6,7 +6,7 @@ juce::String buildExportDocument (const juce::String& curveName,
                                   const BandGains& gains,
                                   ExportType type,
                                   const ExportPreferences& preferences,
-                                  int bandNoiseWidth,
+                                  BandNoiseWidth bandNoiseWidth,
                                   int configurationRate)
 {
     return buildExportDocumentForEars (curveName, EarGains::linked (gains), type, preferences, bandNoiseWidth, configurationRate);
@@ -16,7 +16,7 @@ juce::String buildExportDocumentForEars (const juce::String& curveName,
                                          const EarGains& gains,
                                          ExportType type,
                                          const ExportPreferences& preferences,
-                                         int bandNoiseWidth,
+                                         BandNoiseWidth bandNoiseWidth,
                                          int configurationRate)
 {
     const auto validType = validExportType (type);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/NoiseMode.h"
 #include "export/ExportCurvePreparation.h"
 #include "export/ExportType.h"
 #include "export/apo/EqualizerApoExport.h"
@@ -9,9 +10,8 @@
 /** The export text of any format (see ExportFormats) as the window shows it and the clipboard
     takes it, with bare line feeds; the file writer converts them to CR LF.
 
-    `bandNoiseWidth` is the band-noise width index the editor's selector shows (0 "Calibration
-    (Q=1.2)", 1 "Octave", 2 "1/3 Octave", that is its selected id - 1): the exact export prints
-    the Q the user calibrated with, since that is the bandwidth each band was judged at. The
+    `bandNoiseWidth` is the width the band noise plays at: the exact export prints the Q the
+    user calibrated with, since that is the bandwidth each band was judged at. The
     configuration formats are made from the unsmoothed gains for `configurationRate` (see
     kConfigurationRates); they ignore the preferences and the width, and the hand-copy
     documents ignore the rate. A type that is no format's id gives the exact 24-band export. */
@@ -19,7 +19,7 @@ juce::String buildExportDocument (const juce::String& curveName,
                                   const BandGains& gains,
                                   ExportType type,
                                   const ExportPreferences& preferences,
-                                  int bandNoiseWidth,
+                                  BandNoiseWidth bandNoiseWidth,
                                   int configurationRate = kDefaultConfigurationRate);
 
 /** The text for a curve that may hold a set of values for each ear. A linked curve gives the
@@ -29,7 +29,7 @@ juce::String buildExportDocumentForEars (const juce::String& curveName,
                                          const EarGains& gains,
                                          ExportType type,
                                          const ExportPreferences& preferences,
-                                         int bandNoiseWidth,
+                                         BandNoiseWidth bandNoiseWidth,
                                          int configurationRate = kDefaultConfigurationRate);
 
 /** buildExportDocumentForEars as an overload of buildExportDocument (see IfEarGains). */
@@ -38,7 +38,7 @@ juce::String buildExportDocument (const juce::String& curveName,
                                   const Ears& gains,
                                   ExportType type,
                                   const ExportPreferences& preferences,
-                                  int bandNoiseWidth,
+                                  BandNoiseWidth bandNoiseWidth,
                                   int configurationRate = kDefaultConfigurationRate)
 {
     return buildExportDocumentForEars (curveName, gains, type, preferences, bandNoiseWidth, configurationRate);

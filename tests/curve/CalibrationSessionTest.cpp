@@ -12,14 +12,14 @@ namespace
 /** The processor's noise controls as the session last set them. */
 struct FakeSound : CalibrationSession::Sound
 {
-    int mode = noiseOff;
+    NoiseMode mode = NoiseMode::off;
     int band = -1;
     BandGains gains {};
     int restarts = 0;
     int auditionBand = -1;
     bool auditionActive = false;
 
-    void setNoiseMode (int m) override { mode = m; }
+    void setNoiseMode (NoiseMode m) override { mode = m; }
     void setNoiseBand (int b) override { band = b; }
     void setNoiseBandGains (const BandGains& g) override { gains = g; }
     void restartAlternation() override { ++restarts; }
@@ -70,15 +70,15 @@ TEST (CalibrationSession, FreeCalibrationPlaysTheReferenceAndTheHeldBand)
 
     // No node plays before the reference does.
     f.session.holdBand (4);
-    EXPECT_EQ (f.sound.mode, noiseOff);
+    EXPECT_EQ (f.sound.mode, NoiseMode::off);
     EXPECT_EQ (f.session.getPlaying(), CalibrationSession::Playing::nothing);
 
     f.session.playReference();
-    EXPECT_EQ (f.sound.mode, noiseReference);
+    EXPECT_EQ (f.sound.mode, NoiseMode::reference);
     EXPECT_TRUE (f.session.isReferencePlaying());
 
     f.session.holdBand (4);
-    EXPECT_EQ (f.sound.mode, noiseBand);
+    EXPECT_EQ (f.sound.mode, NoiseMode::band);
     EXPECT_EQ (f.sound.band, 4);
     EXPECT_EQ (f.sound.gains[4], 2.5f);
     EXPECT_EQ (f.session.getHeldBand(), 4);
@@ -90,11 +90,11 @@ TEST (CalibrationSession, FreeCalibrationPlaysTheReferenceAndTheHeldBand)
     EXPECT_EQ (f.sound.gains[4], 3.0f);
 
     f.session.releaseBand();
-    EXPECT_EQ (f.sound.mode, noiseReference);
+    EXPECT_EQ (f.sound.mode, NoiseMode::reference);
     EXPECT_EQ (f.session.getHeldBand(), -1);
 
     f.session.stop();
-    EXPECT_EQ (f.sound.mode, noiseOff);
+    EXPECT_EQ (f.sound.mode, NoiseMode::off);
     EXPECT_FALSE (f.session.isReferencePlaying());
 
     // Fine-tune: the audition lasts as long as its gesture.
@@ -113,7 +113,7 @@ TEST (CalibrationSession, AGuidedMatchAlternatesTheSoundsAndHidesTheTrialInTheBa
 
     EXPECT_TRUE (f.session.isGuided());
     EXPECT_EQ (f.session.getGuidedBand(), 12);
-    EXPECT_EQ (f.sound.mode, noiseAlternate);
+    EXPECT_EQ (f.sound.mode, NoiseMode::alternate);
     EXPECT_EQ (f.sound.band, 12);
     EXPECT_EQ (f.sound.restarts, 1);
 
@@ -163,7 +163,7 @@ TEST (CalibrationSession, ALeftSessionResumesWhereItStoppedAndEndsInSilence)
     // Play, fine-tune and stop all leave the session; the record keeps the plan.
     f.session.playReference();
     EXPECT_FALSE (f.session.isGuided());
-    EXPECT_EQ (f.sound.mode, noiseReference);
+    EXPECT_EQ (f.sound.mode, NoiseMode::reference);
     EXPECT_EQ (f.curve.record.planLength, left);
 
     // What a file keeps is enough to carry on with the same choices.
@@ -182,7 +182,7 @@ TEST (CalibrationSession, ALeftSessionResumesWhereItStoppedAndEndsInSilence)
     }
 
     EXPECT_FALSE (later.session.isGuided());
-    EXPECT_EQ (later.sound.mode, noiseOff);
+    EXPECT_EQ (later.sound.mode, NoiseMode::off);
     EXPECT_FALSE (later.session.resumeGuided());
 
     for (int b = 0; b < kNumBands; ++b)

@@ -409,7 +409,7 @@ TEST_F (CurveDocumentTest, EditingOneEarMovesThatEarOnlyAndTheBandParameterHolds
     gains[5] = 2.0f;
     open (gains);
 
-    document.selectEar (1);
+    document.selectEar (Ear::left);
     EXPECT_TRUE (document.workingEars.perEar) << "looking at one ear separates them";
     EXPECT_EQ (document.workingCurve().left, gains);
     EXPECT_EQ (document.workingCurve().right, gains);
@@ -423,7 +423,7 @@ TEST_F (CurveDocumentTest, EditingOneEarMovesThatEarOnlyAndTheBandParameterHolds
     EXPECT_NEAR (controls.noiseGains[5], 5.0f, 1.0e-5f) << "the band noise plays the left ear's value";
 
     // An odd sum: the mean is rounded to the parameter grid and the ears keep their values.
-    document.selectEar (2);
+    document.selectEar (Ear::right);
     EXPECT_NEAR (controls.noiseGains[5], 2.0f, 1.0e-5f);
     document.setEarBandValue (5, -0.3f);
     ears = document.workingCurve();
@@ -476,15 +476,15 @@ TEST_F (CurveDocumentTest, LinkingTheEarsTakesTheChosenEarOrTheMean)
     for (const auto& c : cases)
     {
         open();
-        document.selectEar (1);
+        document.selectEar (Ear::left);
         document.setEarBandValue (10, 4.0f);
-        document.selectEar (2);
+        document.selectEar (Ear::right);
         document.setEarBandValue (10, -1.0f);
 
         document.linkEars (c.join);
 
         EXPECT_FALSE (document.workingEars.perEar);
-        EXPECT_EQ (document.selectedEar, 0);
+        EXPECT_EQ (document.selectedEar, Ear::both);
         EXPECT_EQ (controls.sliders[10], c.expected);
         EXPECT_EQ (document.workingCurve().left, document.workingCurve().right);
         EXPECT_EQ (controls.noiseGains[10], c.expected);
@@ -514,7 +514,7 @@ TEST_F (CurveDocumentTest, TheEarsOpenRecoverSurviveAWindowAndFollowARestoredPro
     EXPECT_FALSE (document.hasUnsavedChanges);
 
     // A window closed and opened again takes the ears with it.
-    document.selectEar (2);
+    document.selectEar (Ear::right);
     document.setEarBandValue (2, 4.0f);
     const auto kept = document.keep();
     FakeControls otherControls;
@@ -522,7 +522,7 @@ TEST_F (CurveDocumentTest, TheEarsOpenRecoverSurviveAWindowAndFollowARestoredPro
     otherControls.document = &next;
     next.restore (kept, controls.parameters);
     EXPECT_EQ (next.workingCurve(), document.workingCurve());
-    EXPECT_EQ (next.selectedEar, 2);
+    EXPECT_EQ (next.selectedEar, Ear::right);
 
     // A restored project's ears replace the window's; a linked one links them.
     EarGains::Offsets restored { true, {}, {} };
@@ -532,7 +532,7 @@ TEST_F (CurveDocumentTest, TheEarsOpenRecoverSurviveAWindowAndFollowARestoredPro
     EXPECT_FALSE (document.followEarOffsets (restored)) << "nothing new the second time";
     EXPECT_TRUE (document.followEarOffsets ({}));
     EXPECT_FALSE (document.workingEars.perEar);
-    EXPECT_EQ (document.selectedEar, 0);
+    EXPECT_EQ (document.selectedEar, Ear::both);
 }
 
 TEST_F (CurveDocumentTest, EachEarKeepsItsOwnCalibrationMarksAndScores)
@@ -546,7 +546,7 @@ TEST_F (CurveDocumentTest, EachEarKeepsItsOwnCalibrationMarksAndScores)
     ASSERT_EQ (shared.getNumCalibratedBands(), 1);
 
     // Separating: both ears start with the evidence so far.
-    document.selectEar (1);
+    document.selectEar (Ear::left);
     EXPECT_EQ (&document.activeStatistics(), &document.earStatistics[0]);
     EXPECT_EQ (document.earStatistics[1].getNumCalibratedBands(), 1);
 
@@ -569,10 +569,10 @@ TEST_F (CurveDocumentTest, EachEarKeepsItsOwnCalibrationMarksAndScores)
 
     // The scores shown are the selected ear's.
     EXPECT_EQ (document.getCurveQuality(), computeCurveQuality (document.workingCurve().left));
-    document.selectEar (2);
+    document.selectEar (Ear::right);
     EXPECT_EQ (document.getCurveQuality(), computeCurveQuality (document.workingCurve().right));
     EXPECT_NE (document.getCurveQuality(), computeCurveQuality (document.workingCurve().left));
-    document.selectEar (0);
+    document.selectEar (Ear::both);
     EXPECT_EQ (&document.activeStatistics(), &document.statistics);
 
     // Linked again, the curve's own record is what remains.

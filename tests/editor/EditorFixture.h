@@ -83,7 +83,7 @@ protected:
     }
 
     const ControlBlock& control() { return harness->getControlBlock(); }
-    int requestedNoiseMode() { return control().requestedNoiseMode.load(); }
+    NoiseMode requestedNoiseMode() { return control().requestedNoiseMode.load(); }
 
     void setPreference (const char* key, const juce::var& value)
     {

@@ -38,8 +38,8 @@ TEST (BandBalance, BandsNeedMoreThanTheReferencesRmsMostAtTheEnds)
 TEST (BandBalance, ABandAtItsBalanceIsAsLoudAsTheReference)
 {
     BandBalance::Settings settings;
-    settings.width = 2;
-    settings.colour = 1;
+    settings.width = BandNoiseWidth::thirdOctave;
+    settings.colour = NoiseColour::white;
     const auto offsets = BandBalance::compute (model(), settings);
     const double reference = model().loudness (BandBalance::atEardrum (BandBalance::noiseLines (settings, -1), settings, 0.01));
 

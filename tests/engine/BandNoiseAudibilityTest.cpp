@@ -41,14 +41,14 @@ const Rig& rigFor (int band)
 /** The generator's pink output, mono: band noise of a band and width, or the reference. The
     same seed gives both the same pink noise, so a band's spectrum and the ideal band cut from
     the reference share their random ups and downs. */
-std::vector<float> generate (const Rig& rig, int mode, int band = 0, int width = 0)
+std::vector<float> generate (const Rig& rig, NoiseMode mode, int band = 0, int width = 0)
 {
     CalibrationNoiseGenerator generator;
     generator.setSeed (kSeed);
-    generator.setColour (0);
+    generator.setColour (NoiseColour::pink);
     generator.prepare (rig.rate, 512);
     generator.setBand (band);
-    generator.setWidth (width);
+    generator.setWidth (bandNoiseWidthFromIndex (width));
     generator.setBandGains (BandGains {});
     generator.setMode (mode);
 
@@ -73,7 +73,7 @@ std::vector<float> generate (const Rig& rig, int mode, int band = 0, int width =
 std::vector<float> secondOrderBand (const std::vector<float>& reference, const Rig& rig, int band, int width)
 {
     auto coefficients = juce::dsp::IIR::Coefficients<float>::Ptr (new juce::dsp::IIR::Coefficients<float> (
-        FilterDesign::bandPass (rig.rate, bandCentreFrequency (band), bandNoiseWidthQ (width))));
+        FilterDesign::bandPass (rig.rate, bandCentreFrequency (band), bandNoiseWidthQ (bandNoiseWidthFromIndex (width)))));
     juce::dsp::IIR::Filter<float> filter (coefficients);
     std::vector<float> out (reference.size());
 
@@ -85,15 +85,15 @@ std::vector<float> secondOrderBand (const std::vector<float>& reference, const R
 
 const testutils::PowerSpectrum& referenceSpectrum (int band)
 {
-    static const auto low = testutils::measureSpectrum (generate (kLowRig, noiseReference), kLowRig.rate, kLowRig.fftOrder);
-    static const auto high = testutils::measureSpectrum (generate (kHighRig, noiseReference), kHighRig.rate, kHighRig.fftOrder);
+    static const auto low = testutils::measureSpectrum (generate (kLowRig, NoiseMode::reference), kLowRig.rate, kLowRig.fftOrder);
+    static const auto high = testutils::measureSpectrum (generate (kHighRig, NoiseMode::reference), kHighRig.rate, kHighRig.fftOrder);
     return band <= 12 ? low : high;
 }
 
 testutils::Audibility idealAudibility (int band, int width, double phon)
 {
     const auto& rig = rigFor (band);
-    const auto [low, high] = testutils::bandPassEdges (rig.rate, bandCentreFrequency (band), bandNoiseWidthQ (width));
+    const auto [low, high] = testutils::bandPassEdges (rig.rate, bandCentreFrequency (band), bandNoiseWidthQ (bandNoiseWidthFromIndex (width)));
     return testutils::audibility (testutils::idealBand (referenceSpectrum (band), low, high), bandCentreFrequency (band), phon);
 }
 
@@ -138,7 +138,7 @@ TEST (BandNoiseAudibility, TheModelReproducesWhereTheSecondOrderBandsWereHeard)
     {
         SCOPED_TRACE ("band " + std::to_string (c.band) + ", " + kWidthNames[c.width]);
         const auto& rig = rigFor (c.band);
-        const auto reference = generate (rig, noiseReference);
+        const auto reference = generate (rig, NoiseMode::reference);
         const auto spectrum = testutils::measureSpectrum (secondOrderBand (reference, rig, c.band, c.width), rig.rate, rig.fftOrder);
         const auto standing = testutils::channelStanding (spectrum, 70.0);
         const auto heard = testutils::audibility (standing, bandCentreFrequency (c.band));
@@ -175,11 +175,11 @@ TEST (BandNoiseAudibility, EveryBandIsHeardAtItsCentreNearlyAsMuchAsAnIdealBand)
     {
         const auto& rig = rigFor (band);
         const double centre = bandCentreFrequency (band);
-        const auto reference = print ? generate (rig, noiseReference) : std::vector<float> {};
+        const auto reference = print ? generate (rig, NoiseMode::reference) : std::vector<float> {};
 
         for (int width = 0; width < 3; ++width)
         {
-            const auto built = testutils::measureSpectrum (generate (rig, noiseBand, band, width), rig.rate, rig.fftOrder);
+            const auto built = testutils::measureSpectrum (generate (rig, NoiseMode::band, band, width), rig.rate, rig.fftOrder);
             testutils::PowerSpectrum secondOrder;
 
             if (print)

@@ -79,7 +79,7 @@ TEST (BandPassFilter, EveryBandIsASixthOrderButterworthWithTheCookbookBandwidth)
             {
                 SCOPED_TRACE ("band " + std::to_string (band) + ", width " + std::to_string (width) + ", " + std::to_string ((int) rate) + " Hz");
                 const double centre = bandCentreFrequency (band);
-                const double q = bandNoiseWidthQ (width);
+                const double q = bandNoiseWidthQ (bandNoiseWidthFromIndex (width));
                 const auto sections = FilterDesign::bandPassSections (rate, centre, q);
                 const auto [low, high] = testutils::bandPassEdges (rate, centre, q);
 
@@ -127,7 +127,7 @@ TEST (BandPassFilter, NoisePowerFromTheSpectrumMatchesTheImpulseResponse)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (std::to_string (c.centre) + " Hz, width " + std::to_string (c.width) + ", " + std::to_string ((int) c.rate) + " Hz");
-        const auto sections = FilterDesign::bandPassSections (c.rate, c.centre, bandNoiseWidthQ (c.width));
+        const auto sections = FilterDesign::bandPassSections (c.rate, c.centre, bandNoiseWidthQ (bandNoiseWidthFromIndex (c.width)));
         const size_t length = (size_t) (4.0 * c.rate);
 
         for (const int colour : { 1, 0 })
@@ -152,7 +152,7 @@ TEST (BandPassFilter, NoisePowerFromTheSpectrumMatchesTheImpulseResponse)
                 }
             }
 
-            EXPECT_NEAR (10.0 * std::log10 (NoisePower::bandMeanSquare (sections, colour) / impulseEnergy (input)), 0.0, 0.001)
+            EXPECT_NEAR (10.0 * std::log10 (NoisePower::bandMeanSquare (sections, noiseColourFromIndex (colour)) / impulseEnergy (input)), 0.0, 0.001)
                 << (colour == 0 ? "pink" : "white");
         }
     }
@@ -164,7 +164,7 @@ TEST (BandPassFilter, FiltersAsDesignedAndRecoversFromANonFiniteInput)
     // comes out at the Butterworth attenuation.
     constexpr double rate = 48000.0;
     const double centre = CorrectionEqualiser::bandCentreFrequency (6);
-    const double q = bandNoiseWidthQ (0);
+    const double q = bandNoiseWidthQ (BandNoiseWidth::calibration);
     const auto [low, high] = testutils::bandPassEdges (rate, centre, q);
     juce::ignoreUnused (low);
 

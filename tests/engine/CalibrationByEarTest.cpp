@@ -11,7 +11,7 @@ namespace
 /** How long a band is listened to: long enough that the power of its narrowest noise has
     settled to a few hundredths of a dB (the power of noise in a band B Hz wide wanders by
     about 1 / sqrt (B T)). */
-double listeningSeconds (int band, int width)
+double listeningSeconds (int band, BandNoiseWidth width)
 {
     const double bandwidth = bandCentreFrequency (band) / bandNoiseWidthQ (width);
     return juce::jlimit (8.0, 90.0, 4000.0 / bandwidth);
@@ -24,7 +24,7 @@ struct Captures
     std::array<NoiseCapture, kNumBands> bands;
 };
 
-Captures captureAll (CalibrationRig& rig, int width)
+Captures captureAll (CalibrationRig& rig, BandNoiseWidth width)
 {
     Captures captures;
     rig.processor.setBandNoiseWidth (width);
@@ -32,10 +32,10 @@ Captures captureAll (CalibrationRig& rig, int width)
     for (int band = 0; band < kNumBands; ++band)
         rig.setNode (band, 0.0f);
 
-    captures.reference = captureNoise (rig.processor, noiseReference, 0, 20.0);
+    captures.reference = captureNoise (rig.processor, NoiseMode::reference, 0, 20.0);
 
     for (int band = 0; band < kNumBands; ++band)
-        captures.bands[(size_t) band] = captureNoise (rig.processor, noiseBand, band, listeningSeconds (band, width));
+        captures.bands[(size_t) band] = captureNoise (rig.processor, NoiseMode::band, band, listeningSeconds (band, width));
 
     return captures;
 }
@@ -73,7 +73,7 @@ void printRow (const char* label, const BandGains& values)
 TEST (CalibrationByEar, AsBuiltNodesCarryTheEarsLoudnessCurve)
 {
     CalibrationRig rig;
-    const auto captures = captureAll (rig, 0);
+    const auto captures = captureAll (rig, BandNoiseWidth::calibration);
 
     // The gain a perfect listener needs with a flat headphone and the reference at 75 dB SPL.
     {

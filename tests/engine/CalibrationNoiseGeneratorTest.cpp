@@ -16,10 +16,10 @@ struct NoiseRun
     CalibrationNoiseGenerator generator;
     juce::AudioBuffer<float> buffer { 2, kBlock };
 
-    explicit NoiseRun (int mode, int colour = 0, int preparedBlock = kBlock)
+    explicit NoiseRun (NoiseMode mode, int colour = 0, int preparedBlock = kBlock)
     {
         generator.setSeed (1234);
-        generator.setColour (colour);
+        generator.setColour (noiseColourFromIndex (colour));
         generator.prepare (kRate, preparedBlock);
         generator.setMode (mode);
     }
@@ -60,7 +60,7 @@ TEST (CalibrationNoiseGenerator, ReferenceSettlesAtTheTargetLevelWithinASecond)
 
     for (const auto c : { Case { 0, 1.0f }, Case { 1, 1.0f }, Case { 0, 0.5f }, Case { 0, 0.75f } })
     {
-        NoiseRun run (noiseReference, c.colour);
+        NoiseRun run (NoiseMode::reference, c.colour);
         run.generator.setLevel (c.level);
         EXPECT_NEAR (run.run (1.25), 0.1 * c.level, 0.1 * c.level * 0.06) << "colour " << c.colour << " level " << c.level;
     }
@@ -69,7 +69,7 @@ TEST (CalibrationNoiseGenerator, ReferenceSettlesAtTheTargetLevelWithinASecond)
 TEST (CalibrationNoiseGenerator, BandNoiseFollowsTheBandGainWithinTheClamp)
 {
     auto settledBandRms = [] (float gainDb) {
-        NoiseRun run (noiseBand);
+        NoiseRun run (NoiseMode::band);
         run.generator.setBand (12);
         BandGains gains {};
         gains[12] = gainDb;
@@ -85,7 +85,7 @@ TEST (CalibrationNoiseGenerator, BandNoiseFollowsTheBandGainWithinTheClamp)
 
 TEST (CalibrationNoiseGenerator, WhiteNoiseStaysBelowFullScaleAndChannelsAreIdentical)
 {
-    NoiseRun run (noiseReference, 1, 0);
+    NoiseRun run (NoiseMode::reference, 1, 0);
     run.generator.setLevel (1.0f);
 
     // The gain comes from white noise's known mean square (1/3), so it is 0.1 x sqrt 3 from
@@ -115,28 +115,29 @@ TEST (CalibrationNoiseGenerator, LongRunsSitAtTheTargetLevel)
     struct Case
     {
         const char* what;
-        int mode, colour, band, width;
+        NoiseMode mode;
+        int colour, band, width;
         float level, bandGainDb;
     };
 
     const Case cases[] = {
-        { "reference, pink", noiseReference, 0, 0, 0, 1.0f, 0.0f },
-        { "reference, white, output level 0.75", noiseReference, 1, 0, 0, 0.75f, 0.0f },
-        { "band 18 (4.5 kHz), pink", noiseBand, 0, 18, 0, 1.0f, 0.0f },
-        { "band 18, octave, white, +6 dB", noiseBand, 1, 18, 1, 1.0f, 6.0f },
-        { "band 21 (11 kHz), pink, -4.5 dB, output level 0.5", noiseBand, 0, 21, 0, 0.5f, -4.5f },
-        { "band 23 (20 kHz), 1/3 octave, white", noiseBand, 1, 23, 2, 1.0f, 0.0f },
+        { "reference, pink", NoiseMode::reference, 0, 0, 0, 1.0f, 0.0f },
+        { "reference, white, output level 0.75", NoiseMode::reference, 1, 0, 0, 0.75f, 0.0f },
+        { "band 18 (4.5 kHz), pink", NoiseMode::band, 0, 18, 0, 1.0f, 0.0f },
+        { "band 18, octave, white, +6 dB", NoiseMode::band, 1, 18, 1, 1.0f, 6.0f },
+        { "band 21 (11 kHz), pink, -4.5 dB, output level 0.5", NoiseMode::band, 0, 21, 0, 0.5f, -4.5f },
+        { "band 23 (20 kHz), 1/3 octave, white", NoiseMode::band, 1, 23, 2, 1.0f, 0.0f },
     };
 
     for (const auto& c : cases)
     {
         CalibrationNoiseGenerator generator;
         generator.setSeed (99);
-        generator.setColour (c.colour);
+        generator.setColour (noiseColourFromIndex (c.colour));
         generator.prepare (48000.0, kBlock);
         generator.setLevel (c.level);
         generator.setBand (c.band);
-        generator.setWidth (c.width);
+        generator.setWidth (bandNoiseWidthFromIndex (c.width));
         BandGains gains {};
         gains[(size_t) c.band] = c.bandGainDb;
         generator.setBandGains (gains);
@@ -177,17 +178,17 @@ TEST (CalibrationNoiseGenerator, BandsTooWeakForTheTargetKeepTheLevelTheyHadThro
     for (const auto& c : cases)
     {
         CalibrationNoiseGenerator generator;
-        generator.setColour (1);
+        generator.setColour (NoiseColour::white);
         generator.prepare (c.rate, kBlock);
         generator.setBand (c.band);
-        generator.setWidth (c.width);
+        generator.setWidth (bandNoiseWidthFromIndex (c.width));
         generator.setBandGains (BandGains {});
-        generator.setMode (noiseBand);
+        generator.setMode (NoiseMode::band);
         juce::AudioBuffer<float> buffer (1, kBlock);
         generator.process (buffer);
         const double level = generator.getBandLeveller().getGain() * std::sqrt (generator.getExpectedBandMeanSquare());
 
-        const auto raw = FilterDesign::bandPass (c.rate, bandCentreFrequency (c.band), bandNoiseWidthQ (c.width));
+        const auto raw = FilterDesign::bandPass (c.rate, bandCentreFrequency (c.band), bandNoiseWidthQ (bandNoiseWidthFromIndex (c.width)));
         const double b0 = raw[0] / raw[3], b2 = raw[2] / raw[3], a1 = raw[4] / raw[3], a2 = raw[5] / raw[3];
         double s1 = 0.0, s2 = 0.0, energy = 0.0;
 
@@ -223,12 +224,12 @@ TEST (CalibrationNoiseGenerator, TheLowestBandIsAsSteadyAsItsNoiseAtAFixedGain)
         SCOPED_TRACE ("width " + std::to_string (width));
         CalibrationNoiseGenerator generator;
         generator.setSeed (seed);
-        generator.setColour (0);
+        generator.setColour (NoiseColour::pink);
         generator.prepare (rate, kBlock);
         generator.setBand (0);
-        generator.setWidth (width);
+        generator.setWidth (bandNoiseWidthFromIndex (width));
         generator.setBandGains (BandGains {});
-        generator.setMode (noiseBand);
+        generator.setMode (NoiseMode::band);
 
         juce::Random random (seed);
         std::array<double, 7> b {};
@@ -324,12 +325,12 @@ TEST (CalibrationNoiseGenerator, PinkStartsFromRestOnlyWhenTheColourChangesToIt)
     {
         // The processor sets the colour every block: pink set again while pink must carry on
         // the same noise, not restart the filter (which would thin the bass at every block).
-        NoiseRun told (noiseReference, 0), untold (noiseReference, 0);
+        NoiseRun told (NoiseMode::reference, 0), untold (NoiseMode::reference, 0);
 
         for (int block = 0; block < 40; ++block)
         {
             SCOPED_TRACE ("after " + std::to_string (block) + " blocks");
-            told.generator.setColour (0);
+            told.generator.setColour (NoiseColour::pink);
             expectSameOutput (told, untold, 1, "pink set again while pink");
         }
     }
@@ -337,24 +338,24 @@ TEST (CalibrationNoiseGenerator, PinkStartsFromRestOnlyWhenTheColourChangesToIt)
     {
         // White back to pink sounds exactly like pink freshly started: the filter builds up from
         // silence, with none of the state left from the pink played before the white.
-        NoiseRun switched (noiseReference, 0), fresh (noiseReference, 0);
+        NoiseRun switched (NoiseMode::reference, 0), fresh (NoiseMode::reference, 0);
 
         for (int block = 0; block < 20; ++block)
             switched.generator.process (switched.buffer);
 
-        switched.generator.setColour (1);
+        switched.generator.setColour (NoiseColour::white);
         switched.generator.process (switched.buffer);
 
         switched.generator.setSeed (99);
         fresh.generator.setSeed (99);
-        switched.generator.setColour (0);
+        switched.generator.setColour (NoiseColour::pink);
         expectSameOutput (switched, fresh, 20, "white to pink");
     }
 }
 
 TEST (CalibrationNoiseGenerator, OffModeIsSilenceAndSettersClamp)
 {
-    NoiseRun run (noiseOff);
+    NoiseRun run (NoiseMode::off);
     run.buffer.clear();
     run.buffer.setSample (1, 3, 0.7f);
     run.generator.process (run.buffer);
@@ -387,9 +388,9 @@ TEST (CalibrationNoiseGenerator, WeakRawBandNoiseSettlesBelowTargetAtTheGainClam
     // The raw power follows from the band's noise bandwidth alone: a sixth-order Butterworth
     // band-pass passes (f0 / Q) x (pi / 6) / sin (pi / 6) hertz of noise. A minute of the band
     // (4.6 Hz wide) measures its level within about 0.3 dB.
-    NoiseRun run (noiseBand, 1);
+    NoiseRun run (NoiseMode::band, 1);
     run.generator.setBand (0);
-    run.generator.setWidth (2);
+    run.generator.setWidth (BandNoiseWidth::thirdOctave);
     run.generator.setBandGains (BandGains {});
 
     double sum = 0.0;
@@ -430,12 +431,12 @@ TEST (CalibrationNoiseGenerator, PreparingAgainAtAnotherRateKeepsEveryBandAtItsL
 
     for (const auto c : { Case { 44100.0, 96000.0 }, Case { 96000.0, 44100.0 } })
     {
-        for (const int colour : { 0, 1 })
+        for (const auto colour : { NoiseColour::pink, NoiseColour::white })
         {
             CalibrationNoiseGenerator moved;
             moved.setColour (colour);
             moved.prepare (c.from, kBlock);
-            moved.setMode (noiseBand);
+            moved.setMode (NoiseMode::band);
             moved.setBandGains ({});
             juce::AudioBuffer<float> buffer (1, kBlock);
 
@@ -452,7 +453,7 @@ TEST (CalibrationNoiseGenerator, PreparingAgainAtAnotherRateKeepsEveryBandAtItsL
                 CalibrationNoiseGenerator fresh;
                 fresh.setColour (colour);
                 fresh.prepare (c.to, kBlock);
-                fresh.setMode (noiseBand);
+                fresh.setMode (NoiseMode::band);
                 fresh.setBandGains ({});
 
                 const auto bandRms = [&] (CalibrationNoiseGenerator& generator) {
@@ -474,7 +475,7 @@ TEST (CalibrationNoiseGenerator, PreparingAgainAtAnotherRateKeepsEveryBandAtItsL
                 const double expected = bandRms (fresh);
                 ASSERT_GT (expected, 0.0);
                 EXPECT_NEAR (testutils::toDb (bandRms (moved) / expected), 0.0, 0.2)
-                    << "band " << band << ", colour " << colour << ", prepared at " << c.from << " then " << c.to;
+                    << "band " << band << ", colour " << (colour == NoiseColour::pink ? "pink" : "white") << ", prepared at " << c.from << " then " << c.to;
             }
         }
     }

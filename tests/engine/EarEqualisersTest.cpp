@@ -43,8 +43,8 @@ TEST (EarEqualisers, EachChannelGetsItsOwnEarAtEveryCentre)
 
         for (int band = 0; band < kNumBands; ++band)
         {
-            ears.setBandGain (EarEqualisers::kLeft, band, left[(size_t) band]);
-            ears.setBandGain (EarEqualisers::kRight, band, right[(size_t) band]);
+            ears.setBandGain (Ear::left, band, left[(size_t) band]);
+            ears.setBandGain (Ear::right, band, right[(size_t) band]);
         }
 
         for (int channel : { 0, 1 })
@@ -86,8 +86,8 @@ TEST (EarEqualisers, ALinkedCurveIsTheSingleChainSampleForSample)
             {
                 const float gain = (block / 15) % 2 == 0 ? curve[(size_t) band] : (band == 8 ? 6.0f : 0.0f);
                 single.setBandGain (band, gain);
-                ears.setBandGain (EarEqualisers::kLeft, band, gain);
-                ears.setBandGain (EarEqualisers::kRight, band, gain);
+                ears.setBandGain (Ear::left, band, gain);
+                ears.setBandGain (Ear::right, band, gain);
             }
         }
 
@@ -105,15 +105,15 @@ TEST (EarEqualisers, ALinkedCurveIsTheSingleChainSampleForSample)
     }
 
     for (int band = 0; band < kNumBands; ++band)
-        EXPECT_EQ (ears.ear (EarEqualisers::kRight).getFilterGain (band), single.getFilterGain (band)) << band;
+        EXPECT_EQ (ears.ear (Ear::right).getFilterGain (band), single.getFilterGain (band)) << band;
 }
 
 TEST (EarEqualisers, AMonoBufferRunsTheLeftChain)
 {
     EarEqualisers ears;
     ears.prepare (48000.0, 512);
-    ears.setBandGain (EarEqualisers::kLeft, 12, 6.0f);
-    ears.setBandGain (EarEqualisers::kRight, 12, -6.0f);
+    ears.setBandGain (Ear::left, 12, 6.0f);
+    ears.setBandGain (Ear::right, 12, -6.0f);
 
     const auto measured = testutils::measureGainsDb ([&] (auto& buffer) { ears.process (buffer); }, 48000.0, { exactBandCentreFrequency (12) }, 1);
     EXPECT_NEAR (measured[0], 6.0, 0.1);

@@ -150,13 +150,13 @@ struct Generator
     CalibrationNoiseGenerator generator;
     juce::AudioBuffer<float> buffer { 1, kBlock };
 
-    Generator (int mode, int colour, int band, int width)
+    Generator (NoiseMode mode, int colour, int band, int width)
     {
         generator.setSeed (99);
-        generator.setColour (colour);
+        generator.setColour (noiseColourFromIndex (colour));
         generator.prepare (kRate, kBlock);
         generator.setBand (band);
-        generator.setWidth (width);
+        generator.setWidth (bandNoiseWidthFromIndex (width));
         generator.setBandGains ({});
         generator.setMode (mode);
     }
@@ -180,9 +180,9 @@ TEST (NoiseAlternation, EachSoundIsThePlainModesNoiseUnderTheEnvelopeAndNeverLou
         for (const int band : { 0, 12, 23 })
         {
             SCOPED_TRACE (juce::String (colour == 0 ? "pink" : "white") + ", band " + juce::String (band));
-            Generator reference (noiseReference, colour, band, 0);
-            Generator bandNoise (noiseBand, colour, band, 0);
-            Generator alternating (noiseAlternate, colour, band, 0);
+            Generator reference (NoiseMode::reference, colour, band, 0);
+            Generator bandNoise (NoiseMode::band, colour, band, 0);
+            Generator alternating (NoiseMode::alternate, colour, band, 0);
             NoiseAlternation timeline;
             timeline.prepare (kRate);
             std::vector<float> expectedGains;
@@ -222,7 +222,7 @@ TEST (NoiseAlternation, EachSoundIsThePlainModesNoiseUnderTheEnvelopeAndNeverLou
 
 TEST (NoiseAlternation, ANewBandWaitsForTheSoundingBandToFadeOut)
 {
-    Generator alternating (noiseAlternate, 0, 12, 0);
+    Generator alternating (NoiseMode::alternate, 0, 12, 0);
 
     // Into the held band: 1.3 s of reference and gap, then 0.2 s of band.
     for (int b = 0; b < (int) (1.5 * kRate) / kBlock; ++b)
@@ -257,8 +257,8 @@ float playAlternation (testutils::ProcessorHarness& harness, int band, int width
 {
     juce::AudioBuffer<float> buffer (2, kBlock);
     harness->setNoiseBand (band);
-    harness->setBandNoiseWidth (width);
-    harness->setNoiseMode (noiseAlternate);
+    harness->setBandNoiseWidth (bandNoiseWidthFromIndex (width));
+    harness->setNoiseMode (NoiseMode::alternate);
     harness->restartAlternation();
     float peak = 0.0f;
 

@@ -31,10 +31,10 @@ struct NoiseSession
 
     int blocksFor (double seconds) const { return (int) std::ceil (seconds * rate / kBlock); }
 
-    void play (int mode, int band, int width, double seconds)
+    void play (NoiseMode mode, int band, int width, double seconds)
     {
         harness->setNoiseBand (band);
-        harness->setBandNoiseWidth (width);
+        harness->setBandNoiseWidth (bandNoiseWidthFromIndex (width));
         harness->setNoiseMode (mode);
 
         for (int b = 0; b < blocksFor (seconds); ++b)
@@ -59,7 +59,7 @@ struct Settled
 };
 
 /** The new band's settled level: the band played on its own for four seconds. */
-Settled settle (double rate, int colour, int mode, int band, int width)
+Settled settle (double rate, int colour, NoiseMode mode, int band, int width)
 {
     NoiseSession session (rate, colour, 5);
     session.play (mode, band, width, 1.0);
@@ -69,7 +69,7 @@ Settled settle (double rate, int colour, int mode, int band, int width)
     for (int b = 0; b < blocks; ++b)
     {
         session.processBlock();
-        settled.gainDb += testutils::toDb (mode == noiseBand ? session.bandGain() : session.referenceGain()) / blocks;
+        settled.gainDb += testutils::toDb (mode == NoiseMode::band ? session.bandGain() : session.referenceGain()) / blocks;
         settled.power += session.power() / blocks;
     }
 
@@ -92,7 +92,8 @@ TEST (NoiseSafety, EveryBandChangeStartsAtTheNewBandsSettledLevel)
     {
         const char* what;
         int fromBand, fromWidth; // fromBand -1: straight from preparation and the reference
-        int toMode, toBand, toWidth;
+        NoiseMode toMode;
+        int toBand, toWidth;
         double checkedSeconds;
         double outputSeconds; // the window the output level is compared over; 0: not compared
     };
@@ -104,14 +105,14 @@ TEST (NoiseSafety, EveryBandChangeStartsAtTheNewBandsSettledLevel)
     // output over 0.1 s (two cycles at 20 Hz) says nothing about the level, so it is not
     // compared.
     const Case cases[] = {
-        { "low to high (20 Hz, then 14.8 kHz)", 0, 0, noiseBand, 22, 0, 1.0, 0.1 },
-        { "high to low (14.8 kHz, then 221 Hz)", 22, 0, noiseBand, 8, 0, 1.0, 0.5 },
-        { "high to lowest (14.8 kHz, then 20 Hz)", 22, 0, noiseBand, 0, 0, 0.1, 0.0 },
-        { "high to lowest, 1/3 octave (14.8 kHz, then 20 Hz)", 22, 2, noiseBand, 0, 2, 0.1, 0.0 },
-        { "adjacent (544 Hz, then 735 Hz)", 11, 0, noiseBand, 12, 0, 1.0, 0.5 },
-        { "width change mid-band (735 Hz, Q 1.2 to 1/3 octave)", 12, 0, noiseBand, 12, 2, 1.0, 0.5 },
-        { "first band after preparation (1.8 kHz)", -1, 0, noiseBand, 15, 0, 1.0, 0.1 },
-        { "reference after preparation", -1, 0, noiseReference, 0, 0, 1.0, 0.1 },
+        { "low to high (20 Hz, then 14.8 kHz)", 0, 0, NoiseMode::band, 22, 0, 1.0, 0.1 },
+        { "high to low (14.8 kHz, then 221 Hz)", 22, 0, NoiseMode::band, 8, 0, 1.0, 0.5 },
+        { "high to lowest (14.8 kHz, then 20 Hz)", 22, 0, NoiseMode::band, 0, 0, 0.1, 0.0 },
+        { "high to lowest, 1/3 octave (14.8 kHz, then 20 Hz)", 22, 2, NoiseMode::band, 0, 2, 0.1, 0.0 },
+        { "adjacent (544 Hz, then 735 Hz)", 11, 0, NoiseMode::band, 12, 0, 1.0, 0.5 },
+        { "width change mid-band (735 Hz, Q 1.2 to 1/3 octave)", 12, 0, NoiseMode::band, 12, 2, 1.0, 0.5 },
+        { "first band after preparation (1.8 kHz)", -1, 0, NoiseMode::band, 15, 0, 1.0, 0.1 },
+        { "reference after preparation", -1, 0, NoiseMode::reference, 0, 0, 1.0, 0.1 },
     };
 
     for (const double rate : { 48000.0, 96000.0 })
@@ -127,15 +128,15 @@ TEST (NoiseSafety, EveryBandChangeStartsAtTheNewBandsSettledLevel)
 
                 if (c.fromBand >= 0)
                 {
-                    session.play (noiseReference, 0, 0, 0.5);
-                    session.play (noiseBand, c.fromBand, c.fromWidth, 2.5);
+                    session.play (NoiseMode::reference, 0, 0, 0.5);
+                    session.play (NoiseMode::band, c.fromBand, c.fromWidth, 2.5);
 
                     if (c.fromWidth == c.toWidth)
-                        session.play (noiseReference, c.fromBand, c.fromWidth, 0.3);
+                        session.play (NoiseMode::reference, c.fromBand, c.fromWidth, 0.3);
                 }
 
                 session.harness->setNoiseBand (c.toBand);
-                session.harness->setBandNoiseWidth (c.toWidth);
+                session.harness->setBandNoiseWidth (bandNoiseWidthFromIndex (c.toWidth));
                 session.harness->setNoiseMode (c.toMode);
 
                 const int blocks = session.blocksFor (c.checkedSeconds);
@@ -147,7 +148,7 @@ TEST (NoiseSafety, EveryBandChangeStartsAtTheNewBandsSettledLevel)
                 for (int b = 0; b < blocks; ++b)
                 {
                     session.processBlock();
-                    const double gainDb = testutils::toDb (c.toMode == noiseBand ? session.bandGain() : session.referenceGain()) - settled.gainDb;
+                    const double gainDb = testutils::toDb (c.toMode == NoiseMode::band ? session.bandGain() : session.referenceGain()) - settled.gainDb;
                     highest = std::max (highest, gainDb);
 
                     if (b >= firstChecked)
@@ -179,9 +180,9 @@ TEST (NoiseSafety, NothingLeavesAboveMinusOneDbfsWithEveryBandAtTwelveDbAndFullL
         session.harness->setNoiseBandGains (gains);
         float peak = 0.0f;
 
-        auto playAndMeasure = [&] (int mode, int band, int width, double seconds) {
+        auto playAndMeasure = [&] (NoiseMode mode, int band, int width, double seconds) {
             session.harness->setNoiseBand (band);
-            session.harness->setBandNoiseWidth (width);
+            session.harness->setBandNoiseWidth (bandNoiseWidthFromIndex (width));
             session.harness->setNoiseMode (mode);
 
             for (int b = 0; b < session.blocksFor (seconds); ++b)
@@ -193,8 +194,8 @@ TEST (NoiseSafety, NothingLeavesAboveMinusOneDbfsWithEveryBandAtTwelveDbAndFullL
 
         for (int band = 0; band < kNumBands; ++band)
         {
-            playAndMeasure (noiseBand, band, band % 3, 0.4);
-            playAndMeasure (noiseReference, band, band % 3, 0.1);
+            playAndMeasure (NoiseMode::band, band, band % 3, 0.4);
+            playAndMeasure (NoiseMode::reference, band, band % 3, 0.1);
         }
 
         EXPECT_LE (peak, kMinusOneDbfs);
@@ -219,8 +220,8 @@ TEST (NoiseSafety, TheCeilingNeverActsAtTheDefaultLevelWithFlatBands)
 
             for (int band = 0; band < kNumBands; ++band)
             {
-                session.play (noiseBand, band, band % 3, 0.2);
-                session.play (noiseReference, band, band % 3, 0.05);
+                session.play (NoiseMode::band, band, band % 3, 0.2);
+                session.play (NoiseMode::reference, band, band % 3, 0.05);
             }
 
             EXPECT_EQ (session.harness->getNoiseLimiter().getLowestGain(), 1.0f) << "colour " << colour << " at " << rate;

@@ -145,7 +145,7 @@ TEST (PerEarProcessor, TheProjectStateGivesBothEarsBackAndALinkedStateIsUnchange
 
     for (int ear : { 0, 1 })
     {
-        const auto offsets = harness->getEarOffsets (ear);
+        const auto offsets = harness->getEarOffsets (earOfChannel (ear));
         const auto& expected = ear == 0 ? c.leftOffsets : c.rightOffsets;
 
         for (size_t i = 0; i < offsets.size(); ++i)
@@ -158,8 +158,8 @@ TEST (PerEarProcessor, TheProjectStateGivesBothEarsBackAndALinkedStateIsUnchange
 
     // A linked project restored over it leaves no ear behind.
     harness->setStateInformation (linkedChunk.getData(), (int) linkedChunk.getSize());
-    EXPECT_EQ (harness->getEarOffsets (0), BandGains {});
-    EXPECT_EQ (harness->getEarOffsets (1), BandGains {});
+    EXPECT_EQ (harness->getEarOffsets (Ear::left), BandGains {});
+    EXPECT_EQ (harness->getEarOffsets (Ear::right), BandGains {});
     EXPECT_EQ (stateOf (*harness), linkedChunk);
 }
 
@@ -208,8 +208,8 @@ TEST (PerEarProcessor, ADamagedEarRecordRestoresALinkedCurve)
         const auto damagedChunk = chunkFromXml (*damaged);
         harness->setStateInformation (damagedChunk.getData(), (int) damagedChunk.getSize());
 
-        EXPECT_EQ (harness->getEarOffsets (0), BandGains {}) << damage.what;
-        EXPECT_EQ (harness->getEarOffsets (1), BandGains {}) << damage.what;
+        EXPECT_EQ (harness->getEarOffsets (Ear::left), BandGains {}) << damage.what;
+        EXPECT_EQ (harness->getEarOffsets (Ear::right), BandGains {}) << damage.what;
         EXPECT_FALSE (harness->getValueTreeState().state.hasProperty ("leftEarOffsets")) << damage.what;
         EXPECT_FALSE (harness->isPerEar()) << damage.what;
 
@@ -225,7 +225,7 @@ TEST (PerEarProcessor, ADamagedEarRecordRestoresALinkedCurve)
     BandGains huge {};
     huge.fill (1000.0f);
     harness->setEarOffsets (huge, {}, true);
-    EXPECT_EQ (harness->getEarOffsets (0)[3], 2.0f * ParameterIds::kBandGainLimitDb);
+    EXPECT_EQ (harness->getEarOffsets (Ear::left)[3], 2.0f * ParameterIds::kBandGainLimitDb);
 }
 
 TEST (PerEarProcessor, CalibrationNoisePlaysInTheSelectedEarOnly)
@@ -234,14 +234,14 @@ TEST (PerEarProcessor, CalibrationNoisePlaysInTheSelectedEarOnly)
     auto& p = *harness;
     juce::AudioBuffer<float> buffer (2, 512);
 
-    for (int mode : { (int) noiseReference, (int) noiseBand })
+    for (auto mode : { NoiseMode::reference, NoiseMode::band })
     {
         p.setNoiseBand (12);
         p.setNoiseMode (mode);
 
         for (int ear : { 0, 1, 2 })
         {
-            p.setSelectedEar (ear);
+            p.setSelectedEar (earFromIndex (ear));
             constexpr int kSkipped = 6, kHeardBlocks = 375; // 4 s: a second of pink noise varies by more than 0.5 dB
             juce::AudioBuffer<float> heard (2, kHeardBlocks * 512);
 
@@ -257,7 +257,7 @@ TEST (PerEarProcessor, CalibrationNoisePlaysInTheSelectedEarOnly)
                         heard.copyFrom (c, (b - kSkipped) * 512, buffer, c, 0, 512);
             }
 
-            const std::string what = (mode == noiseReference ? "reference" : "band") + std::string (", ear ") + std::to_string (ear);
+            const std::string what = (mode == NoiseMode::reference ? "reference" : "band") + std::string (", ear ") + std::to_string (ear);
             const double expectedDb = -22.5; // Master Gain 0.75, band gains 0
 
             for (int c = 0; c < 2; ++c)
@@ -302,17 +302,17 @@ TEST (PerEarProcessor, FlatAndTheAuditionActOnTheSelectedEar)
     const double dryDb = testutils::toDb (0.05 / std::sqrt (2.0));
 
     p.setBypassCorrections (true);
-    p.setSelectedEar (1);
+    p.setSelectedEar (Ear::left);
     settle();
     EXPECT_NEAR (channelRmsDb (buffer, 0), dryDb, 0.2);
     EXPECT_NEAR (channelRmsDb (buffer, 1), dryDb + 12.0, 0.2);
 
-    p.setSelectedEar (2);
+    p.setSelectedEar (Ear::right);
     settle();
     EXPECT_NEAR (channelRmsDb (buffer, 0), dryDb + 12.0, 0.2);
     EXPECT_NEAR (channelRmsDb (buffer, 1), dryDb, 0.2);
 
-    p.setSelectedEar (0);
+    p.setSelectedEar (Ear::both);
     settle();
     EXPECT_NEAR (channelRmsDb (buffer, 0), dryDb, 0.2);
     EXPECT_NEAR (channelRmsDb (buffer, 1), dryDb, 0.2);
@@ -321,7 +321,7 @@ TEST (PerEarProcessor, FlatAndTheAuditionActOnTheSelectedEar)
     p.setBypassCorrections (false);
     settle();
     const double correctedDb = channelRmsDb (buffer, 0);
-    p.setSelectedEar (2);
+    p.setSelectedEar (Ear::right);
     p.setAuditionBand (13);
     p.setAuditionMode (0);
     p.setAuditionBoost (2);

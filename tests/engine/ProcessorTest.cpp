@@ -162,24 +162,24 @@ TEST (Processor, ControlInterfaceClampsAsDocumented)
     EXPECT_EQ (control.auditionBand.load(), 23);
 
     // Stored as given, clamped where it is read.
-    p.setBandNoiseWidth (7);
-    EXPECT_EQ (control.bandNoiseWidth.load(), 7);
-    p.setNoiseMode (noiseBand);
+    p.setBandNoiseWidth (static_cast<BandNoiseWidth> (7));
+    EXPECT_EQ (bandNoiseWidthIndex (control.bandNoiseWidth.load()), 7);
+    p.setNoiseMode (NoiseMode::band);
     juce::AudioBuffer<float> buffer (2, 64);
     harness.process (buffer);
-    EXPECT_EQ (p.getNoiseGenerator().getWidth(), 2);
+    EXPECT_EQ (p.getNoiseGenerator().getWidth(), BandNoiseWidth::thirdOctave);
 }
 
 TEST (Processor, PrepareReplacesNonsenseAndStopsTheNoise)
 {
     ProcessorHarness harness;
     auto& p = *harness;
-    p.setNoiseMode (noiseReference);
+    p.setNoiseMode (NoiseMode::reference);
     p.prepareToPlay (0.0, 0);
 
     EXPECT_EQ (p.getPreparedSampleRate(), 44100.0);
     EXPECT_EQ (p.getPreparedBlockSize(), 1);
-    EXPECT_EQ (p.getControlBlock().requestedNoiseMode.load(), noiseOff);
+    EXPECT_EQ (p.getControlBlock().requestedNoiseMode.load(), NoiseMode::off);
     EXPECT_EQ (p.getFineTuneMixer().getRampLengthSamples(), 220);
 
     juce::AudioBuffer<float> buffer (2, 64);
@@ -223,7 +223,7 @@ TEST (Processor, ReportsNoLatencyInAnyModeOnceItPlays)
         playBlocks ("auditioning a band");
         p.setAuditionActive (false);
         harness.set ("fineTuneMode", 0.0f);
-        p.setNoiseMode (noiseReference);
+        p.setNoiseMode (NoiseMode::reference);
         playBlocks ("reference noise");
         p.prepareToPlay (rate, 512);
         EXPECT_EQ (p.getLatencySamples(), 0) << rate << " Hz, prepared again";
@@ -241,9 +241,9 @@ TEST (Processor, NoiseReplacesTheInputAndFollowsMasterGainColourAndBand)
     auto& p = *harness;
     const double octaves[] = { 125.0, 250.0, 500.0, 1000.0, 2000.0, 4000.0, 8000.0 };
 
-    p.setNoiseMode (noiseReference);
+    p.setNoiseMode (NoiseMode::reference);
     const auto pink = playNoise (harness, kRate, 6.0);
-    EXPECT_EQ (p.getAppliedNoiseMode(), noiseReference);
+    EXPECT_EQ (p.getAppliedNoiseMode(), NoiseMode::reference);
     EXPECT_NEAR (rmsDb (pink), -22.5, 0.3); // six seconds of pink noise vary by about 0.1 dB
 
     const auto pinkSpectrum = testutils::measureSpectrum (pink, kRate, 14);
@@ -277,7 +277,7 @@ TEST (Processor, NoiseReplacesTheInputAndFollowsMasterGainColourAndBand)
     gains[9] = 5.0f;
     p.setNoiseBandGains (gains);
     p.setNoiseBand (9);
-    p.setNoiseMode (noiseBand);
+    p.setNoiseMode (NoiseMode::band);
     const auto band = playNoise (harness, kRate, 8.0);
     EXPECT_NEAR (rmsDb (band), -20.0 + 5.0, 0.3);
 
@@ -320,7 +320,7 @@ TEST (Processor, NoiseReplacesTheInputAndFollowsMasterGainColourAndBand)
     fillNoise (buffer, 0.5f);
     juce::AudioBuffer<float> input (buffer);
     harness.process (buffer);
-    EXPECT_EQ (p.getAppliedNoiseMode(), noiseOff);
+    EXPECT_EQ (p.getAppliedNoiseMode(), NoiseMode::off);
 
     for (int i = 0; i < 512; ++i)
         ASSERT_NEAR (buffer.getSample (0, i), input.getSample (0, i), 1.0e-5f);
@@ -366,10 +366,10 @@ TEST (Processor, DigitalSilenceAndEmptyBlocksAreLeftUntouched)
 
     // A zero-length block changes nothing, not even the applied noise mode.
     harness.set (ParameterIds::fineTuneMode, 0.0f);
-    p.setNoiseMode (noiseReference);
+    p.setNoiseMode (NoiseMode::reference);
     juce::AudioBuffer<float> empty (2, 0);
     harness.process (empty);
-    EXPECT_EQ (p.getAppliedNoiseMode(), noiseOff);
+    EXPECT_EQ (p.getAppliedNoiseMode(), NoiseMode::off);
 }
 
 TEST (Processor, SilentBlocksDoNotAdvanceTheFilters)
@@ -425,7 +425,7 @@ TEST (Processor, NonFiniteParameterValuesCountAsDefaults)
     BandGains gains {};
     gains.fill (std::numeric_limits<float>::infinity());
     p.setNoiseBandGains (gains);
-    p.setNoiseMode (noiseBand);
+    p.setNoiseMode (NoiseMode::band);
     harness.process (buffer);
     EXPECT_TRUE (testutils::allFinite (buffer));
     EXPECT_FALSE (isExactSilence (buffer));
@@ -440,7 +440,7 @@ TEST (Processor, OnlyOneInstanceProcesses)
         p.prepareToPlay (44100.0, 256);
         bool allSilent = true;
 
-        for (int mode = noiseOff; mode <= noiseBand; ++mode)
+        for (auto mode : { NoiseMode::off, NoiseMode::reference, NoiseMode::band })
         {
             p.setNoiseMode (mode);
             fillNoise (buffer, 0.5f);
@@ -552,7 +552,7 @@ TEST (Processor, ChannelsWithoutInputNeverReplayTheirOldContent)
 
         // Reference noise, then Stop.
         juce::int64 phase = 0;
-        p.setNoiseMode (noiseReference);
+        p.setNoiseMode (NoiseMode::reference);
 
         for (int block = 0; block < 20; ++block)
         {
@@ -560,7 +560,7 @@ TEST (Processor, ChannelsWithoutInputNeverReplayTheirOldContent)
             harness.process (buffer);
         }
 
-        p.setNoiseMode (noiseOff);
+        p.setNoiseMode (NoiseMode::off);
 
         for (int block = 0; block < 5; ++block)
         {

@@ -110,9 +110,9 @@ void changeEverything (testutils::ProcessorHarness& harness, int step)
     harness.set (ParameterIds::fineTuneMode, (float) ((step / 3) % 2));
     harness.set (ParameterIds::noiseColor, (float) ((step / 5) % 2));
 
-    processor.setNoiseMode ((step / 2) % 3);
+    processor.setNoiseMode (noiseModeFromIndex ((step / 2) % 3));
     processor.setNoiseBand ((step * 5) % kNumBands);
-    processor.setBandNoiseWidth (step % 3);
+    processor.setBandNoiseWidth (bandNoiseWidthFromIndex (step % 3));
     processor.setBypassCorrections (step % 7 == 0);
     processor.setAuditionActive (step % 4 == 1);
     processor.setAuditionBand ((step * 11) % kNumBands);
@@ -148,7 +148,7 @@ TEST (ProcessorThreading, AudioStaysFiniteWhileTheWindowChangesEverything)
     // the chain has settled, the tone comes out as it went in. While the values raced the
     // level is not checked (a band jumping 24 dB between blocks makes transients of its
     // own); afterwards, a chain left ringing or unstable by the race would show here.
-    processor.setNoiseMode (noiseOff);
+    processor.setNoiseMode (NoiseMode::off);
     processor.setAuditionActive (false);
     processor.setBypassCorrections (false);
     harness.set (ParameterIds::fineTuneMode, 0.0f);

@@ -130,7 +130,7 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesInAnyModeUnderAutomation)
     struct Step
     {
         const char* what;
-        int noiseMode;
+        NoiseMode noiseMode;
         bool fineTuneOn, bypass, audition, silent;
         int channels, samples;
         bool hostBypass = false;
@@ -138,25 +138,25 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesInAnyModeUnderAutomation)
     };
 
     const Step steps[] = {
-        { "equaliser", noiseOff, false, false, false, false, 2, kBlock },
-        { "reference noise", noiseReference, false, false, false, false, 2, kBlock },
-        { "band noise", noiseBand, false, false, false, false, 2, kBlock },
+        { "equaliser", NoiseMode::off, false, false, false, false, 2, kBlock },
+        { "reference noise", NoiseMode::reference, false, false, false, false, 2, kBlock },
+        { "band noise", NoiseMode::band, false, false, false, false, 2, kBlock },
         // Long enough for every segment of the alternation, a band change while the band
         // sounds and a restart.
-        { "alternation", noiseAlternate, false, false, false, false, 2, kBlock, false, 700 },
-        { "alternation, odd blocks", noiseAlternate, false, false, false, false, 2, 100 },
-        { "fine-tune", noiseOff, true, false, false, false, 2, kBlock },
-        { "fine-tune, flat", noiseOff, true, true, false, false, 2, kBlock },
-        { "fine-tune, audition", noiseOff, true, false, true, false, 2, kBlock },
-        { "fine-tune, audition fading out", noiseOff, true, true, false, false, 2, 100 },
-        { "silence", noiseOff, false, false, false, true, 2, kBlock },
-        { "fine-tune silence", noiseOff, true, false, true, true, 2, kBlock },
-        { "mono equaliser", noiseOff, false, false, false, false, 1, kBlock },
-        { "mono fine-tune audition", noiseOff, true, false, true, false, 1, 64 },
-        { "stereo again", noiseOff, true, false, true, false, 2, kBlock },
-        { "host bypass", noiseOff, false, false, false, false, 2, kBlock, true },
-        { "host bypass, fine-tune audition", noiseOff, true, false, true, false, 2, 100, true },
-        { "host bypass ends", noiseOff, false, false, false, false, 2, kBlock },
+        { "alternation", NoiseMode::alternate, false, false, false, false, 2, kBlock, false, 700 },
+        { "alternation, odd blocks", NoiseMode::alternate, false, false, false, false, 2, 100 },
+        { "fine-tune", NoiseMode::off, true, false, false, false, 2, kBlock },
+        { "fine-tune, flat", NoiseMode::off, true, true, false, false, 2, kBlock },
+        { "fine-tune, audition", NoiseMode::off, true, false, true, false, 2, kBlock },
+        { "fine-tune, audition fading out", NoiseMode::off, true, true, false, false, 2, 100 },
+        { "silence", NoiseMode::off, false, false, false, true, 2, kBlock },
+        { "fine-tune silence", NoiseMode::off, true, false, true, true, 2, kBlock },
+        { "mono equaliser", NoiseMode::off, false, false, false, false, 1, kBlock },
+        { "mono fine-tune audition", NoiseMode::off, true, false, true, false, 1, 64 },
+        { "stereo again", NoiseMode::off, true, false, true, false, 2, kBlock },
+        { "host bypass", NoiseMode::off, false, false, false, false, 2, kBlock, true },
+        { "host bypass, fine-tune audition", NoiseMode::off, true, false, true, false, 2, 100, true },
+        { "host bypass ends", NoiseMode::off, false, false, false, false, 2, kBlock },
     };
 
     juce::AudioBuffer<float> stereo (2, kBlock), mono (1, kBlock);
@@ -204,14 +204,14 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesInAnyModeUnderAutomation)
 
                     p.setNoiseMode (step.noiseMode);
                     p.setNoiseBand (blockIndex % kNumBands);
-                    p.setBandNoiseWidth (blockIndex % 3);
+                    p.setBandNoiseWidth (bandNoiseWidthFromIndex (blockIndex % 3));
                     p.setBypassCorrections (step.bypass);
                     p.setAuditionActive (step.audition);
                     p.setAuditionBand ((blockIndex * 5) % kNumBands);
                     p.setAuditionMode (blockIndex % 2);
                     p.setAuditionBoost (blockIndex % 3);
                     p.setAuditionDuck (blockIndex % 4);
-                    p.setSelectedEar (blockIndex % 3);
+                    p.setSelectedEar (earFromIndex (blockIndex % 3));
 
                     if (blockIndex % 250 == 0)
                         p.restartAlternation();

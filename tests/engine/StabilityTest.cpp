@@ -15,21 +15,21 @@ TEST (Stability, BandsAtOrAboveNyquistStayFiniteAndBounded)
         double rate;
         int band;
         float gainDb;
-        int noiseMode;
+        NoiseMode noiseMode;
         bool audition;
     };
 
     const Case cases[] = {
-        { "32 kHz, band 23 at +12", 32000.0, 23, 12.0f, noiseOff, false },
-        { "32 kHz, band 23 at -12", 32000.0, 23, -12.0f, noiseOff, false },
-        { "22.05 kHz, band 23 at +12", 22050.0, 23, 12.0f, noiseOff, false },
-        { "22.05 kHz, band 22 at -12", 22050.0, 22, -12.0f, noiseOff, false },
-        { "32 kHz, band noise of band 23", 32000.0, 23, 12.0f, noiseBand, false },
-        { "22.05 kHz, band noise of band 23", 22050.0, 23, 0.0f, noiseBand, false },
-        { "32 kHz, audition of band 23", 32000.0, 23, 12.0f, noiseOff, true },
-        { "1234.5678 Hz, every band at +12", 1234.5678, -1, 12.0f, noiseOff, false },
-        { "1234.5678 Hz, band noise of band 20", 1234.5678, 20, 12.0f, noiseBand, false },
-        { "1234.5678 Hz, audition of band 20", 1234.5678, 20, 12.0f, noiseOff, true },
+        { "32 kHz, band 23 at +12", 32000.0, 23, 12.0f, NoiseMode::off, false },
+        { "32 kHz, band 23 at -12", 32000.0, 23, -12.0f, NoiseMode::off, false },
+        { "22.05 kHz, band 23 at +12", 22050.0, 23, 12.0f, NoiseMode::off, false },
+        { "22.05 kHz, band 22 at -12", 22050.0, 22, -12.0f, NoiseMode::off, false },
+        { "32 kHz, band noise of band 23", 32000.0, 23, 12.0f, NoiseMode::band, false },
+        { "22.05 kHz, band noise of band 23", 22050.0, 23, 0.0f, NoiseMode::band, false },
+        { "32 kHz, audition of band 23", 32000.0, 23, 12.0f, NoiseMode::off, true },
+        { "1234.5678 Hz, every band at +12", 1234.5678, -1, 12.0f, NoiseMode::off, false },
+        { "1234.5678 Hz, band noise of band 20", 1234.5678, 20, 12.0f, NoiseMode::band, false },
+        { "1234.5678 Hz, audition of band 20", 1234.5678, 20, 12.0f, NoiseMode::off, true },
     };
 
     for (const auto& c : cases)

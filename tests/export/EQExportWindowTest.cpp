@@ -110,7 +110,7 @@ protected:
     DataRoot root { temporary.getChild ("Sonvel") };
     juce::File exportsFolder = temporary.getChild ("Sonvel/Exports");
     ExportPreferences preferences;
-    int bandNoiseWidth = 0;
+    BandNoiseWidth bandNoiseWidth = BandNoiseWidth::calibration;
     std::unique_ptr<EQExportDialogWindow> window;
     juce::Array<int> modalResults;
 };
@@ -122,13 +122,13 @@ TEST_F (EQExportWindow, TypeSelectorRegeneratesTheTextWithThePreferencesOfThatMo
     EXPECT_EQ (window->getName(), "EQ Export");
     EXPECT_EQ (widget<juce::ComboBox> ("typeSelector").getName(), "exportType");
     EXPECT_EQ (widget<juce::ComboBox> ("typeSelector").getSelectedId(), 1);
-    EXPECT_EQ (shownText(), buildExportDocument ("Studio", studioCurve, exportType24Band, preferences, 0));
+    EXPECT_EQ (shownText(), buildExportDocument ("Studio", studioCurve, exportType24Band, preferences, BandNoiseWidth::calibration));
 
     // The preferences and the band-noise width are read when a text is built, not when the
     // window opened.
     preferences.smoothing = 2;
     preferences.midrangeCompensation = false;
-    bandNoiseWidth = 2;
+    bandNoiseWidth = BandNoiseWidth::thirdOctave;
 
     const struct
     {
@@ -146,7 +146,7 @@ TEST_F (EQExportWindow, TypeSelectorRegeneratesTheTextWithThePreferencesOfThatMo
     {
         selectType (c.itemId);
         EXPECT_EQ (content().getSelectedType(), c.type);
-        EXPECT_EQ (shownText(), buildExportDocument ("Studio", studioCurve, c.type, preferences, 2)) << c.firstLine;
+        EXPECT_EQ (shownText(), buildExportDocument ("Studio", studioCurve, c.type, preferences, BandNoiseWidth::thirdOctave)) << c.firstLine;
         EXPECT_TRUE (shownText().startsWith (juce::String (c.firstLine) + "\nExport Smoothing: High\nMidrange Compensation: Off\n")) << c.firstLine;
     }
 }
@@ -159,7 +159,7 @@ TEST_F (EQExportWindow, SaveWritesTheFileConfirmsAndCopies)
 
     click ("saveButton");
 
-    const auto expected = buildExportDocument ("My Cans", studioCurve, exportTypeParametric, preferences, 0);
+    const auto expected = buildExportDocument ("My Cans", studioCurve, exportTypeParametric, preferences, BandNoiseWidth::calibration);
     const auto file = exportsFolder.getChildFile ("My Cans - Parametric.txt");
     EXPECT_EQ (readBytes (file), withCrLf (expected));
     EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), expected);
@@ -200,7 +200,7 @@ TEST_F (EQExportWindow, ConfigurationTypesShowTheirTextAndSaveUnderTheirFileLabe
         selectType (c.itemId);
         EXPECT_EQ (content().getSelectedType(), c.type);
 
-        const auto expected = buildExportDocument ("My Cans", studioCurve, c.type, preferences, 0);
+        const auto expected = buildExportDocument ("My Cans", studioCurve, c.type, preferences, BandNoiseWidth::calibration);
         EXPECT_EQ (shownText(), expected);
 
         click ("saveButton");
@@ -236,7 +236,7 @@ TEST_F (EQExportWindow, RateSelectorBesideTheConfigurationTypesPicksTheRateTheir
             rate.setSelectedId (rateItemId, juce::sendNotificationSync);
             testutils::pumpPendingMessages();
             EXPECT_EQ (content().getSelectedRate(), sampleRate);
-            EXPECT_EQ (shownText(), buildExportDocument ("My Cans", studioCurve, t.type, preferences, 0, sampleRate)) << sampleRate;
+            EXPECT_EQ (shownText(), buildExportDocument ("My Cans", studioCurve, t.type, preferences, BandNoiseWidth::calibration, sampleRate)) << sampleRate;
         }
     }
 
@@ -245,11 +245,11 @@ TEST_F (EQExportWindow, RateSelectorBesideTheConfigurationTypesPicksTheRateTheir
     rate.setSelectedId (1, juce::sendNotificationSync);
     testutils::pumpPendingMessages();
     EXPECT_TRUE (shownText().startsWith ("# My Cans: Sonvel correction, 24 peaking filters designed at 44100 Hz\n"));
-    EXPECT_NE (shownText(), buildExportDocument ("My Cans", studioCurve, exportTypeEqualizerApo, preferences, 0));
+    EXPECT_NE (shownText(), buildExportDocument ("My Cans", studioCurve, exportTypeEqualizerApo, preferences, BandNoiseWidth::calibration));
     click ("saveButton");
     answerAlert ("EQ Export Saved", "OK");
     EXPECT_EQ (readBytes (exportsFolder.getChildFile ("My Cans - Equalizer APO, EasyEffects.txt")),
-               withCrLf (buildExportDocument ("My Cans", studioCurve, exportTypeEqualizerApo, preferences, 0, 44100)));
+               withCrLf (buildExportDocument ("My Cans", studioCurve, exportTypeEqualizerApo, preferences, BandNoiseWidth::calibration, 44100)));
 
     content().setSize (836, 690);
     EXPECT_EQ (rate.getBounds(), juce::Rectangle<int> (12, 646, 200, 32));
@@ -277,7 +277,7 @@ TEST_F (EQExportWindow, SavingAgainAsksAndCancelLeavesTheOldFile)
     answerAlert ("Overwrite EQ Export?", "Overwrite");
     answerAlert ("EQ Export Saved", "OK");
 
-    const auto expected = buildExportDocument ("My Cans", studioCurve, exportTypeParametric, preferences, 0);
+    const auto expected = buildExportDocument ("My Cans", studioCurve, exportTypeParametric, preferences, BandNoiseWidth::calibration);
     EXPECT_EQ (readBytes (file), withCrLf (expected));
     EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), expected);
 }
@@ -321,7 +321,7 @@ TEST_F (EQExportWindow, AFailedWriteIsReportedAndTheTextStillReachesTheClipboard
     answerAlert ("EQ Export Not Saved", "OK");
 
     EXPECT_TRUE (exportsFolder.getChildFile ("Studio - 24-Band.txt").isDirectory());
-    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), buildExportDocument ("Studio", studioCurve, exportType24Band, preferences, 0));
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), buildExportDocument ("Studio", studioCurve, exportType24Band, preferences, BandNoiseWidth::calibration));
 }
 
 TEST_F (EQExportWindow, CopyPutsTheShownTextWithBareLineFeedsOnTheClipboard)
@@ -333,7 +333,7 @@ TEST_F (EQExportWindow, CopyPutsTheShownTextWithBareLineFeedsOnTheClipboard)
     click ("copyButton");
 
     const auto clipboard = juce::SystemClipboard::getTextFromClipboard();
-    EXPECT_EQ (clipboard, buildExportDocument ("Studio", studioCurve, exportType5Band, preferences, 0));
+    EXPECT_EQ (clipboard, buildExportDocument ("Studio", studioCurve, exportType5Band, preferences, BandNoiseWidth::calibration));
     EXPECT_FALSE (clipboard.containsChar ('\r'));
     EXPECT_EQ (frontAlertWindow(), nullptr) << "Copy saves nothing and confirms nothing";
     EXPECT_FALSE (exportsFolder.getChildFile ("Studio - 5 Band.txt").exists());
@@ -342,7 +342,7 @@ TEST_F (EQExportWindow, CopyPutsTheShownTextWithBareLineFeedsOnTheClipboard)
 TEST_F (EQExportWindow, ViewerShowsTheSavedFileWithoutSelectorOrSave)
 {
     const auto file = exportsFolder.getChildFile ("X - 5 Band.txt");
-    const auto document = buildExportDocument ("Studio", studioCurve, exportType5Band, preferences, 0);
+    const auto document = buildExportDocument ("Studio", studioCurve, exportType5Band, preferences, BandNoiseWidth::calibration);
     ASSERT_TRUE (writeExportFile (file, document));
 
     open (new EQExportDialogComponent (file));

@@ -117,7 +117,7 @@ TEST (ExportFiles, WrittenFileHasCrLfWhileTheDocumentKeepsBareLineFeeds)
     ExportFolderFixture fixture;
     const juce::String name (juce::CharPointer_UTF8 ("K\xc3\xbc"
                                                      "che"));
-    const auto text = buildExportDocument (name, someCurve, exportType5Band, {}, 0);
+    const auto text = buildExportDocument (name, someCurve, exportType5Band, {}, BandNoiseWidth::calibration);
     const auto file = exportFileFor (fixture.root, name, exportType5Band);
 
     ASSERT_TRUE (writeExportFile (file, text));
@@ -139,7 +139,7 @@ TEST (ExportFiles, WritingReplacesAnOldExportWhole)
     ExportFolderFixture fixture;
     const auto file = exportFileFor (fixture.root, "My Cans", exportTypeParametric);
 
-    ASSERT_TRUE (writeExportFile (file, buildExportDocument ("My Cans", someCurve, exportTypeParametric, {}, 0)));
+    ASSERT_TRUE (writeExportFile (file, buildExportDocument ("My Cans", someCurve, exportTypeParametric, {}, BandNoiseWidth::calibration)));
     ASSERT_TRUE (writeExportFile (file, "short\n"));
 
     EXPECT_EQ (readBytes (file), "short\r\n");
@@ -216,7 +216,7 @@ TEST (ExportFiles, ConfigurationExportsListUnderTheirCurveAndDisplayName)
     // the file name is split at the known type label, so a curve name with " - " stays whole.
     const auto write = [&] (const juce::String& name, ExportType type) {
         const auto file = exportFileFor (fixture.root, name, type);
-        EXPECT_TRUE (writeExportFile (file, buildExportDocument (name, someCurve, type, {}, 0)));
+        EXPECT_TRUE (writeExportFile (file, buildExportDocument (name, someCurve, type, {}, BandNoiseWidth::calibration)));
         return file;
     };
 
@@ -258,7 +258,7 @@ TEST (ExportFiles, SavedExportListsUnderItsCurveName)
 
     // The sanitised file name loses the slash; the CURVE: line keeps the real name.
     const auto file = exportFileFor (fixture.root, "A/B test", exportType10Band);
-    ASSERT_TRUE (writeExportFile (file, buildExportDocument ("A/B test", someCurve, exportType10Band, {}, 0)));
+    ASSERT_TRUE (writeExportFile (file, buildExportDocument ("A/B test", someCurve, exportType10Band, {}, BandNoiseWidth::calibration)));
 
     const auto entries = listSavedExports (fixture.root);
     ASSERT_EQ (entries.size(), 1u);

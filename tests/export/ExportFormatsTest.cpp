@@ -82,7 +82,7 @@ TEST (ExportFormats, EveryFormatWritesItsFilesForLinkedAndPerEarCurves)
             // The window shows what Save writes: one file's text as it is.
             if (parts.size() == 1)
             {
-                EXPECT_EQ (buildExportDocument ("Studio Cans", gains, format.id, {}, 0), parts.front().text);
+                EXPECT_EQ (buildExportDocument ("Studio Cans", gains, format.id, {}, BandNoiseWidth::calibration), parts.front().text);
             }
         }
     }
@@ -117,7 +117,7 @@ TEST (ExportFormats, SavedFilesListUnderTheirCurveAndTypeAndImportUnderTheCurveN
         SCOPED_TRACE (format.name.toStdString());
         const auto file = exportFileFor (root, "My Cans", format.id);
         EXPECT_EQ (file.getFileName(), "My Cans - " + format.fileLabel + format.extension);
-        ASSERT_TRUE (writeExportFile (file, buildExportDocument ("My Cans", testutils::measuredStyleCurve(), format.id, {}, 0)));
+        ASSERT_TRUE (writeExportFile (file, buildExportDocument ("My Cans", testutils::measuredStyleCurve(), format.id, {}, BandNoiseWidth::calibration)));
 
         const auto entries = listSavedExports (root);
         const auto entry = std::find_if (entries.begin(), entries.end(), [&] (const auto& e) { return e.file == file; });

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             // Both ears within the limit, and the one set of values a reader of one set takes
             // is their mean (a per-ear result only when the ears differ).
             for (int channel = 0; channel < 2; ++channel)
-                for (const auto gain : result.ears.ear (channel))
+                for (const auto gain : result.ears.channel (channel))
                     SONVEL_FUZZ_CHECK (fuzzsupport::isFiniteIn (gain, -limit - 0.05f, limit + 0.05f));
 
             SONVEL_FUZZ_CHECK (result.gains == result.ears.mean());

@@ -40,7 +40,7 @@ void checkCurve (const juce::String& name, const BandGains& gains, float masterG
 void checkEars (const EarGains& ears, const BandGains& readerGains)
 {
     for (int ear : { 0, 1 })
-        for (const auto gain : ears.ear (ear))
+        for (const auto gain : ears.channel (ear))
             SONVEL_FUZZ_CHECK (std::isfinite (gain));
 
     SONVEL_FUZZ_CHECK (ears.perEar || ears.left == ears.right);

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     processor.checkEverythingInRange (workspace.getRoot());
 
     // Each ear's offsets: finite and within the band range's width; none for a linked curve.
-    for (int ear : { 0, 1 })
+    for (auto ear : { Ear::left, Ear::right })
         for (const auto offset : processor.get().getEarOffsets (ear))
             SONVEL_FUZZ_CHECK (std::isfinite (offset) && std::abs (offset) <= 24.0f && (processor.get().isPerEar() || offset == 0.0f));
 

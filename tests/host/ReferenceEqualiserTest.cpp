@@ -335,7 +335,7 @@ TEST (ReferenceEqualiser, PerEarExportPlaysEachEarOnItsOwnChannel)
 
         for (int band = 0; band < kNumBands; ++band)
         {
-            const double expected = ears.ear (channel)[(size_t) band] + before.preampDb;
+            const double expected = ears.channel (channel)[(size_t) band] + before.preampDb;
             EXPECT_NEAR (measured[(size_t) band], expected, 0.1) << sides[channel] << ", band " << band;
             worst = std::max (worst, std::abs (measured[(size_t) band] - expected));
         }

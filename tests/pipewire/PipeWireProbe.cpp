@@ -191,8 +191,8 @@ void playThroughPlugIn (const EarGains& gains, const std::vector<float>& signal,
     const auto setGains = [&] {
         for (int band = 0; band < kNumBands; ++band)
         {
-            equalisers.setBandGain (EarEqualisers::kLeft, band, gains.left[(size_t) band]);
-            equalisers.setBandGain (EarEqualisers::kRight, band, gains.right[(size_t) band]);
+            equalisers.setBandGain (Ear::left, band, gains.left[(size_t) band]);
+            equalisers.setBandGain (Ear::right, band, gains.right[(size_t) band]);
         }
     };
 

@@ -584,7 +584,7 @@ TEST (CurveFile, APerEarCurveAddsALineForEachEarAfterTheMeanAndReadsBack)
     for (int ear : { 0, 1 })
     {
         // Each ear is scored from its own gains, to the file's two decimals.
-        EXPECT_NEAR (readStats[(size_t) ear].curveQuality, computeCurveQuality (ears.ear (ear)), 0.005f);
+        EXPECT_NEAR (readStats[(size_t) ear].curveQuality, computeCurveQuality (ears.channel (ear)), 0.005f);
         auto expected = earStats[(size_t) ear];
         expected.curveQuality = readStats[(size_t) ear].curveQuality;
         expectSameStats (readStats[(size_t) ear], expected);
@@ -659,7 +659,7 @@ TEST (CurveFile, ADamagedEarLineLeavesTheCurveLinkedOnItsGainsLine)
         }
 
         for (int ear : { 0, 1 })
-            for (auto v : read.ear (ear))
+            for (auto v : read.channel (ear))
                 EXPECT_TRUE (std::isfinite (v)) << c.what;
     }
 }

@@ -173,10 +173,10 @@ inline std::vector<LoudnessModel::Line> spectrumLines (const PowerSpectrum& spec
     return lines;
 }
 
-/** Runs the processor in `mode` (noiseReference or noiseBand, band `band`) for `seconds` after
+/** Runs the processor in `mode` (NoiseMode::reference or NoiseMode::band, band `band`) for `seconds` after
     a second to settle, on channel 0. The spectrum's shape comes from the first `shapeSeconds`
     (at most), its level from the whole run. */
-inline NoiseCapture captureNoise (ZadaruzorOvovadidedAudioProcessor& processor, int mode, int band, double seconds, double shapeSeconds = 20.0, int fftOrder = 16)
+inline NoiseCapture captureNoise (ZadaruzorOvovadidedAudioProcessor& processor, NoiseMode mode, int band, double seconds, double shapeSeconds = 20.0, int fftOrder = 16)
 {
     const double sampleRate = processor.getSampleRate() > 0.0 ? processor.getSampleRate() : 44100.0;
     const int blockSize = 512;
@@ -316,7 +316,7 @@ public:
     {
         for (int pass = 0; pass < 2; ++pass)
         {
-            const auto sound = captureNoise (processor, noiseBand, band, seconds);
+            const auto sound = captureNoise (processor, NoiseMode::band, band, seconds);
             const float before = node (band);
             const float after = setNode (band, before + (float) listener.gainToMatch (sound, reference));
 

@@ -220,7 +220,7 @@ juce::String EQExportDialogComponent::getText() const
 juce::String EQExportDialogComponent::buildText (ExportType type) const
 {
     const auto preferences = settings.exportPreferences ? settings.exportPreferences() : ExportPreferences();
-    const auto width = settings.bandNoiseWidth ? settings.bandNoiseWidth() : 0;
+    const auto width = settings.bandNoiseWidth ? settings.bandNoiseWidth() : BandNoiseWidth::calibration;
     return buildExportDocument (curveName, gains, type, preferences, width, getSelectedRate());
 }
 

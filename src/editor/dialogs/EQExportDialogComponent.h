@@ -2,6 +2,7 @@
 
 #include "curve/EarGains.h"
 #include "engine/BandLayout.h"
+#include "engine/NoiseMode.h"
 #include "export/ExportCurvePreparation.h"
 #include "export/ExportType.h"
 #include "storage/DataRoot.h"
@@ -28,9 +29,8 @@ public:
     {
         std::function<ExportPreferences()> exportPreferences;
 
-        /** The band-noise width index the exact export prints its Q for (see
-            buildExportDocument). */
-        std::function<int()> bandNoiseWidth;
+        /** The band-noise width the exact export prints its Q for (see buildExportDocument). */
+        std::function<BandNoiseWidth()> bandNoiseWidth;
     };
 
     /** Export mode for the curve `curveName` with `gains`; saved files go to `dataRoot`'s

@@ -18,7 +18,7 @@ EQExportDialogComponent::TextSettings EditorWindowSlots::textSettings() const
         return safe != nullptr ? exportPreferencesFrom (read()) : ExportPreferences();
     };
     settings.bandNoiseWidth = [safe = SafeWindow (&context.window), width = context.bandNoiseWidth] {
-        return safe != nullptr ? width() : 0;
+        return safe != nullptr ? width() : BandNoiseWidth::calibration;
     };
     return settings;
 }

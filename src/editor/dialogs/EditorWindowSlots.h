@@ -27,7 +27,7 @@ public:
         DataRoot dataRoot;
         std::function<Preferences()> readPreferences;
         std::function<void (const Preferences&)> applyPreferences;
-        std::function<int()> bandNoiseWidth;
+        std::function<BandNoiseWidth()> bandNoiseWidth;
     };
 
     explicit EditorWindowSlots (Context context);

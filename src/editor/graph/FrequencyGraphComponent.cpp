@@ -151,20 +151,20 @@ bool FrequencyGraphComponent::refreshAppliedResponse()
     {
         for (int channel : { 0, 1 })
         {
-            const auto offsets = processor.getEarOffsets (channel);
+            const auto offsets = processor.getEarOffsets (earOfChannel (channel));
             BandGains earValues {};
 
             for (size_t band = 0; band < earValues.size(); ++band)
                 earValues[band] = juce::jlimit (-ParameterIds::kBandGainLimitDb, ParameterIds::kBandGainLimitDb, applied[band] + offsets[band]);
 
-            if (heardFlat && (ear == 0 || ear == channel + 1))
+            if (heardFlat && (ear == Ear::both || ear == earOfChannel (channel)))
                 earValues.fill (0.0f);
 
             changed = (channel == 0 ? appliedLeftResponse : appliedRightResponse).update (earValues, rate) || changed;
         }
     }
 
-    if (heardFlat && (ear == 0 || ! perEar))
+    if (heardFlat && (ear == Ear::both || ! perEar))
         applied.fill (0.0f);
 
     return appliedResponse.update (applied, rate) || changed;
@@ -245,8 +245,8 @@ void FrequencyGraphComponent::paint (juce::Graphics& g)
 
     paintOtherEars (g, plot, range);
 
-    const auto editedEar = document.workingEars.perEar ? document.selectedEar : 0;
-    g.setColour (editedEar == 1 ? Palette::earLeft : (editedEar == 2 ? Palette::earRight : Palette::accentAmber));
+    const auto editedEar = document.workingEars.perEar ? document.selectedEar : Ear::both;
+    g.setColour (editedEar == Ear::left ? Palette::earLeft : (editedEar == Ear::right ? Palette::earRight : Palette::accentAmber));
     g.strokePath (curve, juce::PathStrokeType (1.9f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
     const auto selected = bands.getSelectedBand();
@@ -326,14 +326,14 @@ void FrequencyGraphComponent::paintOtherEars (juce::Graphics& g, juce::Rectangle
     // nodes sit on the values the two share and both ears are drawn this way.
     const auto ears = document.workingCurve();
 
-    for (int ear : { 1, 2 })
+    for (auto ear : { Ear::left, Ear::right })
     {
         if (ear == document.selectedEar)
             continue;
 
-        const auto nodes = GraphGeometry::nodePositions (ears.ear (ear - 1), range, plot);
+        const auto nodes = GraphGeometry::nodePositions (ears.ear (ear), range, plot);
         const auto path = makeSmoothCurvePath (std::vector<juce::Point<float>> (nodes.begin(), nodes.end()));
-        g.setColour ((ear == 1 ? Palette::earLeft : Palette::earRight).withAlpha (0.85f));
+        g.setColour ((ear == Ear::left ? Palette::earLeft : Palette::earRight).withAlpha (0.85f));
         g.strokePath (path, juce::PathStrokeType (1.1f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
 
@@ -341,12 +341,12 @@ void FrequencyGraphComponent::paintOtherEars (juce::Graphics& g, juce::Rectangle
     g.setFont (makeFont (11.0f, true));
     auto legend = juce::Rectangle<float> (plot.getX() + 8.0f, plot.getBottom() - 20.0f, 120.0f, 14.0f);
 
-    for (int ear : { 1, 2 })
+    for (auto ear : { Ear::left, Ear::right })
     {
-        g.setColour (ear == 1 ? Palette::earLeft : Palette::earRight);
+        g.setColour (ear == Ear::left ? Palette::earLeft : Palette::earRight);
         g.fillRect (legend.removeFromLeft (10.0f).withSizeKeepingCentre (10.0f, 2.0f));
         legend.removeFromLeft (4.0f);
-        g.drawText (ear == 1 ? "Left" : "Right", legend.removeFromLeft (34.0f), juce::Justification::centredLeft, false);
+        g.drawText (ear == Ear::left ? "Left" : "Right", legend.removeFromLeft (34.0f), juce::Justification::centredLeft, false);
         legend.removeFromLeft (6.0f);
     }
 }
@@ -376,7 +376,7 @@ juce::String FrequencyGraphComponent::nodeTooltip (int band) const
 {
     const auto text = juce::String (roundedBandFrequency (band)) + " Hz\n" + formatGainText (bands.getBandGain (band));
 
-    if (document.workingEars.perEar && document.selectedEar != 0)
+    if (document.workingEars.perEar && document.selectedEar != Ear::both)
         return earName (document.selectedEar) + "\n" + text;
 
     return text;

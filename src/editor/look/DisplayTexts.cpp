@@ -49,17 +49,19 @@ juce::String correctionLimitNotice (float limitDb, const std::vector<std::pair<i
            + ". To get " + (pulledIn.size() == 1 ? "it" : "them") + " back, raise the limit and undo (Ctrl+Z).";
 }
 
-juce::String earName (int ear)
+juce::String earName (Ear ear)
 {
     switch (ear)
     {
-        case 1:
+        case Ear::left:
             return "Left Ear";
-        case 2:
+        case Ear::right:
             return "Right Ear";
-        default:
-            return "Both Ears";
+        case Ear::both:
+            break;
     }
+
+    return "Both Ears";
 }
 
 juce::String curveQualityText (float curveQuality)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Ear.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <utility>
@@ -25,8 +27,8 @@ inline constexpr const char* kWidthChangeNoticeTitle = "Band Width Changed";
 inline constexpr const char* kWidthChangeNoticeText = "The test noise stopped, so that the new width starts from silence. "
                                                       "Press Play Full-Band Reference to go on with it.";
 
-/** "Both Ears", "Left Ear" or "Right Ear" for ear 0, 1 or 2, as the ear box lists them. */
-juce::String earName (int ear);
+/** "Both Ears", "Left Ear" or "Right Ear", as the ear box lists them. */
+juce::String earName (Ear ear);
 
 /** The line in fine-tune mode where the calibration controls were: how to fine-tune, with the
     Flat/Current keys only while the comparison is switched on. */

@@ -44,7 +44,7 @@ EarGains::Offsets readEarOffsets (const ZadaruzorOvovadidedAudioProcessor& proce
     if (! processor.isPerEar())
         return {};
 
-    return { true, processor.getEarOffsets (0), processor.getEarOffsets (1) };
+    return { true, processor.getEarOffsets (Ear::left), processor.getEarOffsets (Ear::right) };
 }
 
 void writeEarOffsets (ZadaruzorOvovadidedAudioProcessor& processor, const EarGains::Offsets& offsets)

@@ -2,7 +2,7 @@
 
 #include "engine/ZadaruzorOvovadidedAudioProcessor.h"
 
-void ProcessorSound::setNoiseMode (int mode)
+void ProcessorSound::setNoiseMode (NoiseMode mode)
 {
     processor.setNoiseMode (mode);
 }

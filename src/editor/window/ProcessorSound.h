@@ -13,7 +13,7 @@ public:
     {
     }
 
-    void setNoiseMode (int mode) override;
+    void setNoiseMode (NoiseMode mode) override;
     void setNoiseBand (int band) override;
     void setNoiseBandGains (const BandGains& gains) override;
     void restartAlternation() override;

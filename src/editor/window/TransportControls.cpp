@@ -8,10 +8,15 @@
 
 namespace
 {
-/** Band width box item IDs, in the order of the processor's width indices. */
-int widthIndexForItem (int itemId)
+/** The boxes list their choices in the order of the enums, from item ID 1. */
+BandNoiseWidth widthForItem (int itemId)
 {
-    return itemId == 3 ? 2 : (itemId == 2 ? 1 : 0);
+    return bandNoiseWidthFromIndex (itemId - 1);
+}
+
+int itemForWidth (BandNoiseWidth width)
+{
+    return bandNoiseWidthIndex (width) + 1;
 }
 
 void styleComboBox (juce::ComboBox& box)
@@ -74,8 +79,8 @@ TransportControls::TransportControls (ZadaruzorOvovadidedAudioProcessor& p, Cali
 
     earBox.setComponentID ("earBox");
 
-    for (int ear = 0; ear < 3; ++ear)
-        earBox.addItemWithCaption (earName (ear), ear + 1, ear == 0 ? "Both" : (ear == 1 ? "Left" : "Right"));
+    for (auto ear : { Ear::both, Ear::left, Ear::right })
+        earBox.addItemWithCaption (earName (ear), earIndex (ear) + 1, ear == Ear::both ? "Both" : (ear == Ear::left ? "Left" : "Right"));
 
     earBox.setSelectedId (1, juce::dontSendNotification);
     earBox.setTooltip ("Ear: calibrate and edit both ears together, or the left or the right one on its own. "
@@ -204,7 +209,7 @@ void TransportControls::takeNoiseStateFromProcessor()
     const auto& control = processor.getControlBlock();
     const auto requestedMode = control.requestedNoiseMode.load (std::memory_order_relaxed);
 
-    if (requestedMode != noiseOff)
+    if (requestedMode != NoiseMode::off)
     {
         // No node can be held, nor a guided match go on, in a window that has just opened.
         if (isFineTuneModeOn())
@@ -213,13 +218,22 @@ void TransportControls::takeNoiseStateFromProcessor()
             session.takeOverPlayingReference();
     }
 
-    const auto width = clampWidthIndex (control.bandNoiseWidth.load (std::memory_order_relaxed));
-    bandWidthBox.setSelectedId (width + 1, juce::dontSendNotification);
+    bandWidthBox.setSelectedId (itemForWidth (control.bandNoiseWidth.load (std::memory_order_relaxed)), juce::dontSendNotification);
 }
 
-int TransportControls::getBandNoiseWidth() const
+BandNoiseWidth TransportControls::getBandNoiseWidth() const
 {
-    return widthIndexForItem (bandWidthBox.getSelectedId());
+    return widthForItem (bandWidthBox.getSelectedId());
+}
+
+Ear TransportControls::getSelectedEar() const
+{
+    return earFromIndex (earBox.getSelectedId() - 1);
+}
+
+void TransportControls::showSelectedEar (Ear ear)
+{
+    earBox.setSelectedId (earIndex (ear) + 1, juce::dontSendNotification);
 }
 
 void TransportControls::resetNoiseControls()
@@ -228,7 +242,7 @@ void TransportControls::resetNoiseControls()
     noiseBox.setSelectedId (1, juce::dontSendNotification);
 
     // The box now reads "Calibration (Q=1.2)"; the next Play must use that width too.
-    processor.setBandNoiseWidth (0);
+    processor.setBandNoiseWidth (BandNoiseWidth::calibration);
 }
 
 void TransportControls::bandWidthChanged()
@@ -238,7 +252,7 @@ void TransportControls::bandWidthChanged()
     if (wasPlaying)
         stopNoise();
 
-    processor.setBandNoiseWidth (widthIndexForItem (bandWidthBox.getSelectedId()));
+    processor.setBandNoiseWidth (getBandNoiseWidth());
     updateButtons();
 
     if (wasPlaying && onNoiseStoppedForWidth != nullptr)

@@ -3,6 +3,8 @@
 #include "curve/CalibrationSession.h"
 #include "editor/look/CompactComboBox.h"
 #include "editor/window/EditorLayout.h"
+#include "engine/Ear.h"
+#include "engine/NoiseMode.h"
 #include "storage/Preferences.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -56,8 +58,8 @@ public:
         it and shows the width that is actually in use. */
     void takeNoiseStateFromProcessor();
 
-    /** The band-noise width the width box shows: 0 Calibration, 1 Octave, 2 1/3 Octave. */
-    int getBandNoiseWidth() const;
+    /** The band-noise width the width box shows. */
+    BandNoiseWidth getBandNoiseWidth() const;
 
     /** The factory defaults of the noise colour and width, told to the processor too. */
     void resetNoiseControls();
@@ -74,8 +76,7 @@ public:
     CompactComboBox noiseBox;
     CompactComboBox bandWidthBox;
 
-    /** Which ear is calibrated and edited: ids 1 Both Ears, 2 Left Ear, 3 Right Ear. What a
-        choice does to the curve belongs to the window, which sets its onChange. */
+    /** Which ear is calibrated and edited. What a choice does to the curve belongs to the window, which sets its onChange. */
     CompactComboBox earBox;
 
     /** In fine-tune mode, in the row's free left part: how to fine-tune. */
@@ -85,9 +86,9 @@ public:
         since the user did not ask for it. */
     std::function<void()> onNoiseStoppedForWidth;
 
-    /** The ear the box shows, 0 both, 1 left, 2 right. */
-    int getSelectedEar() const { return juce::jlimit (0, 2, earBox.getSelectedId() - 1); }
-    void showSelectedEar (int ear) { earBox.setSelectedId (juce::jlimit (0, 2, ear) + 1, juce::dontSendNotification); }
+    /** The ear the box shows. */
+    Ear getSelectedEar() const;
+    void showSelectedEar (Ear ear);
 
 private:
     void bandWidthChanged();

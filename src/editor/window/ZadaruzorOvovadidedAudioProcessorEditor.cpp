@@ -448,7 +448,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::guidedStateChanged()
 void ZadaruzorOvovadidedAudioProcessorEditor::showSelectedBandInfo (int band)
 {
     const auto b = clampBand (band);
-    selectedBandInfo.setEarName (document.workingEars.perEar && document.selectedEar != 0 ? earName (document.selectedEar) : juce::String());
+    selectedBandInfo.setEarName (document.workingEars.perEar && document.selectedEar != Ear::both ? earName (document.selectedEar) : juce::String());
     selectedBandInfo.setBandInfo (b, bandCentreFrequency (b), document.shownBandValue (b));
 }
 

@@ -164,8 +164,8 @@ public:
         the processor, then followed here at once (band limits, A/B state, graph, layout). */
     void applyPreferences (const Preferences& chosen);
 
-    /** The band-noise width the width box shows: 0 Calibration, 1 Octave, 2 1/3 Octave. */
-    int getBandNoiseWidth() const { return transport.getBandNoiseWidth(); }
+    /** The band-noise width the width box shows. */
+    BandNoiseWidth getBandNoiseWidth() const { return transport.getBandNoiseWidth(); }
 
     /** Steps back or forward through the edit history. */
     void undoEdit() override;

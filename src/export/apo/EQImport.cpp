@@ -246,7 +246,7 @@ EQImport::Result::Departure EQImport::largestDeparture (const ApoConfig& config,
     for (int channel = 0; channel < (ears.perEar ? 2 : 1); ++channel)
     {
         FilterGains filterGains {};
-        solver.solve (ears.ear (channel), filterGains);
+        solver.solve (ears.channel (channel), filterGains);
 
         for (int i = 0; i <= points; ++i)
         {

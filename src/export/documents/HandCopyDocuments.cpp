@@ -107,7 +107,7 @@ juce::String smoothingName (int smoothing)
     }
 }
 
-juce::String exportBody (ExportType validType, const ExportSource& source, const ExportPreferences& preferences, int bandNoiseWidth)
+juce::String exportBody (ExportType validType, const ExportSource& source, const ExportPreferences& preferences, BandNoiseWidth bandNoiseWidth)
 {
     switch (validType)
     {
@@ -133,7 +133,7 @@ juce::String earHeading (const char* ear)
 }
 } // namespace
 
-juce::String write24BandExport (const ExportSource& source, const ExportPreferences& preferences, int bandNoiseWidth)
+juce::String write24BandExport (const ExportSource& source, const ExportPreferences& preferences, BandNoiseWidth bandNoiseWidth)
 {
     const auto curve = prepareExportCurve (source, preferences);
     const float q = bandNoiseWidthQ (bandNoiseWidth);
@@ -227,7 +227,7 @@ juce::String writeHandCopyDocument (const juce::String& curveName,
                                     const EarGains& gains,
                                     ExportType validType,
                                     const ExportPreferences& preferences,
-                                    int bandNoiseWidth)
+                                    BandNoiseWidth bandNoiseWidth)
 {
     const auto name = curveName.isEmpty() ? juce::String ("Curve") : curveName;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "curve/EarGains.h"
+#include "engine/NoiseMode.h"
 #include "export/ExportCurvePreparation.h"
 #include "export/ExportType.h"
 
@@ -10,9 +11,8 @@
     the two export preferences, then one body. Every text uses bare line feeds; the file writer
     converts them to CR LF, while the clipboard gets them as they are.
 
-    `bandNoiseWidth` is the band-noise width index the editor's selector shows (0 "Calibration
-    (Q=1.2)", 1 "Octave", 2 "1/3 Octave", that is its selected id - 1): the exact export prints
-    the Q the user calibrated with, since that is the bandwidth each band was judged at. */
+    `bandNoiseWidth` is the width the band noise plays at: the exact export prints the Q the
+    user calibrated with, since that is the bandwidth each band was judged at. */
 
 /** The document of one of the four hand-copy types (any other type gives the 24-band body
     under its own header name). An empty name prints as "Curve". A per-ear curve gets the
@@ -22,11 +22,11 @@ juce::String writeHandCopyDocument (const juce::String& curveName,
                                     const EarGains& gains,
                                     ExportType type,
                                     const ExportPreferences& preferences,
-                                    int bandNoiseWidth);
+                                    BandNoiseWidth bandNoiseWidth);
 
 /** The body writers. Each prepares its own copy of the curve; `source.curveName` is printed
     as given. */
-juce::String write24BandExport (const ExportSource& source, const ExportPreferences& preferences, int bandNoiseWidth);
+juce::String write24BandExport (const ExportSource& source, const ExportPreferences& preferences, BandNoiseWidth bandNoiseWidth);
 juce::String write10BandExport (const ExportSource& source, const ExportPreferences& preferences);
 juce::String write5BandExport (const ExportSource& source, const ExportPreferences& preferences);
 juce::String writeParametricExport (const ExportSource& source, const ExportPreferences& preferences);

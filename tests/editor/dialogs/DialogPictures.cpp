@@ -36,7 +36,7 @@ TEST_F (DialogScreenshots, ExportWindow)
 TEST_F (DialogScreenshots, ExportViewer)
 {
     const auto file = exportFileFor (editor->getDataRoot(), "Studio Headphones", exportType10Band);
-    ASSERT_TRUE (writeExportFile (file, buildExportDocument ("Studio Headphones", studioCurve, exportType10Band, {}, 0)));
+    ASSERT_TRUE (writeExportFile (file, buildExportDocument ("Studio Headphones", studioCurve, exportType10Band, {}, BandNoiseWidth::calibration)));
 
     editor->showEQExportDialogForFile (file);
     ASSERT_NE (slots().getExportWindow(), nullptr);

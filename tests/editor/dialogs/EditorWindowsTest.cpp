@@ -88,10 +88,10 @@ TEST_F (EditorWindows, ExportOfTheOpenCurveShowsItsWorkingGainsWithTheWidthInUse
     EXPECT_TRUE (slots().getExportWindow()->isCurrentlyModal());
 
     // The unsaved slider value and the Octave width box are what the text is made from.
-    const auto expected = buildExportDocument ("Studio", document().workingGains, exportType24Band, exportPreferencesFrom (editor->readPreferences()), 1);
+    const auto expected = buildExportDocument ("Studio", document().workingGains, exportType24Band, exportPreferencesFrom (editor->readPreferences()), BandNoiseWidth::octave);
     EXPECT_FLOAT_EQ (document().workingGains[15], -1.0f);
     EXPECT_EQ (exportText(), expected);
-    EXPECT_NE (exportText(), buildExportDocument ("Studio", document().workingGains, exportType24Band, exportPreferencesFrom (editor->readPreferences()), 0));
+    EXPECT_NE (exportText(), buildExportDocument ("Studio", document().workingGains, exportType24Band, exportPreferencesFrom (editor->readPreferences()), BandNoiseWidth::calibration));
 
     // The window shows the curve as it was when it opened.
     editor->getBandSlider (4).setValue (6.0, juce::sendNotificationSync);
@@ -199,14 +199,14 @@ TEST_F (EditorWindows, ExportOfCurveDataNeedsNoOpenCurve)
     editor->showEQExportDialogForCurveData ("Library Row", EarGains::linked (gains));
 
     ASSERT_NE (slots().getExportWindow(), nullptr);
-    EXPECT_EQ (exportText(), buildExportDocument ("Library Row", gains, exportType24Band, exportPreferencesFrom (editor->readPreferences()), 0));
+    EXPECT_EQ (exportText(), buildExportDocument ("Library Row", gains, exportType24Band, exportPreferencesFrom (editor->readPreferences()), BandNoiseWidth::calibration));
 }
 
 TEST_F (EditorWindows, SavedExportsAreListedZedBeforeAlphaAndOpenInTheViewer)
 {
     const auto& dataRoot = editor->getDataRoot();
-    const auto zed = buildExportDocument ("Zed", {}, exportType10Band, {}, 0);
-    const auto alpha = buildExportDocument ("alpha", {}, exportTypeParametric, {}, 0);
+    const auto zed = buildExportDocument ("Zed", {}, exportType10Band, {}, BandNoiseWidth::calibration);
+    const auto alpha = buildExportDocument ("alpha", {}, exportTypeParametric, {}, BandNoiseWidth::calibration);
     ASSERT_TRUE (writeExportFile (exportFileFor (dataRoot, "alpha", exportTypeParametric), alpha));
     ASSERT_TRUE (writeExportFile (exportFileFor (dataRoot, "Zed", exportType10Band), zed));
 

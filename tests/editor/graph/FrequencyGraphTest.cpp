@@ -166,7 +166,7 @@ TEST_F (FrequencyGraph, APressAwayFromEveryNodeDoesNothing)
 
     EXPECT_EQ (graph().getDraggedBand(), -1);
     EXPECT_EQ (editor->getSelectedBand(), 2);
-    EXPECT_EQ (requestedNoiseMode(), noiseReference);
+    EXPECT_EQ (requestedNoiseMode(), NoiseMode::reference);
     EXPECT_FALSE (history().isGesturePending());
 
     dragTo (empty.translated (0.0f, 40.0f));
@@ -238,13 +238,13 @@ TEST_F (FrequencyGraph, HoldingANodeWhileTheReferencePlaysSwitchesToThatBandsNoi
 {
     openCurve ("Noise", gainsWith ({ { 5, 2.0f } }));
     click ("playReferenceButton");
-    ASSERT_EQ (requestedNoiseMode(), noiseReference);
+    ASSERT_EQ (requestedNoiseMode(), NoiseMode::reference);
 
     const auto start = node (5);
     press (start);
 
     EXPECT_EQ (editor->getSelectedBand(), 5);
-    EXPECT_EQ (requestedNoiseMode(), noiseBand);
+    EXPECT_EQ (requestedNoiseMode(), NoiseMode::band);
     EXPECT_EQ (processorNoiseBand(), 5);
     EXPECT_FLOAT_EQ (processorNoiseGain (5), 2.0f) << "levelled with the band's current gain";
     EXPECT_TRUE (button ("stopButton").isEnabled());
@@ -255,7 +255,7 @@ TEST_F (FrequencyGraph, HoldingANodeWhileTheReferencePlaysSwitchesToThatBandsNoi
     EXPECT_FLOAT_EQ (harness.get (ParameterIds::band (5)), 2.0f) << "the equaliser keeps the committed value";
 
     release (start.translated (0.0f, -pixelsFor (1.0f)));
-    EXPECT_EQ (requestedNoiseMode(), noiseReference);
+    EXPECT_EQ (requestedNoiseMode(), NoiseMode::reference);
     EXPECT_TRUE (editor->isReferencePlaying());
     EXPECT_TRUE (button ("stopButton").isEnabled());
 }
@@ -263,11 +263,11 @@ TEST_F (FrequencyGraph, HoldingANodeWhileTheReferencePlaysSwitchesToThatBandsNoi
 TEST_F (FrequencyGraph, WithoutTheReferencePressingANodeStartsNoNoise)
 {
     press (node (8));
-    EXPECT_EQ (requestedNoiseMode(), noiseOff);
+    EXPECT_EQ (requestedNoiseMode(), NoiseMode::off);
     EXPECT_EQ (processorNoiseBand(), 8) << "the band noise still follows the selection";
 
     release (node (8));
-    EXPECT_EQ (requestedNoiseMode(), noiseOff);
+    EXPECT_EQ (requestedNoiseMode(), NoiseMode::off);
 }
 
 TEST_F (FrequencyGraph, ReleaseMarksABandCalibratedOnlyWhenTheGestureMovedIt)
@@ -357,7 +357,7 @@ TEST_F (FrequencyGraph, AltPressInFineTuneAuditionsTheBandUntilRelease)
     EXPECT_EQ (control().auditionBand.load(), 7);
     EXPECT_EQ (graph().getAuditionedBand(), 7);
     EXPECT_EQ (editor->getSelectedBand(), 7);
-    EXPECT_EQ (requestedNoiseMode(), noiseOff);
+    EXPECT_EQ (requestedNoiseMode(), NoiseMode::off);
 
     dragTo (start.translated (0.0f, -pixelsFor (1.0f)));
     EXPECT_FLOAT_EQ (harness.get (ParameterIds::band (7)), 1.0f);

@@ -92,7 +92,7 @@ TEST_F (CurveBrowser, OpensAsAModalWindowOverThePluginWindowWithItsButtonsLaidOu
 
     // The plug-in window takes no input meanwhile.
     mouse.click (*editor, button ("playReferenceButton").getBounds().getCentre());
-    EXPECT_EQ (requestedNoiseMode(), 0);
+    EXPECT_EQ (requestedNoiseMode(), NoiseMode::off);
 }
 
 TEST_F (CurveBrowser, AnEmptyLibraryListsNothingOpenDoesNothingAndCancelCloses)

@@ -72,7 +72,7 @@ TEST_F (AboutOverlay, APressAnywhereClosesItWithoutReachingTheWindowBeneath)
         testutils::pumpPendingMessages();
 
         EXPECT_EQ (editor->getAboutOverlay(), nullptr);
-        EXPECT_EQ (requestedNoiseMode(), 0);
+        EXPECT_EQ (requestedNoiseMode(), NoiseMode::off);
         EXPECT_FALSE (editor->isReferencePlaying());
     }
 }

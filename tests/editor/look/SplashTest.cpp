@@ -83,7 +83,7 @@ TEST_F (StartupSplash, SwallowsClicksMeantForTheWindow)
     mouse.click (*editor, button ("playReferenceButton").getBounds().getCentre());
     mouse.click (*editor, widget<AboutHotspotComponent> ("aboutHotspot").getBounds().getCentre());
 
-    EXPECT_EQ (requestedNoiseMode(), 0);
+    EXPECT_EQ (requestedNoiseMode(), NoiseMode::off);
     EXPECT_EQ (editor->getAboutOverlay(), nullptr);
     EXPECT_EQ (editor->getSplash(), splash);
 }

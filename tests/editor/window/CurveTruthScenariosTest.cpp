@@ -474,7 +474,7 @@ const Scenario scenarios[] = {
          t.editor->beginEditGesture();
          t.setBand (9, -3.0f);
          t.editor->endEditGesture();
-         t.document().selectEar (2);
+         t.document().selectEar (Ear::right);
          t.document().setEarBandValue (9, 1.5f);
          t.document().activeStatistics().bandCalibrated[9] = true; // the right ear's mark, as a node release sets it
          const auto curve = t.document().workingCurve();

@@ -38,19 +38,19 @@ TEST_F (EditorControls, OpensAtTheDefaultSizeWithinTheResizeLimits)
 
 TEST_F (EditorControls, PlayAndStopDriveTheReferenceNoise)
 {
-    EXPECT_EQ (requestedNoiseMode(), noiseOff);
+    EXPECT_EQ (requestedNoiseMode(), NoiseMode::off);
     EXPECT_TRUE (button ("playReferenceButton").isEnabled());
     EXPECT_FALSE (button ("stopButton").isEnabled());
 
     click ("playReferenceButton");
-    EXPECT_EQ (requestedNoiseMode(), noiseReference);
+    EXPECT_EQ (requestedNoiseMode(), NoiseMode::reference);
     EXPECT_TRUE (editor->isReferencePlaying());
     EXPECT_FALSE (button ("playReferenceButton").isEnabled());
     EXPECT_TRUE (button ("stopButton").isEnabled());
     EXPECT_FALSE (button ("commitButton").isEnabled()) << "Commit waits until the noise stops";
 
     click ("stopButton");
-    EXPECT_EQ (requestedNoiseMode(), noiseOff);
+    EXPECT_EQ (requestedNoiseMode(), NoiseMode::off);
     EXPECT_TRUE (button ("playReferenceButton").isEnabled());
     EXPECT_FALSE (button ("stopButton").isEnabled());
     EXPECT_TRUE (button ("commitButton").isEnabled());
@@ -67,13 +67,13 @@ TEST_F (EditorControls, ChangingTheBandWidthStopsTheNoiseSaysSoAndSetsTheWidth)
     for (const auto& c : { Case { 2, 1 }, Case { 3, 2 }, Case { 1, 0 } })
     {
         click ("playReferenceButton");
-        ASSERT_EQ (requestedNoiseMode(), noiseReference);
+        ASSERT_EQ (requestedNoiseMode(), NoiseMode::reference);
 
         comboBox ("bandWidthBox").setSelectedId (c.itemId, juce::sendNotificationSync);
 
-        EXPECT_EQ (requestedNoiseMode(), noiseOff) << c.itemId;
+        EXPECT_EQ (requestedNoiseMode(), NoiseMode::off) << c.itemId;
         EXPECT_FALSE (editor->isReferencePlaying());
-        EXPECT_EQ (control().bandNoiseWidth.load(), c.widthIndex);
+        EXPECT_EQ (bandNoiseWidthIndex (control().bandNoiseWidth.load()), c.widthIndex);
         EXPECT_TRUE (button ("playReferenceButton").isEnabled());
 
         // The stop the user did not ask for is said in the window.
@@ -87,19 +87,19 @@ TEST_F (EditorControls, ChangingTheBandWidthStopsTheNoiseSaysSoAndSetsTheWidth)
 TEST_F (EditorControls, ChangingTheBandWidthWithNothingPlayingHasNothingToSay)
 {
     comboBox ("bandWidthBox").setSelectedId (2, juce::sendNotificationSync);
-    EXPECT_EQ (control().bandNoiseWidth.load(), 1);
+    EXPECT_EQ (control().bandNoiseWidth.load(), BandNoiseWidth::octave);
     EXPECT_FALSE (editor->getSmoothnessNotice().isVisible());
 }
 
 TEST_F (EditorControls, FineTuneSwitchClickStopsTheNoiseAndHidesTheCalibrationControlsWithinATick)
 {
     click ("playReferenceButton");
-    ASSERT_EQ (requestedNoiseMode(), noiseReference);
+    ASSERT_EQ (requestedNoiseMode(), NoiseMode::reference);
 
     click ("fineTuneToggle");
 
     EXPECT_EQ (harness.get (ParameterIds::fineTuneMode), 1.0f) << "the attachment writes the parameter";
-    EXPECT_EQ (requestedNoiseMode(), noiseOff);
+    EXPECT_EQ (requestedNoiseMode(), NoiseMode::off);
     EXPECT_FALSE (button ("playReferenceButton").isEnabled());
     EXPECT_FALSE (button ("stopButton").isEnabled());
     EXPECT_TRUE (document().fineTunePass.fineTuneInProgress);
@@ -138,7 +138,7 @@ TEST_F (EditorControls, FineTuneFromTheHostRunsTheSameSwitch)
     testutils::pumpPendingMessages();
 
     EXPECT_TRUE (button ("fineTuneToggle").getToggleState());
-    EXPECT_EQ (requestedNoiseMode(), noiseOff);
+    EXPECT_EQ (requestedNoiseMode(), NoiseMode::off);
     EXPECT_FALSE (editor->isReferencePlaying());
     EXPECT_FALSE (button ("playReferenceButton").isEnabled());
     EXPECT_FALSE (button ("stopButton").isEnabled());
@@ -150,7 +150,7 @@ TEST_F (EditorControls, FineTuneFromTheHostRunsTheSameSwitch)
 
     // Play stays dead in fine-tune mode, whatever reaches it.
     click ("playReferenceButton");
-    EXPECT_EQ (requestedNoiseMode(), noiseOff);
+    EXPECT_EQ (requestedNoiseMode(), NoiseMode::off);
 
     harness.set (ParameterIds::fineTuneMode, 0.0f);
     testutils::pumpPendingMessages();
@@ -249,7 +249,7 @@ TEST_F (EditorControls, FactoryDefaultsRestoreEveryControl)
 
     editor->applyFactoryDefaults();
 
-    EXPECT_EQ (requestedNoiseMode(), noiseOff);
+    EXPECT_EQ (requestedNoiseMode(), NoiseMode::off);
     EXPECT_FALSE (editor->isReferencePlaying());
     EXPECT_FLOAT_EQ (harness.get (ParameterIds::masterGain), 0.75f);
     EXPECT_FLOAT_EQ ((float) editor->getMasterGainSlider().getValue(), 0.75f);
@@ -259,7 +259,7 @@ TEST_F (EditorControls, FactoryDefaultsRestoreEveryControl)
     EXPECT_EQ (harness.get (ParameterIds::noiseColor), 0.0f);
     EXPECT_EQ (comboBox ("noiseBox").getSelectedId(), 1);
     EXPECT_EQ (comboBox ("bandWidthBox").getSelectedId(), 1);
-    EXPECT_EQ (control().bandNoiseWidth.load(), 0) << "the processor's width matches the box";
+    EXPECT_EQ (control().bandNoiseWidth.load(), BandNoiseWidth::calibration) << "the processor's width matches the box";
 
     for (int band = 0; band < kNumBands; ++band)
     {
@@ -281,18 +281,18 @@ TEST_F (EditorControls, ANewWindowTakesOverNoiseThatKeptPlaying)
 {
     comboBox ("bandWidthBox").setSelectedId (2, juce::sendNotificationSync);
     click ("playReferenceButton");
-    harness->setNoiseMode (noiseBand); // as if a node was held when the window closed
+    harness->setNoiseMode (NoiseMode::band); // as if a node was held when the window closed
 
     closeEditor();
     openEditor();
 
     EXPECT_TRUE (editor->isReferencePlaying());
     EXPECT_TRUE (button ("stopButton").isEnabled());
-    EXPECT_EQ (requestedNoiseMode(), noiseReference);
+    EXPECT_EQ (requestedNoiseMode(), NoiseMode::reference);
     EXPECT_EQ (comboBox ("bandWidthBox").getSelectedId(), 2);
 
     click ("stopButton");
-    EXPECT_EQ (requestedNoiseMode(), noiseOff);
+    EXPECT_EQ (requestedNoiseMode(), NoiseMode::off);
 }
 
 TEST_F (EditorControls, StoredBandValuesBeyondTheLimitAreShownClampedButKeptInTheParameters)

@@ -220,7 +220,7 @@ TEST_F (Keyboard, TheGraphChoosesMovesAndResetsBandsAndPlaysTheBandWhileAnArrowI
     for (int i = 0; i < 3; ++i)
         pressInEditor (juce::KeyPress (juce::KeyPress::upKey));
 
-    EXPECT_EQ (requestedNoiseMode(), noiseBand);
+    EXPECT_EQ (requestedNoiseMode(), NoiseMode::band);
     EXPECT_EQ (control().noiseBand.load(), 6);
     pressInEditor (juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0));
     EXPECT_NEAR (document().workingGains[6], 1.3f, 1.0e-4f);
@@ -229,7 +229,7 @@ TEST_F (Keyboard, TheGraphChoosesMovesAndResetsBandsAndPlaysTheBandWhileAnArrowI
     // the whole hold one undo step.
     editor->getPeer()->handleKeyUpOrDown (false);
     testutils::pumpPendingMessages();
-    EXPECT_EQ (requestedNoiseMode(), noiseReference);
+    EXPECT_EQ (requestedNoiseMode(), NoiseMode::reference);
     EXPECT_TRUE (document().statistics.bandCalibrated[6]);
 
     click ("stopButton");

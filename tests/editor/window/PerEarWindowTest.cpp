@@ -64,7 +64,7 @@ TEST_F (PerEarWindow, TheEarBoxSeparatesTheGraphEditsThatEarAndUndoTakesItBackSt
 
     chooseEar (1);
     EXPECT_TRUE (document().workingEars.perEar);
-    EXPECT_EQ (control.selectedEar.load(), 1) << "the noise plays in the left ear";
+    EXPECT_EQ (control.selectedEar.load(), Ear::left) << "the noise plays in the left ear";
 
     dragNodeUp (6, 2.0f);
     auto ears = shownCurve();
@@ -79,7 +79,7 @@ TEST_F (PerEarWindow, TheEarBoxSeparatesTheGraphEditsThatEarAndUndoTakesItBackSt
 
     // The right ear's own edit, then a commit: both ears reach the equaliser and the autosave.
     chooseEar (2);
-    EXPECT_EQ (control.selectedEar.load(), 2);
+    EXPECT_EQ (control.selectedEar.load(), Ear::right);
     dragNodeUp (12, -1.0f);
     ears = shownCurve();
     EXPECT_LT (ears.right[12], -0.5f);
@@ -91,8 +91,8 @@ TEST_F (PerEarWindow, TheEarBoxSeparatesTheGraphEditsThatEarAndUndoTakesItBackSt
     for (int band : { 6, 12 })
     {
         const auto shared = harness.get (ParameterIds::band (band));
-        EXPECT_NEAR (shared + harness->getEarOffsets (0)[(size_t) band], ears.left[(size_t) band], 1.0e-4f) << band;
-        EXPECT_NEAR (shared + harness->getEarOffsets (1)[(size_t) band], ears.right[(size_t) band], 1.0e-4f) << band;
+        EXPECT_NEAR (shared + harness->getEarOffsets (Ear::left)[(size_t) band], ears.left[(size_t) band], 1.0e-4f) << band;
+        EXPECT_NEAR (shared + harness->getEarOffsets (Ear::right)[(size_t) band], ears.right[(size_t) band], 1.0e-4f) << band;
     }
 
     juce::String name;
@@ -114,7 +114,7 @@ TEST_F (PerEarWindow, TheEarBoxSeparatesTheGraphEditsThatEarAndUndoTakesItBackSt
     editor->undoEdit();
     EXPECT_FALSE (document().workingEars.perEar);
     EXPECT_EQ (comboBox ("earBox").getSelectedId(), 1) << "the box shows both ears again";
-    EXPECT_EQ (control.selectedEar.load(), 0);
+    EXPECT_EQ (control.selectedEar.load(), Ear::both);
 
     for (int i = 0; i < 3; ++i)
         editor->redoEdit();
@@ -136,7 +136,7 @@ TEST_F (PerEarWindow, ClosingTheWindowAndRestoringAProjectGiveTheEarsBack)
     closeEditor();
     openEditor();
     EXPECT_EQ (shownCurve(), ears);
-    EXPECT_EQ (document().selectedEar, 2);
+    EXPECT_EQ (document().selectedEar, Ear::right);
     EXPECT_EQ (comboBox ("earBox").getSelectedId(), 3);
 
     // The host reloads an older project with the window open: the ears follow it.

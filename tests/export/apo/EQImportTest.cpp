@@ -650,7 +650,7 @@ TEST (EQImport, PerEarExportsComeBackAsTheSameEars)
 
         for (int channel = 0; channel < 2; ++channel)
             for (int band = 0; band < kNumBands; ++band)
-                EXPECT_NEAR (result.ears.ear (channel)[(size_t) band], ears.ear (channel)[(size_t) band], 0.05) << channel << ", band " << band << " at " << rate;
+                EXPECT_NEAR (result.ears.channel (channel)[(size_t) band], ears.channel (channel)[(size_t) band], 0.05) << channel << ", band " << band << " at " << rate;
     }
 
     // The GraphicEQ lines hold one preamp for both ears, so both come back lowered alike.
@@ -662,7 +662,7 @@ TEST (EQImport, PerEarExportsComeBackAsTheSameEars)
 
     for (int channel = 0; channel < 2; ++channel)
         for (int band = 0; band < kNumBands; ++band)
-            EXPECT_NEAR (graphic.ears.ear (channel)[(size_t) band] - preampDb, ears.ear (channel)[(size_t) band], 0.2) << channel << ", band " << band;
+            EXPECT_NEAR (graphic.ears.channel (channel)[(size_t) band] - preampDb, ears.channel (channel)[(size_t) band], 0.2) << channel << ", band " << band;
 }
 
 TEST (EQImport, LinesForOtherChannelsAreCountedApart)

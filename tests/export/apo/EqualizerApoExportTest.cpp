@@ -290,9 +290,9 @@ TEST (EqualizerApoExport, DocumentOfTheConfigurationTypesIsTheConfigurationAlone
     // No header, no smoothing, no limit: the preferences and the width change nothing.
     for (const auto& preferences : { ExportPreferences { 0, false }, ExportPreferences { 2, true } })
     {
-        EXPECT_EQ (buildExportDocument ("Studio", headphone.gains, exportTypeEqualizerApo, preferences, 2),
+        EXPECT_EQ (buildExportDocument ("Studio", headphone.gains, exportTypeEqualizerApo, preferences, BandNoiseWidth::thirdOctave),
                    writeEqualizerApoExport ("Studio", headphone.gains));
-        EXPECT_EQ (buildExportDocument ("Studio", headphone.gains, exportTypeGraphicEq, preferences, 1),
+        EXPECT_EQ (buildExportDocument ("Studio", headphone.gains, exportTypeGraphicEq, preferences, BandNoiseWidth::octave),
                    writeGraphicEqExport (headphone.gains));
     }
 
@@ -393,7 +393,7 @@ TEST (EqualizerApoExport, PerEarCurvePrintsOnePreampThenEachEarsFiltersInItsChan
 
             for (int channel = 0; channel < 2; ++channel)
             {
-                const auto alone = juce::StringArray::fromLines (writeEqualizerApoExport ("Studio Cans", ears.ear (channel), rate).trimEnd());
+                const auto alone = juce::StringArray::fromLines (writeEqualizerApoExport ("Studio Cans", ears.channel (channel), rate).trimEnd());
                 const auto& section = split.sections[(size_t) channel].second;
                 ASSERT_EQ (section.size(), kNumBands);
 
@@ -439,7 +439,7 @@ TEST (GraphicEqExport, PerEarCurveGivesEachChannelItsLineWithOnePreampInBoth)
 
             // The ear's own response plus the preamp both ears share: the line the ear's values
             // alone would print, lowered by what the louder ear needs beyond its own.
-            const auto filters = parseStrictly (writeEqualizerApoExport ("X", ears.ear (channel))).filters;
+            const auto filters = parseStrictly (writeEqualizerApoExport ("X", ears.channel (channel))).filters;
             const auto points = juce::StringArray::fromTokens (lines[0].fromFirstOccurrenceOf ("GraphicEQ: ", false, false), ";", {});
             ASSERT_EQ (points.size(), kGraphicEqPoints);
 

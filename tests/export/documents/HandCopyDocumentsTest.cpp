@@ -23,7 +23,7 @@ namespace
 const BandGains workedCurve { 3.0f, 2.5f, 1.0f, -0.5f, -2.0f, 0.0f, 4.0f, 9.0f, 1.5f, -7.5f, 1.0f, 0.5f, -1.0f, -3.0f, -2.0f, 4.5f, 5.0f, 6.5f, -1.0f, -12.0f, -10.0f, -12.0f, -6.0f, 2.0f };
 
 const ExportPreferences workedPreferences { 1, true };
-constexpr int octaveWidth = 1;
+constexpr BandNoiseWidth octaveWidth = BandNoiseWidth::octave;
 
 BandGains flatAt (float gainDb)
 {
@@ -36,7 +36,7 @@ std::string document (ExportType type,
                       const BandGains& gains = workedCurve,
                       const juce::String& name = "Studio Cans",
                       ExportPreferences preferences = workedPreferences,
-                      int bandNoiseWidth = octaveWidth)
+                      BandNoiseWidth bandNoiseWidth = octaveWidth)
 {
     return buildExportDocument (name, gains, type, preferences, bandNoiseWidth).toStdString();
 }
@@ -215,7 +215,7 @@ TEST (ExportText, ExactExportRealisesThePreparedCurveAtItsPrintedQ)
 
     for (const auto& c : cases)
     {
-        const auto text = document (exportType24Band, workedCurve, "Studio Cans", workedPreferences, c.bandNoiseWidth);
+        const auto text = document (exportType24Band, workedCurve, "Studio Cans", workedPreferences, bandNoiseWidthFromIndex (c.bandNoiseWidth));
         const auto filters = exactExportFilters (text);
         ASSERT_EQ (filters.size(), (size_t) kNumBands);
 
@@ -245,8 +245,8 @@ TEST (ExportText, ExactExportRealisesThePreparedCurveAtItsPrintedQ)
     EXPECT_EQ (document (exportType24Band, workedCurve, "Studio Cans", workedPreferences, octaveWidth), golden24BandDocument);
 
     // The reduced exports have fixed Q values.
-    EXPECT_EQ (document (exportTypeParametric, workedCurve, "Studio Cans", workedPreferences, 2), goldenParametricDocument);
-    EXPECT_EQ (document (exportType5Band, workedCurve, "Studio Cans", workedPreferences, 2), golden5BandDocument);
+    EXPECT_EQ (document (exportTypeParametric, workedCurve, "Studio Cans", workedPreferences, BandNoiseWidth::thirdOctave), goldenParametricDocument);
+    EXPECT_EQ (document (exportType5Band, workedCurve, "Studio Cans", workedPreferences, BandNoiseWidth::thirdOctave), golden5BandDocument);
 }
 
 TEST (ExportText, FlatCurveWithCompensationShowsTheLift)

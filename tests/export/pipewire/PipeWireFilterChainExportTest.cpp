@@ -97,7 +97,7 @@ TEST (PipeWireFilterChainExport, LinkedCurveIsOneChainOfPreampAnd24BellsThatTheM
         EXPECT_EQ (linksOf (text).size(), (size_t) kNumBands);
 
         // The same bells and preamp as the Equalizer APO file for this rate.
-        const auto apo = buildExportDocument ("Studio Cans", gains, exportTypeEqualizerApo, {}, 0, rate);
+        const auto apo = buildExportDocument ("Studio Cans", gains, exportTypeEqualizerApo, {}, BandNoiseWidth::calibration, rate);
         EXPECT_TRUE (apo.contains ("Preamp: " + juce::String (chain.getPreampDb(), 1) + " dB"));
     }
 }
