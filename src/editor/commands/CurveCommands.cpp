@@ -12,6 +12,7 @@
 #include "export/ExportFiles.h"
 #include "export/apo/EQImport.h"
 #include "storage/AtomicFileReplace.h"
+#include "storage/CurveFile.h"
 #include "storage/CurveFileName.h"
 #include "storage/RecentCurveList.h"
 
@@ -97,8 +98,18 @@ void CurveCommands::reportRowFailure (const juce::String& title,
             showWarning (title, "The name is empty. " + nothingDone);
             return;
         case CurveOperations::Outcome::sourceMissing:
-            showWarning (title, "The curve file could not be read:\n" + file.getFullPathName() + "\n\nIt may have been moved or deleted. " + nothingDone);
+        {
+            // Something still at the path (a folder, a pipe, a file it may not read) is named
+            // for what it is; only a path with nothing at it has been moved or deleted.
+            const auto check = checkCurveFile (file);
+
+            if (file.exists() && ! check.readable())
+                showWarning (title, "The curve file could not be read, because " + check.reason + ":\n" + file.getFullPathName() + "\n\n" + nothingDone);
+            else
+                showWarning (title, "The curve file could not be read:\n" + file.getFullPathName() + "\n\nIt may have been moved or deleted. " + nothingDone);
+
             return;
+        }
         case CurveOperations::Outcome::noFreeFileName:
         case CurveOperations::Outcome::writeFailed:
             if (outcome == CurveOperations::Outcome::noFreeFileName)

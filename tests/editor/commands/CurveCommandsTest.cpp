@@ -637,6 +637,22 @@ TEST_F (CurveCommandsTest, ClosingWithUnsavedChangesAsksFirst)
 }
 
 //==============================================================================
+TEST_F (CurveCommandsTest, RenamingACurveWhoseFileIsNoFileSaysWhatItIs)
+{
+    writeCurve ("Bass", gainsWith (2, 2.0f));
+    CurveEntryList list;
+    listLibrary (list);
+    testutils::plantIntruder (testutils::Intruder::namedPipe, curveFile ("Bass"));
+
+    commands().renameCurve (list, rowOf (list, "Bass.svcurve"));
+    typeAndPress (frontAlertWindow(), "name", "Treble", "Rename");
+
+    EXPECT_EQ (titleAndMessage (frontAlertWindow()),
+               "Rename Curve. The curve file could not be read, because it is a named pipe, not a file:\n" + curveFile ("Bass").getFullPathName() + "\n\nNothing was renamed.");
+    EXPECT_TRUE (testutils::intruderIsIntact (testutils::Intruder::namedPipe, curveFile ("Bass")));
+    EXPECT_FALSE (curveFile ("Treble").exists());
+}
+
 TEST_F (CurveCommandsTest, RenamingToATakenNameSaysSoAndChangesNothing)
 {
     writeCurve ("Bass", gainsWith (2, 2.0f));
