@@ -3,7 +3,7 @@
 #include "engine/CurveCases.h"
 #include "export/ApoCorrectionChain.h"
 #include "export/PerEarCurve.h"
-#include "storage/TemporaryFolder.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "export/ExportFormats.h"
 #include "export/ExportTextFormats.h"
 
-#include "storage/JucePrinting.h"
-#include "storage/TemporaryFolder.h"
+#include "support/JucePrinting.h"
 #include "support/MessagePump.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
