@@ -8,8 +8,8 @@ set -euo pipefail
 # text with LSP's parametric equaliser (an LV2 plug-in).
 # Ardour (Debian's ardour package, 7.3) runs the plug-ins in a real DAW, headless: its Lua
 # session tool and its exporter (tests/ardour).
-# PipeWire 0.3.65 with WirePlumber and dbus-run-session plays the PipeWire export headless
-# (tests/pipewire).
+# PipeWire 0.3.65 with WirePlumber and dbus-run-session plays the PipeWire export headless,
+# and EasyEffects 7.0.0 (with gsettings and gdbus) loads the exported preset (tests/pipewire).
 # clang and its runtime libraries build the sanitizer suite and link the fuzz targets with
 # libFuzzer (scripts/test.sh); clang-format checks the sources' formatting (a test).
 # patch applies the build's fixes to a copy of JUCE's sources (cmake/JucePatches.cmake); it
@@ -24,6 +24,7 @@ packages=(
     lsp-plugins-lv2 lilv-utils
     ardour
     pipewire pipewire-bin wireplumber dbus-daemon
+    easyeffects libglib2.0-bin
     clang libclang-rt-14-dev clang-format
 )
 

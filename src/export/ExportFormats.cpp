@@ -2,6 +2,7 @@
 
 #include "export/apo/EqualizerApoExport.h"
 #include "export/documents/HandCopyDocuments.h"
+#include "export/easyeffects/EasyEffectsPresetExport.h"
 #include "export/pipewire/PipeWireFilterChainExport.h"
 #include "storage/CurveFileName.h"
 
@@ -37,13 +38,14 @@ const std::vector<ExportFormat>& exportFormats()
     // Import name endings: our own configuration files end in their label; the hand-copy
     // documents are not read back.
     static const std::vector<ExportFormat> formats {
-        { exportType24Band, "24-Band", "24-Band", document, ".txt", handCopyDocument<exportType24Band>, {} },
-        { exportType10Band, "10 Band", "10 Band", document, ".txt", handCopyDocument<exportType10Band>, {} },
-        { exportType5Band, "5 Band", "5 Band", document, ".txt", handCopyDocument<exportType5Band>, {} },
-        { exportTypeParametric, "Parametric", "Parametric", document, ".txt", handCopyDocument<exportTypeParametric>, {} },
-        { exportTypeEqualizerApo, "Equalizer APO / EasyEffects", "Equalizer APO, EasyEffects", configuration, ".txt", equalizerApoConfiguration, { " - Equalizer APO, EasyEffects" } },
-        { exportTypeGraphicEq, "GraphicEQ (Equalizer APO, Wavelet)", "GraphicEQ (Equalizer APO, Wavelet)", configuration, ".txt", graphicEqLine, { " - GraphicEQ (Equalizer APO, Wavelet)" } },
+        { exportType24Band, "24-Band", "24-Band", document, ".txt", handCopyDocument<exportType24Band>, {}, {} },
+        { exportType10Band, "10 Band", "10 Band", document, ".txt", handCopyDocument<exportType10Band>, {}, {} },
+        { exportType5Band, "5 Band", "5 Band", document, ".txt", handCopyDocument<exportType5Band>, {}, {} },
+        { exportTypeParametric, "Parametric", "Parametric", document, ".txt", handCopyDocument<exportTypeParametric>, {}, {} },
+        { exportTypeEqualizerApo, "Equalizer APO / EasyEffects", "Equalizer APO, EasyEffects", configuration, ".txt", equalizerApoConfiguration, { " - Equalizer APO, EasyEffects" }, {} },
+        { exportTypeGraphicEq, "GraphicEQ (Equalizer APO, Wavelet)", "GraphicEQ (Equalizer APO, Wavelet)", configuration, ".txt", graphicEqLine, { " - GraphicEQ (Equalizer APO, Wavelet)" }, {} },
         pipeWireFilterChainFormat(),
+        easyEffectsPresetFormat(),
     };
 
     return formats;

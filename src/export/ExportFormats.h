@@ -7,6 +7,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
 #include <vector>
 
 /** Everything an export writer may use. The configuration formats ignore the preferences and
@@ -49,6 +50,20 @@ enum class ExportFormatKind
     configuration
 };
 
+/** Where a format's file goes for the program that reads it, for a format that has such a
+    place: the export window offers to save it there, after asking. */
+struct ExportInstallation
+{
+    /** The window's button ("Save for PipeWire..."). */
+    juce::String buttonText;
+
+    /** The file for a curve below the user's home folder. */
+    juce::File (*fileFor) (const juce::File& home, const juce::String& curveName) = nullptr;
+
+    /** What the user does next for the program to read it, shown before saving. */
+    juce::String (*nextSteps) (const juce::String& curveName) = nullptr;
+};
+
 /** One export format: everything the window, the saved files, the saved-exports list and the
     import need to know about it. */
 struct ExportFormat
@@ -74,6 +89,9 @@ struct ExportFormat
 
     /** Name endings the import drops when it suggests a curve name for such a file. */
     std::vector<juce::String> importNameEndings;
+
+    /** Where the program that reads it looks for it, when the window may save it there. */
+    std::optional<ExportInstallation> installation;
 };
 
 /** Every format, in the selector's order (which is the order of their ids). */

@@ -2,9 +2,9 @@
 
 #include "editor/window/ZadaruzorOvovadidedAudioProcessorEditor.h"
 #include "engine/ParameterIds.h"
-#include "storage/TemporaryFolder.h"
 #include "support/MessagePump.h"
 #include "support/ProcessorHarness.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

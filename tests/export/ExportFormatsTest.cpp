@@ -4,7 +4,7 @@
 #include "export/ExportTextFormats.h"
 #include "export/PerEarCurve.h"
 #include "export/apo/EQImport.h"
-#include "storage/TemporaryFolder.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,16 @@
 //   sonvel_pipewire_probe measure <folder> <linked|per-ear>
 //       reads what PipeWire played (<folder>/<case>.wav), measures each channel's gain at every band centre and
 //       compares it with the plug-in's own equaliser fed the same steps, plus the preamp.
+//   sonvel_pipewire_probe easyeffects <folder> <linked|per-ear>
+//       compares what EasyEffects 7.0.0 holds after loading the exported preset
+//       (<folder>/<case>.easyeffects.txt, read back from its GSettings) with the export.
 // The per-ear check also proves it can fail: the same recording against the ears swapped
 // must miss by more than the tolerance.
 
 #include "engine/CurveCases.h"
 #include "engine/EarEqualisers.h"
 #include "export/ApoCorrectionChain.h"
+#include "export/easyeffects/EasyEffectsPresetExport.h"
 #include "export/pipewire/PipeWireFilterChainExport.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -19,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <map>
 
 namespace
 {
@@ -234,8 +239,13 @@ int write (const juce::File& folder)
     folder.createDirectory();
 
     for (const juce::String name : { "linked", "per-ear" })
+    {
         if (! folder.getChildFile (name + ".conf").replaceWithText (writePipeWireFilterChainExport (curveNameFor (name), curveFor (name), kRate)))
             return 1;
+
+        if (! folder.getChildFile (name + ".json").replaceWithText (writeEasyEffectsPreset (curveFor (name), kRate)))
+            return 1;
+    }
 
     const auto signal = steppedSine();
     return writeWav (folder.getChildFile ("steps.wav"), signal, signal) ? 0 : 1;
@@ -312,6 +322,80 @@ int measure (const juce::String& name, const juce::File& recording)
     std::printf ("%s\n", ok ? "RESULT ok" : "RESULT fail");
     return ok ? 0 : 1;
 }
+/** What EasyEffects holds after loading the preset (easyeffects_load.sh's read-back: lines
+    "left band3-gain 1.25", values as gsettings prints them) against the exported chain. */
+int compareEasyEffects (const juce::String& name, const juce::File& readback)
+{
+    const auto gains = curveFor (name);
+    const ApoCorrectionChain chains[] = { ApoCorrectionChain (gains.left, kRate), ApoCorrectionChain (gains.right, kRate) };
+    const auto preampDb = gains.perEar ? std::min (chains[0].getPreampDb(), chains[1].getPreampDb()) : chains[0].getPreampDb();
+
+    std::map<juce::String, juce::String> values;
+
+    for (const auto& line : juce::StringArray::fromLines (readback.loadFileAsString()))
+        if (line.trim().isNotEmpty())
+            values[line.upToFirstOccurrenceOf (" ", false, false) + " " + line.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false)] = line.fromFirstOccurrenceOf (" ", false, false).fromFirstOccurrenceOf (" ", false, false).trim();
+
+    int mismatches = 0;
+    const auto expect = [&] (const juce::String& key, const juce::String& wanted) {
+        const auto found = values.count (key) > 0 ? values[key] : juce::String ("(missing)");
+
+        if (found != wanted)
+        {
+            std::printf ("  %s: EasyEffects holds %s, the preset says %s\n", key.toRawUTF8(), found.toRawUTF8(), wanted.toRawUTF8());
+            ++mismatches;
+        }
+    };
+    const auto expectNumber = [&] (const juce::String& key, double wanted) {
+        const auto found = values.count (key) > 0 ? values[key] : juce::String();
+
+        if (found.isEmpty() || std::abs (found.getDoubleValue() - wanted) > 1.0e-9)
+        {
+            std::printf ("  %s: EasyEffects holds %s, the preset says %.3f\n", key.toRawUTF8(), found.isEmpty() ? "(missing)" : found.toRawUTF8(), wanted);
+            ++mismatches;
+        }
+    };
+
+    expectNumber ("main input-gain", preampDb);
+    expectNumber ("main output-gain", 0.0);
+    expect ("main split-channels", gains.perEar ? "true" : "false");
+    expect ("main num-bands", "24");
+    expect ("main mode", "'IIR'");
+    expect ("main bypass", "false");
+
+    const char* const sides[] = { "left", "right" };
+
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int band = 0; band < kNumBands; ++band)
+        {
+            const auto& filter = chains[c].getFilters()[(size_t) band];
+            const auto prefix = juce::String (sides[c]) + " band" + juce::String (band) + "-";
+            expectNumber (prefix + "frequency", filter.frequencyHz);
+            expectNumber (prefix + "gain", filter.gainDb);
+            expectNumber (prefix + "q", filter.q);
+            expect (prefix + "mode", "'APO (DR)'");
+            expect (prefix + "type", "'Bell'");
+            expect (prefix + "slope", "'x1'");
+            expect (prefix + "mute", "false");
+            expect (prefix + "solo", "false");
+        }
+    }
+
+    std::printf ("%s preset in EasyEffects: input gain %s dB, split channels %s; %d of %d values as exported\n",
+                 name.toRawUTF8(),
+                 values["main input-gain"].toRawUTF8(),
+                 values["main split-channels"].toRawUTF8(),
+                 6 + 2 * kNumBands * 8 - mismatches,
+                 6 + 2 * kNumBands * 8);
+
+    // The ears really differ, so a loader that put one ear's bands on both channels fails.
+    if (gains.perEar && std::abs (chains[0].getFilters()[16].gainDb - chains[1].getFilters()[16].gainDb) < 0.5)
+        ++mismatches;
+
+    std::printf ("%s\n", mismatches == 0 ? "RESULT ok" : "RESULT fail");
+    return mismatches == 0 ? 0 : 1;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -324,6 +408,9 @@ int main (int argc, char** argv)
     if (command == "measure" && argc == 4)
         return measure (argv[3], juce::File (juce::String (argv[2])).getChildFile (juce::String (argv[3]) + ".wav"));
 
-    std::cerr << "usage: " << argv[0] << " write <folder> | measure <folder> <linked|per-ear>\n";
+    if (command == "easyeffects" && argc == 4)
+        return compareEasyEffects (argv[3], juce::File (juce::String (argv[2])).getChildFile (juce::String (argv[3]) + ".easyeffects.txt"));
+
+    std::cerr << "usage: " << argv[0] << " write <folder> | measure <folder> <linked|per-ear> | easyeffects <folder> <linked|per-ear>\n";
     return 2;
 }

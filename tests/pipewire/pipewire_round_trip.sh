@@ -11,7 +11,9 @@
 #      curve's virtual sink;
 #   5. the probe measures each channel at every band centre against the plug-in's own
 #      equaliser plus the preamp (within 0.1 dB), and for the per-ear curve that the ears
-#      swapped would fail.
+#      swapped would fail;
+#   6. EasyEffects 7.0.0 loads each exported preset through its own loader, headless, and
+#      every band read back from its GSettings must be the exported value.
 # Every process runs in its own session and is ended by its id; every wait is bounded. The
 # temporary folder (also the private XDG_RUNTIME_DIR) is removed after a pass and kept (and
 # named) after a failure.
@@ -19,12 +21,13 @@
 set -uo pipefail
 
 probe="$1"
+here="$(cd "$(dirname "$0")" && pwd)"
 readonly start_seconds=20
 readonly play_seconds=60
 
-for tool in pipewire wireplumber pw-cat pw-record pw-link dbus-run-session; do
+for tool in pipewire wireplumber pw-cat pw-record pw-link dbus-run-session easyeffects gsettings gdbus xvfb-run; do
     if ! command -v "$tool" > /dev/null; then
-        echo "FAIL: $tool not found (Debian's pipewire, pipewire-bin, wireplumber and dbus packages; scripts/setup.sh installs them)"
+        echo "FAIL: $tool not found (Debian's pipewire, pipewire-bin, wireplumber, dbus-daemon, easyeffects, libglib2.0-bin and xvfb packages; scripts/setup.sh installs them)"
         exit 1
     fi
 done
@@ -183,6 +186,26 @@ for case in linked per-ear; do
 
     echo "== $case: measured"
     timeout 60 "$probe" measure "$work/probe" "$case" || fail "the $case curve did not play as the plug-in does"
+done
+
+# EasyEffects (Debian 12's 7.0.0) on the same daemon: each exported preset loaded through its
+# own loader, every equaliser key read back from its GSettings (a key file in the temporary
+# HOME) and compared with the export.
+export GSETTINGS_BACKEND=keyfile
+mkdir -p "$XDG_CONFIG_HOME/easyeffects/output"
+for case in linked per-ear; do
+    preset="Sonvel-$case"
+    cp "$work/probe/$case.json" "$XDG_CONFIG_HOME/easyeffects/output/$preset.json"
+    echo "== $case: easyeffects -l $preset, read back from GSettings"
+    start "easyeffects-$case" dbus-run-session -- bash "$here/easyeffects_load.sh" "$preset" "$work/probe/$case.easyeffects.txt" "$start_seconds"
+    session=$started_pid
+    deadline=$((SECONDS + 3 * start_seconds + 10))
+    while kill -0 "$session" 2> /dev/null; do
+        [ "$SECONDS" -ge "$deadline" ] && fail "EasyEffects did not load the $case preset within $((3 * start_seconds + 10)) s"
+        sleep 0.2
+    done
+    wait "$session" || fail "EasyEffects could not load the $case preset (see easyeffects-$case.log)"
+    timeout 60 "$probe" easyeffects "$work/probe" "$case" || fail "EasyEffects holds other values than the $case preset"
 done
 
 passed=1

@@ -3,7 +3,7 @@
 #include "curve/CurveMetrics.h"
 #include "storage/CurveFileName.h"
 
-#include "TemporaryFolder.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "storage/CurveFile.h"
 #include "storage/CurveFileName.h"
 
-#include "JucePrinting.h"
-#include "TemporaryFolder.h"
+#include "support/JucePrinting.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "support/StoredCurveValues.h"
 #include "support/UnusualFiles.h"
 
-#include "JucePrinting.h"
-#include "TemporaryFolder.h"
+#include "support/JucePrinting.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

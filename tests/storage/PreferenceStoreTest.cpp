@@ -2,8 +2,8 @@
 
 #include "support/ProcessorHarness.h"
 
-#include "JucePrinting.h"
-#include "TemporaryFolder.h"
+#include "support/JucePrinting.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "storage/RecentCurveList.h"
 
-#include "JucePrinting.h"
-#include "TemporaryFolder.h"
+#include "support/JucePrinting.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "support/ProcessorHarness.h"
 
-#include "TemporaryFolder.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "storage/RecentCurveList.h"
 #include "support/Watchdog.h"
 
-#include "TemporaryFolder.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "editor/dialogs/EQExportDialogComponent.h"
 
 #include "editor/dialogs/ExportSaving.h"
+#include "editor/dialogs/SonvelAlertWindow.h"
 #include "editor/look/EditorFonts.h"
 #include "editor/look/Palette.h"
 #include "export/ExportFiles.h"
@@ -133,6 +134,8 @@ void EQExportDialogComponent::setUpWidgets()
     closeButton.setComponentID ("closeButton");
 
     saveAsButton.setComponentID ("saveAsButton");
+    installButton.setComponentID ("installButton");
+    installButton.onClick = [this] { saveForProgram(); };
     saveButton.setTooltip ("Saves the text into the Exports folder; the main menu lists what is saved there.");
     saveAsButton.setTooltip ("Saves the text as a file wherever you choose.");
     copyButton.setTooltip ("Copies the text to the clipboard.");
@@ -144,7 +147,7 @@ void EQExportDialogComponent::setUpWidgets()
             onClose();
     };
 
-    for (auto* button : { &saveButton, &saveAsButton, &copyButton, &closeButton })
+    for (auto* button : { &saveButton, &saveAsButton, &installButton, &copyButton, &closeButton })
     {
         button->setColour (juce::TextButton::buttonColourId, Palette::panel);
         button->setColour (juce::TextButton::textColourOffId, Palette::text);
@@ -189,6 +192,15 @@ void EQExportDialogComponent::resized()
         }
     }
 
+    for (auto* button : { &installButton })
+    {
+        if (button->isVisible())
+        {
+            buttonRow.removeFromRight (gap);
+            button->setBounds (buttonRow.removeFromRight (juce::jmin (installButtonWidth, buttonRow.getWidth())));
+        }
+    }
+
     // What the buttons leave, so a narrow window keeps its buttons rather than the rate.
     buttonRow.removeFromRight (gap);
     rateSelector.setBounds (buttonRow.removeFromLeft (juce::jmin (rateSelectorWidth, buttonRow.getWidth())));
@@ -210,6 +222,49 @@ int EQExportDialogComponent::getSelectedRate() const
 void EQExportDialogComponent::showRateSelectorForType()
 {
     rateSelector.setVisible (! viewer && isEqualizerConfigurationType (getSelectedType()));
+
+    const auto& installation = exportFormatFor (getSelectedType()).installation;
+    installButton.setVisible (! viewer && installation.has_value());
+
+    if (installation.has_value())
+    {
+        installButton.setButtonText (installation->buttonText);
+        installButton.setTooltip ("Saves the text where the program reads it, after asking.");
+    }
+
+    resized();
+}
+
+void EQExportDialogComponent::saveForProgram()
+{
+    const auto type = getSelectedType();
+    const auto& installation = exportFormatFor (type).installation;
+
+    if (viewer || ! installation.has_value())
+        return;
+
+    const auto file = installation->fileFor (homeFolder, curveName);
+    const auto text = buildText (type);
+    const auto title = installation->buttonText.trimCharactersAtEnd (".") + "?";
+    juce::String message;
+    message << "This saves the export as:\n"
+            << file.getFullPathName() << "\n\n";
+
+    if (file.exists())
+        message << "It replaces the file of that name there now.\n\n";
+
+    message << installation->nextSteps (curveName);
+
+    // The box owns what it writes, so it stays right whatever happens to the window meanwhile.
+    SonvelAlertWindow::showQuestion (getTopLevelComponent(),
+                                     juce::MessageBoxIconType::QuestionIcon,
+                                     title,
+                                     message,
+                                     "Save",
+                                     [file, text, safe = juce::Component::SafePointer<EQExportDialogComponent> (this)] (bool confirmed) {
+                                         if (confirmed)
+                                             writeExportFileAndConfirm (file, text, safe != nullptr ? safe->getTopLevelComponent() : nullptr);
+                                     });
 }
 
 juce::String EQExportDialogComponent::getText() const

@@ -60,6 +60,13 @@ public:
         file's folder as the one offered next time. */
     void saveAs (const juce::File& file);
 
+    /** The selected format's "Save for <program>..." action: asks, then writes the text where
+        that program reads it, below `home`. */
+    void saveForProgram();
+
+    /** The home folder the program folders are found in (the user's, unless a test moves it). */
+    void setHomeFolder (const juce::File& home) { homeFolder = home; }
+
     bool isViewer() const noexcept { return viewer; }
 
     /** The export type the selector shows. */
@@ -79,6 +86,7 @@ public:
     static constexpr int buttonRowHeight = 32;
     static constexpr int buttonWidth = 90;
     static constexpr int rateSelectorWidth = 200;
+    static constexpr int installButtonWidth = 150;
 
 private:
     EQExportDialogComponent (bool viewerMode, std::optional<DataRoot> dataRoot);
@@ -98,6 +106,7 @@ private:
     EarGains gains {};
     juce::File sourceFile;
     std::unique_ptr<juce::FileChooser> fileChooser;
+    juce::File homeFolder = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 
     juce::Label titleLabel;
     juce::ComboBox typeSelector { "exportType" };
@@ -105,6 +114,7 @@ private:
     juce::TextEditor textView;
     juce::TextButton saveButton { "Save" };
     juce::TextButton saveAsButton { "Save As..." };
+    juce::TextButton installButton;
     juce::TextButton copyButton { "Copy" };
     juce::TextButton closeButton { "Close" };
 

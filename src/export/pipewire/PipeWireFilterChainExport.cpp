@@ -29,6 +29,17 @@ void writeChain (juce::String& nodes, juce::String& links, const ApoCorrectionCh
     }
 }
 
+juce::File installedFile (const juce::File& home, const juce::String& curveName)
+{
+    return home.getChildFile (kPipeWireConfigFolder).getChildFile ("sonvel-" + pipeWireIdentifier (curveName) + ".conf");
+}
+
+juce::String nextSteps (const juce::String& curveName)
+{
+    return juce::String ("PipeWire reads it when it starts. Restart it with\n    ") + kPipeWireRestartCommand
+           + "\nthen choose the output \"Sonvel: " + pipeWireQuotedText (curveName) + "\" in your sound settings.";
+}
+
 std::vector<ExportPart> writeFormat (const ExportRequest& request)
 {
     return { ExportPart { {}, writePipeWireFilterChainExport (request.curveName, request.gains, request.configurationRate) } };
@@ -111,5 +122,6 @@ ExportFormat pipeWireFilterChainFormat()
              ExportFormatKind::configuration,
              ".conf",
              writeFormat,
-             { " - PipeWire filter-chain" } };
+             { " - PipeWire filter-chain" },
+             ExportInstallation { "Save for PipeWire...", installedFile, nextSteps } };
 }

@@ -1,7 +1,7 @@
 #include "editor/EditorFixture.h"
 #include "export/ExportFiles.h"
 #include "export/ExportTextFormats.h"
-#include "storage/JucePrinting.h"
+#include "support/JucePrinting.h"
 
 // The export and Settings windows opened from the plug-in window: the single slots, what the
 // export text is built from, the saved-export menu, and every Settings change reaching the

@@ -1,6 +1,6 @@
 #include "editor/dialogs/SettingsDialogWindow.h"
 
-#include "storage/JucePrinting.h"
+#include "support/JucePrinting.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "export/apo/ApoConfigParser.h"
 #include "export/apo/EqualizerApoExport.h"
 
-#include "storage/JucePrinting.h"
-#include "storage/TemporaryFolder.h"
+#include "support/JucePrinting.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "export/ExportFormats.h"
 #include "export/ExportTextFormats.h"
 
-#include "storage/JucePrinting.h"
-#include "storage/TemporaryFolder.h"
+#include "support/JucePrinting.h"
 #include "support/MessagePump.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -424,4 +424,46 @@ TEST_F (EQExportWindow, ViewerLayoutGivesTheSelectorsRowToTheText)
 
     EXPECT_EQ (widget<juce::TextEditor> ("textView").getBounds(), juce::Rectangle<int> (12, 42, 812, 690 - 12 - 32 - 8 - 42));
     EXPECT_EQ (widget<juce::Button> ("copyButton").getBounds(), juce::Rectangle<int> (636, 646, 90, 32));
+}
+
+TEST_F (EQExportWindow, SaveForAProgramAsksThenWritesWhereThatProgramReadsIt)
+{
+    // Each format that names a program's folder: the button shows beside it only, Cancel
+    // writes nothing, Save writes the text there (the folder created) and confirms.
+    const auto home = temporary.getChild ("home");
+
+    for (const auto& format : exportFormats())
+    {
+        openExport ("My Cans");
+        content().setHomeFolder (home);
+        selectType ((int) format.id + 1);
+        SCOPED_TRACE (format.name.toStdString());
+
+        auto& button = widget<juce::TextButton> ("installButton");
+        EXPECT_EQ (button.isVisible(), format.installation.has_value());
+
+        if (format.installation.has_value())
+        {
+            EXPECT_EQ (button.getButtonText(), format.installation->buttonText);
+            const auto file = format.installation->fileFor (home, "My Cans");
+            EXPECT_TRUE (file.isAChildOf (home));
+
+            click ("installButton");
+            answerAlert (format.installation->buttonText.trimCharactersAtEnd (".") + "?", "Cancel");
+            EXPECT_FALSE (file.exists());
+
+            click ("installButton");
+            EXPECT_TRUE (alertMessage (*frontAlertWindow()).contains (file.getFullPathName()));
+            answerAlert (format.installation->buttonText.trimCharactersAtEnd (".") + "?", "Save");
+            answerAlert ("EQ Export Saved", "OK");
+            ASSERT_TRUE (file.existsAsFile());
+            EXPECT_EQ (file.loadFileAsString().replace ("\r\n", "\n"), shownText());
+        }
+
+        window.reset();
+        testutils::pumpPendingMessages();
+    }
+
+    EXPECT_TRUE (home.getChildFile (".config/pipewire/pipewire.conf.d/sonvel-my_cans.conf").existsAsFile());
+    EXPECT_TRUE (home.getChildFile (".config/easyeffects/output/Sonvel - My Cans.json").existsAsFile());
 }

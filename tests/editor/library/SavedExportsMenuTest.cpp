@@ -1,8 +1,8 @@
 #include "editor/library/SavedExportsMenu.h"
 #include "export/ExportFiles.h"
 
-#include "storage/JucePrinting.h"
-#include "storage/TemporaryFolder.h"
+#include "support/JucePrinting.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
