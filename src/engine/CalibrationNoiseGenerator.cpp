@@ -1,5 +1,6 @@
 #include "engine/CalibrationNoiseGenerator.h"
 
+#include "engine/CalibrationBalance.h"
 #include "engine/FilterDesign.h"
 #include "engine/NoisePower.h"
 #include "engine/SampleChecks.h"
@@ -103,6 +104,15 @@ void CalibrationNoiseGenerator::setBandGains (const BandGains& gains) noexcept
     }
 }
 
+void CalibrationNoiseGenerator::setBalance (const BandGains& offsetsDb, float scaleDb, bool isBalanced) noexcept
+{
+    for (size_t i = 0; i < offsetsDb.size(); ++i)
+        balanceOffsets[i] = juce::jlimit (-40.0f, 90.0f, SampleChecks::finiteOr (offsetsDb[i], 0.0f));
+
+    referenceScaleDb = juce::jlimit (-60.0f, 0.0f, SampleChecks::finiteOr (scaleDb, 0.0f));
+    balanced = isBalanced;
+}
+
 void CalibrationNoiseGenerator::rebuildBandPass() noexcept
 {
     bandPass.setSections (FilterDesign::bandPassSections (sampleRate, bandCentreFrequency (band), bandNoiseWidthQ (width)));
@@ -204,10 +214,30 @@ void CalibrationNoiseGenerator::process (juce::AudioBuffer<float>& buffer) noexc
     const float currentLevel = level.load (std::memory_order_relaxed);
     float scale = currentLevel;
 
-    if (mode == NoiseMode::reference)
+    if (balanced && mode != NoiseMode::off)
+    {
+        // No clipping of the rare high peaks: even a clip at four times the RMS puts harmonics
+        // of a narrow band where the ear is more sensitive, enough to move the match by half a
+        // dB. The band's RMS is held low enough instead (CalibrationBalance::kPeakToRms).
+        const float levellerGain = mode == NoiseMode::reference ? referenceLeveller.getGain() : bandLeveller.getGain();
+        float gainDb = 0.0f;
+
+        if (mode == NoiseMode::band)
+        {
+            const float headroom = CalibrationBalanceMath::bandHeadroomDb (currentLevel, referenceScaleDb);
+            gainDb = std::min (bandGains[(size_t) band] + balanceOffsets[(size_t) band], headroom);
+        }
+
+        scale = levellerGain * std::pow (10.0f, 0.05f * (gainDb + referenceScaleDb)) * currentLevel;
+    }
+    else if (mode == NoiseMode::reference)
+    {
         scale = referenceLeveller.getGain() * currentLevel;
+    }
     else if (mode == NoiseMode::band)
+    {
         scale = bandLeveller.getGain() * bandFactors[(size_t) band] * currentLevel;
+    }
 
     juce::FloatVectorOperations::multiply (out, scale, numSamples);
 
@@ -228,8 +258,18 @@ void CalibrationNoiseGenerator::processAlternation (float* out, int numSamples) 
 {
     const float currentLevel = level.load (std::memory_order_relaxed);
 
-    // The band's gain as the user moves it glides over this block from where it was.
-    const float targetFactor = bandFactors[(size_t) band];
+    // The band's gain as the user moves it glides over this block from where it was. Balanced
+    // bands play their balance and the reference scale here as in the plain modes.
+    float targetFactor = bandFactors[(size_t) band];
+    float referenceFactor = 1.0f;
+
+    if (balanced)
+    {
+        const float headroom = CalibrationBalanceMath::bandHeadroomDb (currentLevel, referenceScaleDb);
+        targetFactor = std::pow (10.0f, 0.05f * (std::min (bandGains[(size_t) band] + balanceOffsets[(size_t) band], headroom) + referenceScaleDb));
+        referenceFactor = std::pow (10.0f, 0.05f * referenceScaleDb);
+    }
+
     float factor = appliedBandFactor < 0.0f ? targetFactor : appliedBandFactor;
     float factorStep = (targetFactor - factor) / (float) numSamples;
     appliedBandFactor = targetFactor;
@@ -253,7 +293,7 @@ void CalibrationNoiseGenerator::processAlternation (float* out, int numSamples) 
             else if (sound == NoiseAlternation::band)
                 out[k] = y * bandLeveller.getGain() * factor * currentLevel * alternation.nextGain();
             else
-                out[k] = x * referenceLeveller.getGain() * currentLevel * alternation.nextGain();
+                out[k] = x * referenceLeveller.getGain() * referenceFactor * currentLevel * alternation.nextGain();
         }
 
         if (sound == NoiseAlternation::silence)

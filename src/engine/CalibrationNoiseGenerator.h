@@ -58,6 +58,13 @@ public:
     /** Each gain clamped to -12..+12 dB (non-finite counts as 0 dB). */
     void setBandGains (const BandGains& gains) noexcept;
 
+    /** Balanced bands (CalibrationBalance): each band plays `offsetsDb` over its node value, the
+        reference and the bands `referenceScaleDb` below their raw level, a band never above the
+        ceiling's RMS (its node value is held down to what fits). Off: the raw levels, exactly as without a balance. Non-finite values
+        count as 0 dB. */
+    void setBalance (const BandGains& offsetsDb, float referenceScaleDb, bool balanced) noexcept;
+    bool isBalanced() const noexcept { return balanced; }
+
     /** Overwrites every channel of the buffer with the same noise. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
@@ -98,6 +105,9 @@ private:
     NoiseColour colour = NoiseColour::pink;
     BandGains bandGains {};
     BandGains bandFactors {};
+    BandGains balanceOffsets {};
+    float referenceScaleDb = 0.0f;
+    bool balanced = false;
     juce::Random random;
     std::array<double, 7> pink {};
     BandPassFilter bandPass;

@@ -31,6 +31,12 @@ struct ControlBlock
         and Flat and the audition act on it. */
     std::atomic<Ear> selectedEar { Ear::both };
 
+    /** Balanced band levels (CalibrationBalance): each band's offset for each width and colour,
+        the reference scale, and whether the balance applies at all. */
+    std::array<std::atomic<float>, kNumBands * 6> balanceOffsets {};
+    std::atomic<float> referenceScaleDb { 0.0f };
+    std::atomic<bool> balancedBands { false };
+
     /** Raised by the editor to start the alternation again from the reference; the audio
         thread acts on each new value once. */
     std::atomic<int> alternationRestarts { 0 };

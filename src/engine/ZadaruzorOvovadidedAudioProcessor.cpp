@@ -110,6 +110,18 @@ void ZadaruzorOvovadidedAudioProcessor::setNoiseBand (int band) noexcept
     control.noiseBand.store (clampBand (band), std::memory_order_relaxed);
 }
 
+void ZadaruzorOvovadidedAudioProcessor::setCalibrationBalance (const CalibrationBalance& balance)
+{
+    calibrationBalance = balance;
+
+    for (int configuration = 0; configuration < CalibrationBalance::kNumConfigurations; ++configuration)
+        for (int band = 0; band < kNumBands; ++band)
+            control.balanceOffsets[(size_t) (configuration * kNumBands + band)].store (balance.offsets[(size_t) configuration][(size_t) band], std::memory_order_relaxed);
+
+    control.referenceScaleDb.store (balance.referenceScaleDb, std::memory_order_relaxed);
+    control.balancedBands.store (balance.balanced, std::memory_order_relaxed);
+}
+
 void ZadaruzorOvovadidedAudioProcessor::setNoiseBandGains (const BandGains& gains) noexcept
 {
     for (size_t i = 0; i < gains.size(); ++i)
@@ -328,6 +340,17 @@ void ZadaruzorOvovadidedAudioProcessor::handOverNoiseSettings (NoiseMode effecti
     {
         appliedColour = colour;
         noise.setColour (colour);
+    }
+
+    if (effectiveMode != NoiseMode::off)
+    {
+        BandGains offsets;
+        const size_t first = (size_t) (CalibrationBalance::configuration (bandNoiseWidthIndex (width), colour == NoiseColour::pink ? 0 : 1) * kNumBands);
+
+        for (size_t i = 0; i < offsets.size(); ++i)
+            offsets[i] = control.balanceOffsets[first + i].load (std::memory_order_relaxed);
+
+        noise.setBalance (offsets, control.referenceScaleDb.load (std::memory_order_relaxed), control.balancedBands.load (std::memory_order_relaxed));
     }
 
     const int restarts = control.alternationRestarts.load (std::memory_order_relaxed);

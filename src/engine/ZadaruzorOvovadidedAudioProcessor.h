@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/BandLayout.h"
+#include "engine/CalibrationBalance.h"
 #include "engine/CalibrationNoiseGenerator.h"
 #include "engine/ControlBlock.h"
 #include "engine/CorrectionEqualiser.h"
@@ -104,6 +105,12 @@ public:
     /** Where the calibration noise plays and what Flat and the audition act on. */
     void setSelectedEar (Ear ear) noexcept;
 
+    /** Balanced band levels for the calibration noise (compute them with
+        CalibrationBalance::compute on the message thread; the audio thread reads the copy in
+        the control block from the next block). A fresh processor plays the raw levels. */
+    void setCalibrationBalance (const CalibrationBalance& balance);
+    const CalibrationBalance& getCalibrationBalance() const noexcept { return calibrationBalance; }
+
     //==============================================================================
     // Read-back of the stored control values and engine state, for the editor and tests.
     const ControlBlock& getControlBlock() const noexcept { return control; }
@@ -158,6 +165,7 @@ private:
     std::atomic<bool> perEarCurve { false };
     SingleInstanceClaim instanceClaim;
     CalibrationNoiseGenerator noise;
+    CalibrationBalance calibrationBalance; // message thread
     FineTuneMixer fineTune;
     EarEqualisers equalisers;
     ControlBlock control;

@@ -133,7 +133,8 @@ juce::String curveFileText (const juce::String& name,
                             const EarGains& ears,
                             float masterGain,
                             const CalibrationStats& stats,
-                            const EarStatistics& earStats)
+                            const EarStatistics& earStats,
+                            const CalibrationChoice& choice)
 {
     const auto gains = ears.mean();
     juce::String text;
@@ -146,6 +147,12 @@ juce::String curveFileText (const juce::String& name,
     if (ears.perEar)
         text << "leftGains=" << formatGainList (ears.left) << "\n"
              << "rightGains=" << formatGainList (ears.right) << "\n";
+
+    // Only a curve matched with a recorded choice says so; older curves keep their bytes.
+    if (choice.recorded)
+        text << "bandLevels=" << (choice.balanced ? "balanced" : "raw") << "\n"
+             << "calibrationTarget=" << HeadphoneTarget::clampTarget (choice.target) << "\n"
+             << "listeningLevel=" << ListeningLevel::clampLevel (choice.level) << "\n";
 
     text << statsLines ({}, stats, gains);
 
@@ -314,7 +321,8 @@ bool writeCurveEars (const juce::File& file,
                      const EarGains& ears,
                      float masterGain,
                      const CalibrationStats& stats,
-                     const EarStatistics& earStats)
+                     const EarStatistics& earStats,
+                     const CalibrationChoice& choice)
 {
     if (file == juce::File())
         return false;
@@ -322,7 +330,7 @@ bool writeCurveEars (const juce::File& file,
     // Not checked here: a missing folder makes the write itself fail, which is reported.
     file.getParentDirectory().createDirectory();
 
-    return replaceFileWithText (file, curveFileText (name, ears, masterGain, stats, earStats));
+    return replaceFileWithText (file, curveFileText (name, ears, masterGain, stats, earStats, choice));
 }
 
 bool readCurveValues (const juce::File& file, juce::String& name, BandGains& gains, float& masterGain)
@@ -485,6 +493,39 @@ CalibrationStats readCurveStats (const juce::File& file)
     return readStatsRecord (*lines, {});
 }
 
+CalibrationChoice readCalibrationChoice (const juce::File& file)
+{
+    CalibrationChoice choice;
+    const auto lines = scanCurveLines (file);
+
+    if (! lines.has_value())
+        return choice;
+
+    for (const auto& line : *lines)
+    {
+        const auto value = line.value.trim();
+
+        if (line.key == "bandlevels")
+        {
+            choice.recorded = true;
+            choice.balanced = value.equalsIgnoreCase ("balanced");
+        }
+        else if (line.key == "calibrationtarget")
+        {
+            choice.target = HeadphoneTarget::clampTarget (value.getIntValue());
+        }
+        else if (line.key == "listeninglevel")
+        {
+            choice.level = ListeningLevel::clampLevel (value.getIntValue());
+        }
+    }
+
+    if (! choice.recorded)
+        return {};
+
+    return choice;
+}
+
 EarStatistics readCurveEarStats (const juce::File& file)
 {
     const auto lines = scanCurveLines (file);
@@ -535,9 +576,10 @@ bool writeCurveWithStats (const juce::File& file,
                           float masterGain,
                           const OpenCurveFiles& openCurve,
                           const CalibrationStats& liveStats,
-                          const EarStatistics& liveEarStats)
+                          const EarStatistics& liveEarStats,
+                          const CalibrationChoice& choice)
 {
     const EarStatistics earStats { statisticsForCurveWrite (file, openCurve, liveEarStats[0]),
                                    statisticsForCurveWrite (file, openCurve, liveEarStats[1]) };
-    return writeCurveEars (file, name, gains, masterGain, statisticsForCurveWrite (file, openCurve, liveStats), earStats);
+    return writeCurveEars (file, name, gains, masterGain, statisticsForCurveWrite (file, openCurve, liveStats), earStats, choice);
 }

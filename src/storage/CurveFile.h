@@ -1,5 +1,6 @@
 #pragma once
 
+#include "curve/CalibrationChoice.h"
 #include "curve/CalibrationStats.h"
 #include "curve/EarGains.h"
 #include "engine/BandLayout.h"
@@ -33,7 +34,15 @@ bool writeCurveEars (const juce::File& file,
                      const EarGains& ears,
                      float masterGain,
                      const CalibrationStats& stats,
-                     const EarStatistics& earStats = {});
+                     const EarStatistics& earStats = {},
+                     const CalibrationChoice& choice = {});
+
+/** What the curve was matched with: "bandLevels=" ("balanced" or "raw"), "calibrationTarget="
+    (0 diffuse field, 1 Harman over-ear 2018) and "listeningLevel=" (0 quiet, 1 moderate,
+    2 loud), written after the gains when `choice.recorded`. A file without "bandLevels="
+    (every file older than the balance) reads as raw levels, not recorded; out-of-range
+    numbers are clamped. */
+CalibrationChoice readCalibrationChoice (const juce::File& file);
 
 /** Reads the name, gains and master gain. Returns false, leaving the outputs untouched, when
     `file` cannot be read as a text file: missing, a folder, a named pipe, a device, larger
@@ -94,4 +103,5 @@ bool writeCurveWithStats (const juce::File& file,
                           float masterGain,
                           const OpenCurveFiles& openCurve,
                           const CalibrationStats& liveStats,
-                          const EarStatistics& liveEarStats = {});
+                          const EarStatistics& liveEarStats = {},
+                          const CalibrationChoice& choice = {});

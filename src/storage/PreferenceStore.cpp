@@ -159,9 +159,16 @@ void PreferenceStore::importSettingsFile()
     const Preferences defaults;
     auto& tree = state();
 
+    // Before the target choice existed the loudness switch had no control and no effect, and
+    // every file holds it off: that was never the user's choice, so it keeps its new default.
+    const bool loudnessSwitchWasDormant = ! xml->hasAttribute ("prefCalibrationTarget");
+
     for (const auto& key : preferenceKeys())
     {
         if (tree.hasProperty (key.key) || ! xml->hasAttribute (key.key))
+            continue;
+
+        if (loudnessSwitchWasDormant && juce::String (key.key) == "prefEnableEqualLoudness")
             continue;
 
         // Stored as the typed, range-checked value rather than the file's raw text, so the

@@ -42,6 +42,7 @@ const std::array<PreferenceKey, kNumPreferences>& preferenceKeys()
         choiceKey ("prefAuditionDuckAmount", &Preferences::prefAuditionDuckAmount, 0, 3),
         flagKey ("prefEnableEqualLoudness", &Preferences::prefEnableEqualLoudness),
         choiceKey ("prefListeningLevel", &Preferences::prefListeningLevel, 0, 2),
+        choiceKey ("prefCalibrationTarget", &Preferences::prefCalibrationTarget, 0, 1),
         choiceKey ("prefExportSmoothing", &Preferences::prefExportSmoothing, 0, 2),
         flagKey ("prefExportMidrangeComp", &Preferences::prefExportMidrangeComp),
     };

@@ -21,12 +21,13 @@ struct Preferences
     bool prefCurveSmoothnessWarn = false;
     bool prefShowCurveMetrics = true; // the header always showed both before the switch worked
     bool prefEnableFineTuneAB = true;
-    int prefAuditionMode = 1;             // 0 Band Solo, 1 Band Emphasis
-    int prefAuditionBoostAmount = 1;      // 0, +3, +6 dB
-    int prefAuditionDuckAmount = 1;       // 3, 6, 12, 24 dB
-    bool prefEnableEqualLoudness = false; // no control and no effect; carried along
-    int prefListeningLevel = 1;           // no control and no effect; carried along
-    int prefExportSmoothing = 1;          // 0 Low, 1 Medium, 2 High
+    int prefAuditionMode = 1;            // 0 Band Solo, 1 Band Emphasis
+    int prefAuditionBoostAmount = 1;     // 0, +3, +6 dB
+    int prefAuditionDuckAmount = 1;      // 3, 6, 12, 24 dB
+    bool prefEnableEqualLoudness = true; // balanced band levels for new curves (off: raw levels)
+    int prefListeningLevel = 1;          // 0 Quiet, 1 Moderate, 2 Loud (ListeningLevel)
+    int prefCalibrationTarget = 1;       // 0 diffuse field, 1 Harman over-ear 2018 (HeadphoneTarget)
+    int prefExportSmoothing = 1;         // 0 Low, 1 Medium, 2 High
     bool prefExportMidrangeComp = true;
 };
 
@@ -41,9 +42,9 @@ struct PreferenceKey
     int maximum;
 };
 
-constexpr int kNumPreferences = 21;
+constexpr int kNumPreferences = 22;
 
-/** The 21 preferences in record order, which is also the order of settings.xml. */
+/** The 22 preferences in record order, which is also the order of settings.xml. */
 const std::array<PreferenceKey, kNumPreferences>& preferenceKeys();
 
 /** The record with every choice clamped into its range. */

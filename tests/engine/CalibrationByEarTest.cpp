@@ -1,3 +1,5 @@
+#include "curve/MatchableBands.h"
+#include "engine/SafetyLimiter.h"
 #include "support/SimulatedListener.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +101,211 @@ TEST (CalibrationByEar, AsBuiltNodesCarryTheEarsLoudnessCurve)
             const auto truth = truthCurve (headphone, target);
             std::printf ("%s / %s: pinned %d, RMS 4-21 %.1f dB, all %.1f dB, 11-19 %.1f dB\n", headphone.name.c_str(), HeadphoneTarget::displayName (target), pinnedCount (nodes), rmsDifference (nodes, truth, bandRange (4, 21)), rmsDifference (nodes, truth, bandRange (0, 23)), rmsDifference (nodes, truth, bandRange (11, 19)));
             EXPECT_GE (pinnedCount (nodes), 10) << headphone.name;
+        }
+    }
+}
+
+namespace
+{
+constexpr float kDefaultMaster = 0.75f;
+
+MatchableBands::Mask matchableBands (const CalibrationBalance& balance, int width, int colour)
+{
+    MatchableBands::Mask mask {};
+
+    for (int band = 0; band < kNumBands; ++band)
+        mask[(size_t) band] = balance.isMatchable (band, width, colour, kDefaultMaster);
+
+    return mask;
+}
+
+int countOf (const MatchableBands::Mask& mask)
+{
+    return (int) std::count (mask.begin(), mask.end(), true);
+}
+
+/** The reference and every matchable band at 0 dB on its node, with this balance. */
+Captures captureMatchable (CalibrationRig& rig, const CalibrationBalance& balance, int width, int colour, double minimumSeconds = 0.0)
+{
+    Captures captures;
+    rig.processor.setCalibrationBalance (balance);
+    rig.processor.setBandNoiseWidth (bandNoiseWidthFromIndex (width));
+    rig.processor.getValueTreeState().getParameter ("noiseColor")->setValueNotifyingHost ((float) colour);
+    const auto matchable = matchableBands (balance, width, colour);
+
+    for (int band = 0; band < kNumBands; ++band)
+        rig.setNode (band, 0.0f);
+
+    captures.reference = captureNoise (rig.processor, NoiseMode::reference, 0, 20.0);
+
+    for (int band = 0; band < kNumBands; ++band)
+        if (matchable[(size_t) band])
+            captures.bands[(size_t) band] = captureNoise (rig.processor, NoiseMode::band, band, std::max (minimumSeconds, listeningSeconds (band, bandNoiseWidthFromIndex (width))));
+
+    return captures;
+}
+
+/** Matches the matchable bands and fills the others from them, as the window does. */
+BandGains calibrateMatchable (CalibrationRig& rig, SimulatedListener& listener, const Captures& captures, const MatchableBands::Mask& matchable)
+{
+    BandGains nodes {};
+
+    for (int band = 0; band < kNumBands; ++band)
+        if (matchable[(size_t) band])
+            nodes[(size_t) band] = rig.setNode (band, (float) listener.gainToMatch (captures.bands[(size_t) band], captures.reference));
+
+    return MatchableBands::fillFromNeighbours (nodes, matchable);
+}
+} // namespace
+
+// With balanced bands, a headphone already on the target needs no correction: every band the
+// listener can match sounds as loud as the reference at 0 dB on its node.
+TEST (CalibrationByEar, ZeroMeansOnTarget)
+{
+    CalibrationRig rig;
+
+    for (int target = 0; target < HeadphoneTarget::kNumTargets; ++target)
+    {
+        for (int level = 0; level < ListeningLevel::kNumLevels; ++level)
+        {
+            const auto balance = CalibrationBalance::compute (44100.0, true, target, level);
+
+            for (int width = 0; width < 3; ++width)
+            {
+                for (int colour = 0; colour < 2; ++colour)
+                {
+                    // 20 s: the spectrum of a shorter run of a narrow band wanders by a tenth of a dB.
+                    const auto captures = captureMatchable (rig, balance, width, colour, 20.0);
+                    const auto matchable = matchableBands (balance, width, colour);
+                    SimulatedListener listener (HeadphoneResponse::onTarget (target), ListeningLevel::referenceSpl (level));
+
+                    for (int band = 0; band < kNumBands; ++band)
+                    {
+                        if (matchable[(size_t) band])
+                        {
+                            // Within 0.2 dB: what a 20-second capture of the real output leaves
+                            // of the spectrum's own wander (measured: at most 0.15 dB, mostly
+                            // below 0.1).
+                            EXPECT_NEAR (listener.gainToMatch (captures.bands[(size_t) band], captures.reference), 0.0, 0.2)
+                                << HeadphoneTarget::displayName (target) << ", " << ListeningLevel::displayName (level) << ", width " << width << ", colour " << colour << ", band " << band;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST (CalibrationByEar, BandsReachedAtEachLevel)
+{
+    for (int target = 0; target < HeadphoneTarget::kNumTargets; ++target)
+    {
+        for (int level = 0; level < ListeningLevel::kNumLevels; ++level)
+        {
+            const auto balance = CalibrationBalance::compute (44100.0, true, target, level);
+            std::printf ("matchable, %s, %s:", HeadphoneTarget::displayName (target), ListeningLevel::displayName (level));
+
+            for (int width = 0; width < 3; ++width)
+                for (int colour = 0; colour < 2; ++colour)
+                    std::printf (" w%d%s %d", width, colour == 0 ? "p" : "w", countOf (matchableBands (balance, width, colour)));
+
+            std::printf ("\n");
+            EXPECT_GE (countOf (matchableBands (balance, 0, 0)), 10);
+        }
+    }
+}
+
+// The figures of the closing note: per headphone and target at the default width and each
+// level, a perfect listener against the truth, and a noisy one (2 dB per match).
+TEST (CalibrationByEar, AccuracyAgainstTheTruth)
+{
+    CalibrationRig rig;
+
+    for (int level = 0; level < ListeningLevel::kNumLevels; ++level)
+    {
+        for (int target = 0; target < HeadphoneTarget::kNumTargets; ++target)
+        {
+            const auto balance = CalibrationBalance::compute (44100.0, true, target, level);
+            const auto matchable = matchableBands (balance, 0, 0);
+            const auto captures = captureMatchable (rig, balance, 0, 0);
+            const auto matchable3 = matchableBands (balance, 2, 0);
+            const auto captures3 = level == ListeningLevel::kModerate ? captureMatchable (rig, balance, 2, 0) : Captures {};
+
+            for (const auto& file : headphoneFixtures())
+            {
+                const auto headphone = HeadphoneResponse::load (file);
+                const auto truth = truthCurve (headphone, target);
+                SimulatedListener perfect (headphone, ListeningLevel::referenceSpl (level));
+                SimulatedListener noisy (headphone, ListeningLevel::referenceSpl (level), 2.0, 7);
+                rig.processor.setBandNoiseWidth (BandNoiseWidth::calibration);
+                const auto nodes = calibrateMatchable (rig, perfect, captures, matchable);
+                const auto noisyNodes = calibrateMatchable (rig, noisy, captures, matchable);
+                const double matched = rmsDifference (nodes, truth, matchable);
+                const double all = rmsDifference (nodes, truth, bandRange (0, 23));
+                const double noisyMatched = rmsDifference (noisyNodes, truth, matchable);
+                int pinned = 0;
+
+                for (int band = 0; band < kNumBands; ++band)
+                    if (matchable[(size_t) band] && std::abs (nodes[(size_t) band]) >= 11.95f)
+                        ++pinned;
+
+                double third = 0.0;
+
+                if (level == ListeningLevel::kModerate)
+                {
+                    rig.processor.setBandNoiseWidth (BandNoiseWidth::thirdOctave);
+                    third = rmsDifference (calibrateMatchable (rig, perfect, captures3, matchable3), truth, matchable3);
+                }
+
+                std::printf ("%s | %s | %s | matchable %d | pinned %d | perfect %.2f | all 24 %.2f | 1/3 oct %.2f | noisy %.2f\n", headphone.name.c_str(), HeadphoneTarget::displayName (target), ListeningLevel::displayName (level), countOf (matchable), pinned, matched, all, third, noisyMatched);
+
+                EXPECT_EQ (pinned, 0) << headphone.name;
+
+                // At the default level. What remains is mostly the band's own width: a
+                // 1.15-octave band averages the headphone's detail.
+                if (level == ListeningLevel::kModerate)
+                {
+                    EXPECT_LE (matched, 2.0) << headphone.name;
+                    EXPECT_LE (third, 2.0) << headphone.name;
+                    EXPECT_LE (noisyMatched, 2.8) << headphone.name;
+                }
+            }
+        }
+    }
+}
+
+// The limiter would change what the listener judges: with every node at the top of the travel
+// the window allows, no calibration sound reaches it, at any level, width or colour.
+TEST (CalibrationByEar, NothingReachesTheLimiterAnywhereInTheTravel)
+{
+    CalibrationRig rig;
+
+    for (int level = 0; level < ListeningLevel::kNumLevels; ++level)
+    {
+        const auto balance = CalibrationBalance::compute (44100.0, true, 1, level);
+        rig.processor.setCalibrationBalance (balance);
+        rig.processor.getValueTreeState().getParameter ("masterGain")->setValueNotifyingHost (1.0f);
+
+        for (int width = 0; width < 3; ++width)
+        {
+            for (int colour = 0; colour < 2; ++colour)
+            {
+                rig.processor.setBandNoiseWidth (bandNoiseWidthFromIndex (width));
+                rig.processor.getValueTreeState().getParameter ("noiseColor")->setValueNotifyingHost ((float) colour);
+
+                for (int band = 0; band < kNumBands; ++band)
+                    rig.setNode (band, juce::jlimit (-12.0f, 12.0f, balance.nodeCeilingDb (band, width, colour, 1.0f)));
+
+                const auto reference = captureNoise (rig.processor, NoiseMode::reference, 0, 2.0, 0.2, 12);
+                EXPECT_FALSE (reference.limiterEngaged);
+
+                for (int band = 0; band < kNumBands; ++band)
+                {
+                    const auto sound = captureNoise (rig.processor, NoiseMode::band, band, 2.0, 0.2, 12);
+                    EXPECT_FALSE (sound.limiterEngaged) << "level " << level << ", width " << width << ", colour " << colour << ", band " << band;
+                    EXPECT_LE (sound.peak, SafetyLimiter::kCeiling);
+                }
+            }
         }
     }
 }

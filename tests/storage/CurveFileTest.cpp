@@ -664,6 +664,52 @@ TEST (CurveFile, ADamagedEarLineLeavesTheCurveLinkedOnItsGainsLine)
     }
 }
 
+// A curve says what it was matched with; a curve from before the balance says nothing, reads as
+// raw levels and is written back exactly as it was.
+TEST (CurveFile, CalibrationChoiceIsWrittenOnlyWhenRecorded)
+{
+    TemporaryFolder temp;
+    const auto older = temp.getChild ("Older.svcurve");
+    const auto newer = temp.getChild ("Newer.svcurve");
+    const auto gains = gainsOf ({ 1.5f, -2.0f });
+
+    ASSERT_TRUE (writeCurveEars (older, "Older", EarGains::linked (gains), 0.75f, {}));
+    const auto olderBytes = readBytes (older);
+    EXPECT_EQ (olderBytes.find ("bandLevels"), std::string::npos);
+
+    const auto choice = readCalibrationChoice (older);
+    EXPECT_FALSE (choice.recorded);
+    EXPECT_FALSE (choice.balanced) << "an older curve plays the raw levels it was matched with";
+
+    // Opened and saved again with what it read: the same bytes.
+    ASSERT_TRUE (writeCurveEars (older, "Older", EarGains::linked (gains), 0.75f, {}, {}, choice));
+    EXPECT_EQ (readBytes (older), olderBytes);
+
+    const auto matched = CalibrationChoice::forNewCurve (true, HeadphoneTarget::kDiffuseField, ListeningLevel::kLoud);
+    ASSERT_TRUE (writeCurveEars (newer, "Newer", EarGains::linked (gains), 0.75f, {}, {}, matched));
+    EXPECT_EQ (lineFor (newer, "bandLevels"), "bandLevels=balanced");
+    EXPECT_EQ (lineFor (newer, "calibrationTarget"), "calibrationTarget=0");
+    EXPECT_EQ (lineFor (newer, "listeningLevel"), "listeningLevel=2");
+    EXPECT_EQ (readCalibrationChoice (newer), matched);
+}
+
+TEST (CurveFile, ReadsTheCalibrationChoiceLeniently)
+{
+    TemporaryFolder temp;
+    const auto file = temp.getChild ("Edited.svcurve");
+    file.replaceWithText ("name=Edited\nBANDLEVELS= Balanced \ncalibrationTarget=7\nlisteningLevel=-3\n");
+    const auto choice = readCalibrationChoice (file);
+    EXPECT_TRUE (choice.recorded);
+    EXPECT_TRUE (choice.balanced);
+    EXPECT_EQ (choice.target, HeadphoneTarget::kNumTargets - 1);
+    EXPECT_EQ (choice.level, ListeningLevel::kQuiet);
+
+    file.replaceWithText ("name=Edited\nbandLevels=raw\n");
+    EXPECT_TRUE (readCalibrationChoice (file).recorded);
+    EXPECT_FALSE (readCalibrationChoice (file).balanced);
+    EXPECT_FALSE (readCalibrationChoice (temp.getChild ("Missing.svcurve")).recorded);
+}
+
 TEST (CurveFile, AGuidedRecordAddsItsKeysAfterItsStatisticsAndReadsBack)
 {
     CalibrationStats stats;

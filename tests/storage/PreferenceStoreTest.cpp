@@ -113,8 +113,9 @@ TEST (PreferenceStore, FreshInstanceWithoutSettingsFileReadsTheDefaults)
     EXPECT_EQ (p.prefAuditionMode, 1);
     EXPECT_EQ (p.prefAuditionBoostAmount, 1);
     EXPECT_EQ (p.prefAuditionDuckAmount, 1);
-    EXPECT_FALSE (p.prefEnableEqualLoudness);
+    EXPECT_TRUE (p.prefEnableEqualLoudness);
     EXPECT_EQ (p.prefListeningLevel, 1);
+    EXPECT_EQ (p.prefCalibrationTarget, 1);
     EXPECT_EQ (p.prefExportSmoothing, 1);
     EXPECT_TRUE (p.prefExportMidrangeComp);
 }
@@ -208,6 +209,23 @@ TEST (PreferenceStore, CurveMetricsStayShownForSettingsAndProjectsThatHeldTheOld
     EXPECT_FALSE (g.store.readPreferences().prefShowCurveMetrics);
 }
 
+// The loudness switch had no effect before the target choice came with it, and every older
+// settings file holds it off; balanced bands stay the default for those users.
+TEST (PreferenceStore, BalancedBandsStayOnForSettingsThatHeldTheDormantSwitchOff)
+{
+    PreferenceFixture f;
+    f.writeSettings (R"(<SonvelSettings prefEnableEqualLoudness="0" prefListeningLevel="2"/>)");
+    f.store.importSettingsFile();
+    EXPECT_TRUE (f.store.readPreferences().prefEnableEqualLoudness);
+    EXPECT_EQ (f.store.readPreferences().prefListeningLevel, 2);
+
+    PreferenceFixture g;
+    g.writeSettings (R"(<SonvelSettings prefEnableEqualLoudness="0" prefCalibrationTarget="0"/>)");
+    g.store.importSettingsFile();
+    EXPECT_FALSE (g.store.readPreferences().prefEnableEqualLoudness) << "a choice made where it worked is kept";
+    EXPECT_EQ (g.store.readPreferences().prefCalibrationTarget, 0);
+}
+
 TEST (PreferenceStore, RootElementNameOfTheSettingsFileIsNotChecked)
 {
     PreferenceFixture f;
@@ -285,6 +303,7 @@ TEST (PreferenceStore, ApplyWritesAllPreferencesToTheTreeAndTheSettingsFile)
         { "prefAuditionDuckAmount", "3" },
         { "prefEnableEqualLoudness", "1" },
         { "prefListeningLevel", "0" },
+        { "prefCalibrationTarget", "1" },
         { "prefExportSmoothing", "0" },
         { "prefExportMidrangeComp", "0" },
     };

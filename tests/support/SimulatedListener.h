@@ -7,6 +7,7 @@
 #include "engine/ZadaruzorOvovadidedAudioProcessor.h"
 #include "support/BandAudibility.h"
 
+#include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
@@ -185,6 +186,8 @@ inline NoiseCapture captureNoise (ZadaruzorOvovadidedAudioProcessor& processor, 
 
     processor.setNoiseBand (band);
     processor.setNoiseMode (mode);
+    // Every capture hears the same white-noise sequence: runs repeat exactly.
+    processor.getNoiseGeneratorForTesting().setSeed (36);
 
     for (int i = 0; i < (int) (sampleRate / blockSize); ++i)
     {
@@ -291,6 +294,8 @@ public:
     {
         processor.prepareToPlay (sampleRate, 512);
         processor.getNoiseGeneratorForTesting().setSeed (36);
+        // Without the single-instance claim the processor is silent and every match is wrong.
+        EXPECT_TRUE (processor.holdsSingleInstance()) << "another process holds the single-instance claim";
         document.setActiveCurve ("Listener", juce::File(), juce::File());
         document.applyCurveValues ({}, 0.75f);
     }

@@ -191,6 +191,10 @@ void CurveCommands::startCurve (const juce::String& title, const juce::String& t
     }
 
     window.getDocument().startNewCurve ({ result.name, result.file, result.autosaveFile }, gains);
+
+    const auto settings = window.readPreferences();
+    window.useCalibrationChoice (CalibrationChoice::forNewCurve (settings.prefEnableEqualLoudness, settings.prefCalibrationTarget, settings.prefListeningLevel));
+
     forgetEditsOfAnotherCurve();
 }
 
@@ -266,6 +270,9 @@ void CurveCommands::openCurveFileNow (const juce::File& file)
                         CurveDocument::CurveValues::of (opened->autosavedEars, opened->autosavedMasterGain),
                         opened->autosaveStats,
                         opened->autosaveEarStats);
+
+    // A curve plays the band levels it was matched with: an older one, the raw levels.
+    window.useCalibrationChoice (readCalibrationChoice (opened->file));
 
     if (! opened->autosaveDiffers)
     {

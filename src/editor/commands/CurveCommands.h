@@ -1,5 +1,7 @@
 #pragma once
 
+#include "curve/CalibrationChoice.h"
+
 #include "curve/CurveDocument.h"
 #include "export/EQExportMenuEntry.h"
 #include "storage/CurveLibrary.h"
@@ -64,6 +66,10 @@ public:
 
         virtual void promptOpenCurve() = 0;
         virtual void showSettingsDialog() = 0;
+
+        /** The curve now open was matched (or is to be matched) with `choice`: the band noise
+            plays its balance from now on, and the curve's files record it. */
+        virtual void useCalibrationChoice (const CalibrationChoice& choice) = 0;
 
         /** The About card; already showing, it stays. */
         virtual void showAbout() = 0;

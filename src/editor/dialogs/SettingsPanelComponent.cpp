@@ -62,6 +62,9 @@ const std::vector<SettingsPanelComponent::Row>& SettingsPanelComponent::rows()
                                                                                              "12 dB",
                                                                                              "Unlimited" },
           "Hard limit for node gains. The curve cannot exceed this range until changed." },
+        { "Calibration", "prefEnableEqualLoudness", "Balance band loudness against the reference", {}, "On: each band plays as loud as the reference through a headphone already on the target, so a node's value is your headphone's correction there. Off: every band at the reference's level, as curves made before." },
+        { "Calibration", "prefCalibrationTarget", "Target", { "Diffuse field (ISO 11904-2)", "Harman over-ear 2018" }, "The response a node at 0 dB stands for: the neutral diffuse field of ISO 11904-2, or the Harman over-ear 2018 curve with its bass shelf and softer treble." },
+        { "Calibration", "prefListeningLevel", "Listening Level", { "Quiet (65 dB SPL)", "Moderate (75 dB SPL)", "Loud (85 dB SPL)" }, "Set your volume so the reference sounds this loud and keep it for the whole session; the reference plays quieter than before, so turn the volume down before playing music." },
         { "Calibration", "prefCurveSmoothnessWarn", "Warn when adjacent bands differ excessively", {}, "Warn if adjacent band gains diverge sharply (can reduce translation)." },
         { "Calibration", "prefShowCurveMetrics", "Show curve metrics (Quality + Confidence)", {}, "Show Curve Quality and Calibration Confidence in the header." },
 

@@ -34,7 +34,7 @@ public:
     juce::ComboBox* findComboBox (const juce::String& preferenceKey) const;
 
     static constexpr int defaultWidth = 600;
-    static constexpr int minimumHeight = 820;
+    static constexpr int minimumHeight = 894;
 
     static constexpr int margin = 10;
     static constexpr int titleHeight = 22;

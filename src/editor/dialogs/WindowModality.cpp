@@ -9,6 +9,9 @@ struct OwnedDialog
 {
     juce::Component* dialog;
     juce::Component::SafePointer<juce::Component> window;
+
+    /** What had the keyboard in that window when the dialog opened. */
+    juce::Component::SafePointer<juce::Component> focusBefore;
 };
 
 std::vector<OwnedDialog>& ownedDialogs()
@@ -59,14 +62,48 @@ void WindowModality::attach (juce::Component& dialog, juce::Component* owner)
     detach (dialog);
 
     auto* window = owner != nullptr ? plugInWindowOf (owner->getTopLevelComponent()) : nullptr;
-    ownedDialogs().push_back ({ &dialog, window });
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    const auto focusInWindow = window != nullptr && focused != nullptr && (focused == window || window->isParentOf (focused));
+    ownedDialogs().push_back ({ &dialog, window, focusInWindow ? focused : nullptr });
 }
 
 void WindowModality::detach (juce::Component& dialog)
 {
     auto& dialogs = ownedDialogs();
-    dialogs.erase (std::remove_if (dialogs.begin(), dialogs.end(), [&dialog] (const OwnedDialog& owned) { return owned.dialog == &dialog; }),
-                   dialogs.end());
+    const auto found = std::find_if (dialogs.begin(), dialogs.end(), [&dialog] (const OwnedDialog& owned) { return owned.dialog == &dialog; });
+
+    if (found == dialogs.end())
+        return;
+
+    const auto closed = *found;
+    dialogs.erase (found);
+
+    // The keyboard goes back to the plug-in window that opened the dialog (to what had it
+    // there), or to that window's dialog still open under it: otherwise the window manager
+    // keeps it, and shortcuts such as Ctrl+Z do nothing until the window is clicked. Later,
+    // because the dialog is still on screen while it is being destroyed.
+    if (closed.window == nullptr)
+        return;
+
+    juce::MessageManager::callAsync ([window = closed.window, focusBefore = closed.focusBefore] {
+        if (window == nullptr || ! window->isShowing())
+            return;
+
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+        if (focused != nullptr && focused->isShowing())
+            return; // another dialog, or the user, has the keyboard already
+
+        if (auto* dialogUnder = newestDialogOf (window.getComponent()))
+        {
+            dialogUnder->toFront (true);
+            dialogUnder->grabKeyboardFocus();
+            return;
+        }
+
+        auto* target = focusBefore != nullptr && focusBefore->isShowing() ? focusBefore.getComponent() : window.getComponent();
+        target->grabKeyboardFocus();
+    });
 }
 
 void WindowModality::placeInFront (juce::Component& dialog)

@@ -267,6 +267,31 @@ void FrequencyGraphComponent::paint (juce::Graphics& g)
         g.drawLine (selectedNode.x, selectedNode.y, selectedNode.x, plot.getBottom(), 1.0f);
     }
 
+    // Balanced bands: where a band's noise would pass the ceiling before its node reached
+    // +12 dB, a short amber tick marks how far the node is heard; a band without room to be
+    // matched at this listening level is drawn grey, its value following its neighbours.
+    const auto& balance = processor.getCalibrationBalance();
+    const int noiseWidth = bandNoiseWidthIndex (processor.getControlBlock().bandNoiseWidth.load (std::memory_order_relaxed));
+    const auto* colourValue = processor.getValueTreeState().getRawParameterValue ("noiseColor");
+    const int noiseColour = colourValue != nullptr && colourValue->load() > 0.5f ? 1 : 0;
+    const auto* masterValue = processor.getValueTreeState().getRawParameterValue ("masterGain");
+    const float master = masterValue != nullptr ? masterValue->load() : 0.75f;
+    std::array<bool, kNumBands> unmatchable {};
+
+    for (int band = 0; band < kNumBands && balance.balanced; ++band)
+    {
+        unmatchable[(size_t) band] = ! balance.isMatchable (band, noiseWidth, noiseColour, master);
+        const float ceiling = balance.nodeCeilingDb (band, noiseWidth, noiseColour, master);
+
+        if (! unmatchable[(size_t) band] && ceiling < range)
+        {
+            const float x = nodes[(size_t) band].x;
+            const float y = GraphGeometry::gainToY (ceiling, range, plot);
+            g.setColour (Palette::accentAmber.withAlpha (0.7f));
+            g.drawLine (x - 6.0f, y, x + 6.0f, y, 1.5f);
+        }
+    }
+
     for (int band = 0; band < kNumBands; ++band)
     {
         const auto centre = nodes[(size_t) band];
@@ -283,7 +308,7 @@ void FrequencyGraphComponent::paint (juce::Graphics& g)
         else
         {
             radius = band == hoveredBand ? hoveredNodeRadius : nodeRadius;
-            g.setColour (Palette::accentCyan);
+            g.setColour (unmatchable[(size_t) band] ? Palette::textDim : Palette::accentCyan);
         }
 
         const auto node = juce::Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (centre);

@@ -37,6 +37,12 @@ void CurveLibraryDialogWindow::visibilityChanged()
         setIcon (icon);
 }
 
+void CurveLibraryDialogWindow::focusGained (FocusChangeType cause)
+{
+    SonvelDialogWindow::focusGained (cause);
+    getBrowser().getListBox().grabKeyboardFocus();
+}
+
 CurveLibraryDialogWindow* CurveLibraryDialogWindow::open (CurveBrowserComponent::Context context, juce::Component* centreAround)
 {
     auto* browser = new CurveBrowserComponent (std::move (context));
@@ -47,7 +53,27 @@ CurveLibraryDialogWindow* CurveLibraryDialogWindow::open (CurveBrowserComponent:
 
     window->enterModalState (true, nullptr, true);
 
-    // The list takes the keys at once: the arrow keys choose a curve, Return opens it.
+    // The list takes the keys at once: the arrow keys choose a curve, Return opens it. A window
+    // manager maps a new window some time after it is shown, and a focus asked for before
+    // that is lost; so the window asks to be activated again once it is on screen, until the
+    // list has the keys.
     browser->getListBox().grabKeyboardFocus();
+
+    for (const int delay : { 60, 200, 500 })
+    {
+        juce::Timer::callAfterDelay (delay, [safe = juce::Component::SafePointer<CurveLibraryDialogWindow> (window)] {
+            if (safe == nullptr || ! safe->isShowing() || ! safe->isCurrentlyModal (false))
+                return;
+
+            auto& list = safe->getBrowser().getListBox();
+
+            if (! list.hasKeyboardFocus (true))
+            {
+                safe->toFront (true);
+                list.grabKeyboardFocus();
+            }
+        });
+    }
+
     return window;
 }

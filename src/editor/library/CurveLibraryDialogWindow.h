@@ -22,6 +22,10 @@ public:
         the window shows. */
     void visibilityChanged() override;
 
+    /** The keyboard focus given to the window (by a window manager that activates it, or on
+        opening) goes on to the list, where the arrow keys and Return work. */
+    void focusGained (FocusChangeType cause) override;
+
     static constexpr int defaultWidth = 560;
     static constexpr int defaultHeight = 420;
 

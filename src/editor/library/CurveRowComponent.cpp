@@ -40,9 +40,13 @@ CurveRowComponent::CurveRowComponent (CurveBrowserComponent& owningBrowser)
         { &deleteButton, "Delete this curve" },
     };
 
+    // The row's buttons are for the mouse: the list keeps the keyboard, so Return opens the
+    // selected curve whatever was clicked last, and the window's first focus is the list.
     for (const auto& [button, tooltip] : buttons)
     {
         button->setTooltip (withTooltips ? tooltip : "");
+        button->setWantsKeyboardFocus (false);
+        button->setMouseClickGrabsKeyboardFocus (false);
         addAndMakeVisible (button);
     }
 

@@ -1,6 +1,7 @@
 #include "editor/window/ZadaruzorOvovadidedAudioProcessorEditor.h"
 
 #include "curve/GuidedMatching.h"
+#include "curve/MatchableBands.h"
 #include "curve/SmoothnessCheck.h"
 #include "editor/dialogs/SonvelAlertWindow.h"
 #include "editor/graph/GuidedKeys.h"
@@ -186,7 +187,10 @@ void ZadaruzorOvovadidedAudioProcessorEditor::wireCallbacks()
     header.aboutHotspot.onClick = [this] { toggleAboutOverlay(); };
     header.curvePicker.onClick = [this] { showCurvePicker(); };
     header.menuButton.onClick = [this] { showFileMenu(); };
-    transport.commitButton.onClick = [this] { document.commitCurve(); };
+    transport.commitButton.onClick = [this] {
+        fillUnmatchableBands();
+        document.commitCurve();
+    };
     transport.fineTuneToggle.onClick = [this] { fineTuneToggleClicked(); };
 
     masterGain.masterGainSlider.onDragStart = [this] { beginEditGesture(); };
@@ -326,6 +330,18 @@ void ZadaruzorOvovadidedAudioProcessorEditor::timerCallback()
         startupChooserPending = false;
         runStartupLogic();
     }
+
+    // A window opening over a curve plays that curve's band levels; with none open, the
+    // settings' choice. A new sample rate needs the balance again (the top bands move).
+    if (! calibrationChoiceSettled)
+    {
+        calibrationChoiceSettled = true;
+        const auto settings = readPreferences();
+        calibrationChoice = document.hasActiveCurve ? readCalibrationChoice (document.activeCurveFile)
+                                                    : CalibrationChoice::forNewCurve (settings.prefEnableEqualLoudness, settings.prefCalibrationTarget, settings.prefListeningLevel);
+    }
+
+    applyCalibrationBalance();
 
     // The host, a commit or a restore may have changed what the equaliser applies.
     if (graph.refreshAppliedResponse())
@@ -654,11 +670,91 @@ void ZadaruzorOvovadidedAudioProcessorEditor::promptOpenCurve()
                                                          this);
 }
 
+void ZadaruzorOvovadidedAudioProcessorEditor::fillUnmatchableBands()
+{
+    const auto& balance = audioProcessor.getCalibrationBalance();
+
+    if (! balance.balanced || document.workingEars.perEar)
+        return;
+
+    const int width = bandNoiseWidthIndex (audioProcessor.getControlBlock().bandNoiseWidth.load (std::memory_order_relaxed));
+    const auto* colourValue = audioProcessor.getValueTreeState().getRawParameterValue ("noiseColor");
+    const int colour = colourValue != nullptr && colourValue->load() > 0.5f ? 1 : 0;
+    MatchableBands::Mask matchable {};
+
+    for (int band = 0; band < kNumBands; ++band)
+        matchable[(size_t) band] = balance.isMatchable (band, width, colour, getMasterGain());
+
+    if (MatchableBands::all (matchable) || std::find (matchable.begin(), matchable.end(), true) == matchable.end())
+        return;
+
+    BandGains shown {};
+
+    for (int band = 0; band < kNumBands; ++band)
+        shown[(size_t) band] = bandSliders.getGain (band);
+
+    const auto filled = MatchableBands::fillFromNeighbours (shown, matchable);
+    const auto before = currentSnapshot();
+    bool moved = false;
+
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        if (! matchable[(size_t) band] && std::abs (filled[(size_t) band] - shown[(size_t) band]) > 0.05f)
+        {
+            setBandValue (band, filled[(size_t) band], true);
+            moved = true;
+        }
+    }
+
+    if (! moved)
+        return;
+
+    editHistory.recordEdit (before, currentSnapshot());
+    smoothnessNotice.show ("The grey bands cannot be matched by ear at this listening level: their noise would pass the safety ceiling. Their correction now follows the bands beside them.",
+                           limitNoticeSeconds * timerHz,
+                           graph.getBounds(),
+                           "Not Matchable By Ear");
+    overlays.raise (false);
+    graph.repaint();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::useCalibrationChoice (const CalibrationChoice& choice)
+{
+    calibrationChoiceSettled = true;
+    calibrationChoice = choice;
+    applyCalibrationBalance();
+    graph.repaint();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::applyCalibrationBalance()
+{
+    const double rate = audioProcessor.getPreparedSampleRate() > 0.0 ? audioProcessor.getPreparedSampleRate() : 44100.0;
+    const auto& current = audioProcessor.getCalibrationBalance();
+
+    if (current.balanced == calibrationChoice.balanced && current.target == calibrationChoice.target && current.level == calibrationChoice.level
+        && current.sampleRate == rate && (current.balanced || current.referenceScaleDb == 0.0f))
+        return;
+
+    // The loudness model runs here, on the message thread: a few hundred milliseconds for
+    // every width and colour, once per choice.
+    audioProcessor.setCalibrationBalance (CalibrationBalance::compute (rate, calibrationChoice.balanced, calibrationChoice.target, calibrationChoice.level));
+}
+
 void ZadaruzorOvovadidedAudioProcessorEditor::applyPreferences (const Preferences& chosen)
 {
+    const auto settingsBefore = readPreferences();
+
     // The tree, settings.xml, the processor's A/B bypass and its audition settings.
     if (! preferences.applyPreferences (chosen))
         showPreferenceProblem ("Preferences Not Saved", preferences.lastSaveProblem());
+
+    // A new target, level or loudness switch applies to the open curve from now on, and its
+    // files will say so.
+    const auto now = readPreferences();
+
+    if (now.prefEnableEqualLoudness != settingsBefore.prefEnableEqualLoudness || now.prefCalibrationTarget != settingsBefore.prefCalibrationTarget
+        || now.prefListeningLevel != settingsBefore.prefListeningLevel)
+        useCalibrationChoice (CalibrationChoice::forNewCurve (now.prefEnableEqualLoudness, now.prefCalibrationTarget, now.prefListeningLevel));
 
     // A lowered limit pulls the bands inside it at once. Outside fine-tune mode the band
     // parameters keep their values until the next commit, as after a window opens over a
@@ -794,7 +890,10 @@ bool ZadaruzorOvovadidedAudioProcessorEditor::writeCurve (const juce::File& file
                                                           const EarStatistics& earStats)
 {
     const OpenCurveFiles openCurve { document.hasActiveCurve, document.activeCurveFile, document.autosaveFile };
-    return writeCurveWithStats (file, name, gains, masterGainValue, openCurve, stats, earStats);
+
+    // Only the open curve's own files carry its calibration choice; a copy written elsewhere
+    // (save as, duplicate) is the same curve and carries it too.
+    return writeCurveWithStats (file, name, gains, masterGainValue, openCurve, stats, earStats, calibrationChoice);
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::touchRecentCurve (const juce::File& curveFile)

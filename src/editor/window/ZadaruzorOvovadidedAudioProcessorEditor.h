@@ -236,6 +236,21 @@ private:
 
     // CurveCommands::Window
     juce::Component& getWindowComponent() override { return *this; }
+    void useCalibrationChoice (const CalibrationChoice& choice) override;
+
+public:
+    /** What the open curve is matched with, and the balance the noise plays for it. */
+    const CalibrationChoice& getCalibrationChoice() const noexcept { return calibrationChoice; }
+
+private:
+    /** Bands not matchable by ear at this level take their value from their neighbours (on
+        commit), one undo step, and the window says so. */
+    void fillUnmatchableBands();
+
+    /** Recomputes the balance when the choice or the processor's sample rate changed. */
+    void applyCalibrationBalance();
+    CalibrationChoice calibrationChoice;
+    bool calibrationChoiceSettled = false;
 
     // CurveDocument::Controls
     float getBandValue (int band) const override { return bandSliders.getGain (band); }

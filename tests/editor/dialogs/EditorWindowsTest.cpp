@@ -307,7 +307,7 @@ TEST_F (EditorWindows, EveryToggleClickRewritesSettingsXml)
             EXPECT_TRUE (xml->hasAttribute (other.key)) << key.key << " " << other.key;
     }
 
-    EXPECT_EQ (toggles, 13);
+    EXPECT_EQ (toggles, 14);
 }
 
 TEST_F (EditorWindows, LoweringTheLimitPullsBandsInAtOnce)

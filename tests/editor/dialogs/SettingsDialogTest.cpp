@@ -255,12 +255,12 @@ TEST_F (SettingsDialog, PanelRowsStackInSectionsFromTheTop)
     EXPECT_EQ (boundsOf ("heading Calibration"), juce::Rectangle<int> (10, 292, 580, 18));
     EXPECT_EQ (boundsOf ("prefCalibrationSensitivity"), juce::Rectangle<int> (10, 314, 580, 24));
     EXPECT_EQ (boundsOf ("prefMaxRecommendedCorrection"), juce::Rectangle<int> (10, 340, 580, 24));
-    EXPECT_EQ (boundsOf ("prefCurveSmoothnessWarn"), juce::Rectangle<int> (10, 366, 580, 20));
-    EXPECT_EQ (boundsOf ("heading Fine Tune With Music"), juce::Rectangle<int> (10, 416, 580, 18));
-    EXPECT_EQ (boundsOf ("prefAuditionDuckAmount"), juce::Rectangle<int> (10, 512, 580, 24));
-    EXPECT_EQ (boundsOf ("heading Export"), juce::Rectangle<int> (10, 544, 580, 18));
-    EXPECT_EQ (boundsOf ("prefExportSmoothing"), juce::Rectangle<int> (10, 566, 580, 24));
-    EXPECT_EQ (boundsOf ("prefExportMidrangeComp"), juce::Rectangle<int> (10, 592, 580, 20));
+    EXPECT_EQ (boundsOf ("prefCurveSmoothnessWarn"), juce::Rectangle<int> (10, 440, 580, 20));
+    EXPECT_EQ (boundsOf ("heading Fine Tune With Music"), juce::Rectangle<int> (10, 490, 580, 18));
+    EXPECT_EQ (boundsOf ("prefAuditionDuckAmount"), juce::Rectangle<int> (10, 586, 580, 24));
+    EXPECT_EQ (boundsOf ("heading Export"), juce::Rectangle<int> (10, 618, 580, 18));
+    EXPECT_EQ (boundsOf ("prefExportSmoothing"), juce::Rectangle<int> (10, 640, 580, 24));
+    EXPECT_EQ (boundsOf ("prefExportMidrangeComp"), juce::Rectangle<int> (10, 666, 580, 20));
 }
 
 TEST_F (SettingsDialog, APanelTallerThanTheWindowScrollsVerticallyAndKeepsItsHeight)
@@ -269,19 +269,19 @@ TEST_F (SettingsDialog, APanelTallerThanTheWindowScrollsVerticallyAndKeepsItsHei
     auto& content = window->getContent();
     auto& viewport = content.getViewport();
 
-    // The window opens at 860 x 760, too short for the panel's 820 pixels.
+    // The window opens at 860 x 760, too short for the panel's 894 pixels.
     EXPECT_EQ (window->getWidth(), 860);
     EXPECT_EQ (window->getHeight(), 760);
     EXPECT_TRUE (viewport.getVerticalScrollBar().isVisible());
     EXPECT_FALSE (viewport.getHorizontalScrollBar().isVisible());
     EXPECT_EQ (viewport.getScrollBarThickness(), 10);
-    EXPECT_GE (panel().getHeight(), 820);
+    EXPECT_GE (panel().getHeight(), 894);
     EXPECT_EQ (panel().getWidth(), viewport.getMaximumVisibleWidth());
     EXPECT_EQ (viewport.getMaximumVisibleWidth(), viewport.getWidth() - 10);
 
     // Shorter still: the panel keeps its height and scrolls to its last control.
     content.setSize (600, 300);
-    EXPECT_GE (panel().getHeight(), 820);
+    EXPECT_GE (panel().getHeight(), 894);
     EXPECT_EQ (panel().getWidth(), viewport.getMaximumVisibleWidth());
     viewport.setViewPosition (0, panel().getHeight());
     EXPECT_TRUE (viewport.getViewArea().contains (panel().findChildWithID ("prefExportMidrangeComp")->getBounds()));
@@ -290,7 +290,7 @@ TEST_F (SettingsDialog, APanelTallerThanTheWindowScrollsVerticallyAndKeepsItsHei
     content.setSize (700, 1000);
     EXPECT_FALSE (viewport.getVerticalScrollBar().isVisible());
     EXPECT_EQ (panel().getWidth(), viewport.getWidth());
-    EXPECT_EQ (panel().getHeight(), 820);
+    EXPECT_EQ (panel().getHeight(), 894);
 }
 
 TEST_F (SettingsDialog, CloseSitsBottomRightAndEndsTheModalState)

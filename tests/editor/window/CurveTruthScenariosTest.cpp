@@ -651,7 +651,7 @@ const Scenario scenarios[] = {
              if (beforeXml->getAttributeName (a).startsWith ("pref") && beforeXml->getAttributeName (a) != "prefHighContrast")
                  unchanged.set (beforeXml->getAttributeName (a), beforeXml->getAttributeValue (a));
 
-         ASSERT_EQ (unchanged.size(), 20) << "every preference but the toggled one is in the project";
+         ASSERT_EQ (unchanged.size(), kNumPreferences - 1) << "every preference but the toggled one is in the project";
 
          auto faultIn = [&] (const juce::MemoryBlock& chunk) -> juce::String {
              const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());

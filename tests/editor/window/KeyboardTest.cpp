@@ -1,6 +1,8 @@
 #include "editor/EditorFixture.h"
 #include "editor/PeerMouse.h"
 #include "editor/Screenshots.h"
+#include "editor/graph/FrequencyGraphComponent.h"
+#include "editor/library/CurveRowComponent.h"
 #include "editor/look/Palette.h"
 #include "editor/look/SonvelLookAndFeel.h"
 #include "engine/NoiseMode.h"
@@ -245,4 +247,77 @@ TEST_F (Keyboard, TheGraphChoosesMovesAndResetsBandsAndPlaysTheBandWhileAnArrowI
     EXPECT_NEAR (document().workingGains[6], -correctionLimitDb (editor->readPreferences()), 1.0e-4f);
     pressInEditor (juce::KeyPress (juce::KeyPress::deleteKey));
     EXPECT_NEAR (document().workingGains[6], 0.0f, 1.0e-4f);
+}
+
+TEST_F (Keyboard, TheLibraryKeepsTheKeysForTheListWhateverWasClickedAndEscapeClosesIt)
+{
+    curvesFolder().createDirectory();
+
+    for (const auto& [name, day] : { std::pair { "First", 12 }, std::pair { "Second", 10 }, std::pair { "Third", 8 } })
+    {
+        ASSERT_TRUE (writeCurveFile (curveFile (name), name, {}, 0.6f, {}));
+        ASSERT_TRUE (curveFile (name).setLastModificationTime (juce::Time (2026, 11, day, 12, 0)));
+    }
+
+    // A window manager activates the new window as a whole: the keys still reach the list.
+    editor->promptOpenCurve();
+    testutils::pumpPendingMessages();
+    auto* library = editor->getCurveLibraryWindow();
+    ASSERT_NE (library, nullptr);
+    library->grabKeyboardFocus();
+    press (*library, juce::KeyPress (juce::KeyPress::downKey));
+    EXPECT_EQ (library->getBrowser().getListBox().getSelectedRow(), 0) << "Down chose the first curve at once";
+    testutils::pumpMessagesFor (100);
+    testutils::writeDesktopScreenshot ({ editor.get(), library }, "sonvel-library-keyboard.png");
+
+    // A click on another row's export button, the export window closed again: Return opens
+    // the selected row's curve, not another export.
+    testutils::pumpMessagesFor (100);
+    auto* row = dynamic_cast<CurveRowComponent*> (library->getBrowser().getListBox().getComponentForRowNumber (1));
+    ASSERT_NE (row, nullptr);
+    mouse.click (row->getExportButton(), row->getExportButton().getLocalBounds().getCentre());
+    auto* exportWindow = editor->getWindowSlots().getExportWindow();
+    ASSERT_NE (exportWindow, nullptr);
+    exportWindow->exitModalState (0);
+    testutils::pumpMessagesUntil ([this] { return editor->getWindowSlots().getExportWindow() == nullptr; }, 2000);
+    testutils::pumpPendingMessages();
+    EXPECT_TRUE (library->getBrowser().getListBox().hasKeyboardFocus (true)) << "the library has the keys again";
+
+    press (*library, juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (testutils::pumpMessagesUntil ([this] { return editor->getCurveLibraryWindow() == nullptr; }, 2000));
+    EXPECT_EQ (editor->getWindowSlots().getExportWindow(), nullptr) << "Return exported instead of opening";
+    EXPECT_EQ (document().activeCurveName, "First") << "the selected row";
+
+    // Escape closes it, and the keyboard is back in the plug-in window.
+    editor->promptOpenCurve();
+    testutils::pumpPendingMessages();
+    library = editor->getCurveLibraryWindow();
+    ASSERT_NE (library, nullptr);
+    press (*library, juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_TRUE (testutils::pumpMessagesUntil ([this] { return editor->getCurveLibraryWindow() == nullptr; }, 2000));
+    testutils::pumpPendingMessages();
+    EXPECT_TRUE (editor->hasKeyboardFocus (true));
+}
+
+TEST_F (Keyboard, AfterADialogTheKeysAreBackWhereTheyWere)
+{
+    // Link Ears -> Mean, then Ctrl+Z at once: it undoes the link.
+    openCurve ("Cans", {});
+    comboBox ("earBox").setSelectedId (2, juce::sendNotificationSync);
+    document().setEarBandValue (4, 2.0f);
+    auto& graph = widget<FrequencyGraphComponent> ("graph");
+    graph.grabKeyboardFocus();
+    ASSERT_TRUE (graph.hasKeyboardFocus (false));
+
+    editor->getCurveCommands().askHowToLinkEars();
+    auto* dialog = editor->getCurveCommands().getLinkEarsDialog();
+    ASSERT_NE (dialog, nullptr);
+    dialog->triggerButtonClick ("Mean");
+    testutils::pumpPendingMessages();
+    testutils::pumpPendingMessages();
+    ASSERT_FALSE (document().workingEars.perEar);
+
+    EXPECT_TRUE (graph.hasKeyboardFocus (false)) << "the graph has the keys again";
+    pressInEditor (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
+    EXPECT_TRUE (document().workingEars.perEar) << "Ctrl+Z undid the link";
 }
