@@ -2,6 +2,8 @@
 
 #include "editor/look/WindowIcon.h"
 
+#include <iterator>
+
 namespace
 {
 /** The window sizes itself to its content when it takes it, so the content starts out at
@@ -37,6 +39,29 @@ void CurveLibraryDialogWindow::visibilityChanged()
         setIcon (icon);
 }
 
+void CurveLibraryDialogWindow::timerCallback()
+{
+    // The window's own timer rather than free-standing delayed calls: it stops with the window,
+    // so nothing is left pending when the window goes before the last delay.
+    ++refocusAttempt;
+
+    if (refocusAttempt < (int) std::size (refocusDelaysMs))
+        startTimer (refocusDelaysMs[refocusAttempt] - refocusDelaysMs[refocusAttempt - 1]);
+    else
+        stopTimer();
+
+    if (! isShowing() || ! isCurrentlyModal (false))
+        return;
+
+    auto& list = getBrowser().getListBox();
+
+    if (! list.hasKeyboardFocus (true))
+    {
+        toFront (true);
+        list.grabKeyboardFocus();
+    }
+}
+
 void CurveLibraryDialogWindow::focusGained (FocusChangeType cause)
 {
     SonvelDialogWindow::focusGained (cause);
@@ -59,21 +84,7 @@ CurveLibraryDialogWindow* CurveLibraryDialogWindow::open (CurveBrowserComponent:
     // list has the keys.
     browser->getListBox().grabKeyboardFocus();
 
-    for (const int delay : { 60, 200, 500 })
-    {
-        juce::Timer::callAfterDelay (delay, [safe = juce::Component::SafePointer<CurveLibraryDialogWindow> (window)] {
-            if (safe == nullptr || ! safe->isShowing() || ! safe->isCurrentlyModal (false))
-                return;
-
-            auto& list = safe->getBrowser().getListBox();
-
-            if (! list.hasKeyboardFocus (true))
-            {
-                safe->toFront (true);
-                list.grabKeyboardFocus();
-            }
-        });
-    }
+    window->startTimer (refocusDelaysMs[0]);
 
     return window;
 }

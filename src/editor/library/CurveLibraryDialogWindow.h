@@ -6,7 +6,7 @@
 /** The "Curve Library" window, 560 x 420 over the plug-in window, around a
     `CurveBrowserComponent`. It can be resized by its frame but has no corner grip, which
     would sit over the "Open" button. */
-class CurveLibraryDialogWindow : public SonvelDialogWindow
+class CurveLibraryDialogWindow : public SonvelDialogWindow, private juce::Timer
 {
 public:
     /** Takes ownership of `browser`. */
@@ -30,7 +30,14 @@ public:
     static constexpr int defaultHeight = 420;
 
 private:
+    void timerCallback() override;
+
+    /** When, after opening, the window asks again to be in front with the list holding the
+        keys, until it does. */
+    static constexpr int refocusDelaysMs[] = { 60, 200, 500 };
+
     juce::Image icon;
+    int refocusAttempt = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CurveLibraryDialogWindow)
 };
