@@ -55,6 +55,6 @@ float blindStart (const GuidedRecord& record, int band, float currentValue, floa
     too wide are planned once more. */
 void confirmMatch (GuidedRecord& record, float gainDb);
 
-/** 0..1 from the seed and two numbers, the same on every machine. */
+/** A number in 0..1 drawn from the session's random key and two counters, the same on every machine. */
 double unitRandom (uint32_t seed, int a, int b);
 } // namespace GuidedMatching

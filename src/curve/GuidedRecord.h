@@ -8,7 +8,7 @@
 /** What a guided calibration has found and what it has left to do, kept with the curve (and
     with each ear of a per-ear curve) so that a session can be left and resumed: each band's
     blind matches, the bands still to be matched in order, whether it is a Quick or a Precise
-    session, and the seed of its random starts.
+    session, and the random key its blind starts are drawn from.
 
     A band's value is the mean of its matches: with the judgement errors of loudness matches
     close to normal and no outliers once a band has been heard three times, the mean uses every

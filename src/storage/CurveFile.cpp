@@ -66,7 +66,7 @@ juce::String singleLineName (const juce::String& name)
         .trim();
 }
 
-/** The guided record: Quick or Precise, the seed, what is left to match, each band's matches
+/** The guided record: Quick or Precise, the random key, what is left to match, each band's matches
     (";" between the matches of one band, "," between bands) and, for the reader's eye and other
     tools, each band's confidence (empty for a band with fewer than two matches; the reader
     works it out from the matches). */
