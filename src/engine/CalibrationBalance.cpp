@@ -2,10 +2,13 @@
 
 #include "engine/BandBalance.h"
 #include "engine/LoudnessModel.h"
+#include "engine/NoiseLeveller.h"
 #include "engine/SafetyLimiter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace ListeningLevel
 {
@@ -46,6 +49,85 @@ float bandHeadroomDb (float masterLevel, float referenceScaleDb) noexcept
 }
 } // namespace CalibrationBalanceMath
 
+namespace
+{
+std::vector<LoudnessModel::Line> scaledBy (std::vector<LoudnessModel::Line> lines, double gainDb)
+{
+    const double factor = std::pow (10.0, gainDb / 10.0);
+
+    for (auto& line : lines)
+        line.intensity *= factor;
+
+    return lines;
+}
+
+/** Lays out the chains of one width and colour: outward from the bands balanced against the
+    reference, each further band against its neighbour, at the loudest level at which both fit
+    under `gainLimitDb` (node at 0 dB), until that level would fall below the least loudness a
+    match is offered at. */
+void layOutChains (CalibrationBalance& balance, int configuration, const LoudnessModel& model, const BandBalance::Settings& settings, float gainLimitDb)
+{
+    auto& offsets = balance.offsets[(size_t) configuration];
+    auto& comparisons = balance.comparisons[(size_t) configuration];
+    auto& comparisonOffsets = balance.comparisonOffsets[(size_t) configuration];
+    auto& loudness = balance.matchLoudness[(size_t) configuration];
+    const double referenceMeanSquare = NoiseLeveller::kTargetMeanSquare;
+    const double referenceLoudness = model.loudness (BandBalance::atEardrum (BandBalance::noiseLines (settings, -1), settings, referenceMeanSquare));
+    std::array<bool, kNumBands> direct {};
+    int lowest = kNumBands, highest = -1;
+
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        direct[(size_t) band] = offsets[(size_t) band] <= gainLimitDb;
+        loudness[(size_t) band] = (float) referenceLoudness;
+
+        if (direct[(size_t) band])
+        {
+            lowest = std::min (lowest, band);
+            highest = std::max (highest, band);
+        }
+    }
+
+    if (highest < 0)
+        return;
+
+    auto eardrum = [&] (int band) { return BandBalance::atEardrum (BandBalance::noiseLines (settings, band), settings, referenceMeanSquare); };
+
+    auto chainSide = [&] (int first, int step) {
+        for (int band = first; band >= 0 && band < kNumBands; band += step)
+        {
+            const int neighbour = band - step;
+            const auto bandLines = eardrum (band);
+            const auto neighbourLines = eardrum (neighbour);
+
+            // The band at the limit sets the level, unless its neighbour would pass the limit
+            // there first.
+            double level = model.loudness (scaledBy (bandLines, gainLimitDb));
+            double bandGain = gainLimitDb;
+            double neighbourGain = BandBalance::gainForLoudness (model, neighbourLines, level, gainLimitDb);
+
+            if (neighbourGain > gainLimitDb)
+            {
+                level = model.loudness (scaledBy (neighbourLines, gainLimitDb));
+                neighbourGain = gainLimitDb;
+                bandGain = BandBalance::gainForLoudness (model, bandLines, level, gainLimitDb);
+            }
+
+            if (! (level >= CalibrationBalance::kMinimumChainLoudness))
+                return;
+
+            offsets[(size_t) band] = (float) bandGain;
+            comparisons[(size_t) band] = neighbour;
+            comparisonOffsets[(size_t) band] = (float) neighbourGain;
+            loudness[(size_t) band] = (float) level;
+        }
+    };
+
+    chainSide (lowest - 1, -1);
+    chainSide (highest + 1, 1);
+}
+} // namespace
+
 float CalibrationBalance::ceilingRms() noexcept
 {
     return 0.98f * SafetyLimiter::kCeiling / kPeakToRms;
@@ -76,6 +158,11 @@ CalibrationBalance CalibrationBalance::compute (double rate, bool isBalanced, in
             settings.target = targetChoice;
             settings.referenceSpl = ListeningLevel::referenceSpl (result.level);
             result.offsets[(size_t) configuration (width, colour)] = BandBalance::compute (model, settings);
+
+            // A hundredth of a dB under the limit, so that float rounding of the ceiling cannot
+            // take a laid-out band below its travel.
+            const float limit = CalibrationBalanceMath::bandHeadroomDb (kDesignMasterLevel, result.referenceScaleDb) - kMinimumTravelDb - 0.01f;
+            layOutChains (result, configuration (width, colour), model, settings, limit);
         }
     }
 
@@ -93,11 +180,58 @@ float CalibrationBalance::nodeCeilingDb (int band, int width, int colour, float 
 
 bool CalibrationBalance::isMatchable (int band, int width, int colour, float masterLevel) const noexcept
 {
-    return ! balanced || nodeCeilingDb (band, width, colour, masterLevel) >= kMinimumTravelDb;
+    if (! balanced)
+        return true;
+
+    // Along the chain to the reference: every band and every comparison keeps its travel.
+    for (int b = clampBand (band), links = 0; links <= kNumBands; ++links)
+    {
+        if (nodeCeilingDb (b, width, colour, masterLevel) < kMinimumTravelDb)
+            return false;
+
+        const int next = comparisonBand (b, width, colour);
+
+        if (next < 0)
+            return true;
+
+        const float comparisonCeiling = CalibrationBalanceMath::bandHeadroomDb (masterLevel, referenceScaleDb) - comparisonOffsets[(size_t) configuration (width, colour)][(size_t) b];
+
+        if (comparisonCeiling < kMinimumTravelDb)
+            return false;
+
+        b = next;
+    }
+
+    return false;
+}
+
+int CalibrationBalance::comparisonBand (int band, int width, int colour) const noexcept
+{
+    if (! balanced)
+        return -1;
+
+    const int next = comparisons[(size_t) configuration (width, colour)][(size_t) clampBand (band)];
+    return next >= 0 && next < kNumBands ? next : -1;
+}
+
+int CalibrationBalance::chainLength (int band, int width, int colour) const noexcept
+{
+    int links = 0;
+
+    for (int b = comparisonBand (band, width, colour); b >= 0 && links < kNumBands; b = comparisonBand (b, width, colour))
+        ++links;
+
+    return links;
+}
+
+float CalibrationBalance::chainErrorDb (int band, int width, int colour) const noexcept
+{
+    return kMatchErrorDb * std::sqrt ((float) (chainLength (band, width, colour) + 1));
 }
 
 bool CalibrationBalance::operator== (const CalibrationBalance& other) const noexcept
 {
     return balanced == other.balanced && target == other.target && level == other.level && sampleRate == other.sampleRate
-           && referenceScaleDb == other.referenceScaleDb && offsets == other.offsets;
+           && referenceScaleDb == other.referenceScaleDb && offsets == other.offsets && comparisons == other.comparisons
+           && comparisonOffsets == other.comparisonOffsets && matchLoudness == other.matchLoudness;
 }

@@ -58,7 +58,33 @@ struct CalibrationBalance
         return (width < 0 ? 0 : (width > 2 ? 2 : width)) * 2 + (colour == 0 ? 0 : 1);
     }
 
+    /** What each band plays over its node value: balanced against the reference, or for a
+        chained band against its comparison at the chain's lower loudness. */
     std::array<BandGains, kNumConfigurations> offsets {};
+
+    /** Chained matching. A band too far out to be balanced against the reference inside the
+        ceiling is matched against its neighbour toward the middle, already matched: both play
+        well below the reference's loudness, at the loudest level where both still have
+        kMinimumTravelDb of travel (at kDesignMasterLevel), and the loudness model balances
+        them there. `comparisons` holds the band each band is compared with (-1 the reference)
+        and `comparisonOffsets` what that neighbour then plays over its own node value. */
+    std::array<std::array<int, kNumBands>, kNumConfigurations> comparisons = noComparisons();
+    std::array<BandGains, kNumConfigurations> comparisonOffsets {};
+
+    /** The loudness, in sone, of each chained band's match (the reference's for the others). */
+    std::array<BandGains, kNumConfigurations> matchLoudness {};
+
+    /** The master level the chains are laid out for: the default. Above it the travel of the
+        outer bands shrinks (the window shows it), below it they keep their chain. */
+    static constexpr float kDesignMasterLevel = 0.75f;
+
+    /** Below this loudness (sone; 1 sone is a 1 kHz tone at 40 dB SPL) a chained match is not
+        offered: near the threshold of hearing loudness changes steeply with level and a match
+        says little. */
+    static constexpr double kMinimumChainLoudness = 1.0;
+
+    /** Judgement error of one match by ear, dB (sd), for the error shown along a chain. */
+    static constexpr float kMatchErrorDb = 2.0f;
 
     static CalibrationBalance compute (double sampleRate, bool balanced, int target, int level);
 
@@ -75,12 +101,35 @@ struct CalibrationBalance
         level (0..1); +12 or more means the full travel. Raw levels: always the full travel. */
     float nodeCeilingDb (int band, int width, int colour, float masterLevel) const noexcept;
 
-    /** Balanced at 0 dB with at least 6 dB of node travel up (and the full travel down). */
+    /** Balanced at 0 dB with at least 6 dB of node travel up (and the full travel down), against
+        the reference or, chained, against a matchable neighbour that keeps the same travel. */
     bool isMatchable (int band, int width, int colour, float masterLevel) const noexcept;
+
+    /** The band `band` is compared with: -1 for the reference, else its neighbour. */
+    int comparisonBand (int band, int width, int colour) const noexcept;
+
+    /** How many matches lie between the band and the reference: 0 for a band matched against
+        the reference, 1 for its neighbour matched against it, and so on. */
+    int chainLength (int band, int width, int colour) const noexcept;
+
+    /** The error a band's value carries from the matches along its chain, dB (sd): each match
+        adds its own judgement error, so it grows with the square root of the matches. */
+    float chainErrorDb (int band, int width, int colour) const noexcept;
 
     static constexpr float kMinimumTravelDb = 6.0f;
 
     bool operator== (const CalibrationBalance& other) const noexcept;
+
+private:
+    static std::array<std::array<int, kNumBands>, kNumConfigurations> noComparisons() noexcept
+    {
+        std::array<std::array<int, kNumBands>, kNumConfigurations> none {};
+
+        for (auto& c : none)
+            c.fill (-1);
+
+        return none;
+    }
 };
 
 namespace CalibrationBalanceMath

@@ -13,6 +13,7 @@ CalibrationNoiseGenerator::CalibrationNoiseGenerator()
 {
     random.setSeedRandomly();
     bandFactors.fill (0.0f);
+    comparisonBands.fill (-1);
     bandMeanSquares.fill (std::numeric_limits<double>::quiet_NaN());
 }
 
@@ -22,6 +23,8 @@ void CalibrationNoiseGenerator::prepare (double newSampleRate, int) noexcept
     pink.fill (0.0);
     referenceLeveller.reset();
     bandLeveller.reset();
+    comparisonLeveller.reset();
+    comparisonNeedsRebuild = true;
     bandMeanSquares.fill (std::numeric_limits<double>::quiet_NaN());
     referenceNeedsLevel = true;
     alternation.prepare (sampleRate);
@@ -67,6 +70,16 @@ void CalibrationNoiseGenerator::setBand (int newBand) noexcept
         return;
     }
 
+    // A comparison band sounding as the first sound would change under the listener (and its
+    // filter would be swapped mid-sound): it fades out, and the new band is taken in the gap.
+    if (mode == NoiseMode::alternate && alternation.getSound() == NoiseAlternation::reference && alternation.getEnvelope() > 0.0f
+        && comparisonFor (clampBand (newBand)) != comparisonBand)
+    {
+        pendingBand = clampBand (newBand);
+        alternation.restart();
+        return;
+    }
+
     pendingBand = -1;
     band = clampBand (newBand);
     rebuildBandPass();
@@ -78,6 +91,7 @@ void CalibrationNoiseGenerator::setWidth (BandNoiseWidth newWidth) noexcept
         return;
 
     width = newWidth;
+    comparisonNeedsRebuild = true;
     rebuildBandPass();
 }
 
@@ -89,6 +103,7 @@ void CalibrationNoiseGenerator::setColour (NoiseColour newColour) noexcept
     colour = newColour;
     referenceNeedsLevel = true;
     bandNeedsLevel = true;
+    comparisonNeedsRebuild = true;
 
     if (colour == NoiseColour::pink)
         pink.fill (0.0);
@@ -113,6 +128,43 @@ void CalibrationNoiseGenerator::setBalance (const BandGains& offsetsDb, float sc
     balanced = isBalanced;
 }
 
+void CalibrationNoiseGenerator::setComparisons (const std::array<int, kNumBands>& bands, const BandGains& offsetsDb) noexcept
+{
+    for (size_t i = 0; i < bands.size(); ++i)
+    {
+        comparisonBands[i] = bands[i] >= 0 && bands[i] < kNumBands ? bands[i] : -1;
+        comparisonOffsets[i] = juce::jlimit (-40.0f, 90.0f, SampleChecks::finiteOr (offsetsDb[i], 0.0f));
+    }
+}
+
+int CalibrationNoiseGenerator::comparisonFor (int forBand) const noexcept
+{
+    return balanced ? comparisonBands[(size_t) clampBand (forBand)] : -1;
+}
+
+void CalibrationNoiseGenerator::updateComparison() noexcept
+{
+    const int wanted = comparisonFor (band);
+
+    if (wanted == comparisonBand && ! comparisonNeedsRebuild)
+        return;
+
+    comparisonBand = wanted;
+    comparisonNeedsRebuild = false;
+
+    if (wanted < 0)
+        return;
+
+    comparisonPass.setSections (FilterDesign::bandPassSections (sampleRate, bandCentreFrequency (wanted), bandNoiseWidthQ (width)));
+    comparisonLeveller.setMeanSquare (expectedMeanSquare (wanted, comparisonPass.getSections()));
+}
+
+float CalibrationNoiseGenerator::comparisonGainDb (float currentLevel) const noexcept
+{
+    const float headroom = CalibrationBalanceMath::bandHeadroomDb (currentLevel, referenceScaleDb);
+    return std::min (bandGains[(size_t) comparisonBand] + comparisonOffsets[(size_t) band], headroom);
+}
+
 void CalibrationNoiseGenerator::rebuildBandPass() noexcept
 {
     bandPass.setSections (FilterDesign::bandPassSections (sampleRate, bandCentreFrequency (band), bandNoiseWidthQ (width)));
@@ -121,11 +173,16 @@ void CalibrationNoiseGenerator::rebuildBandPass() noexcept
 
 double CalibrationNoiseGenerator::getExpectedBandMeanSquare() noexcept
 {
-    const size_t key = (size_t) ((clampBand (band) * kNumBandNoiseWidths + bandNoiseWidthIndex (width)) * 2 + (colour == NoiseColour::pink ? 0 : 1));
+    return expectedMeanSquare (band, bandPass.getSections());
+}
+
+double CalibrationNoiseGenerator::expectedMeanSquare (int forBand, const FilterDesign::BandPassSections& sections) noexcept
+{
+    const size_t key = (size_t) ((clampBand (forBand) * kNumBandNoiseWidths + bandNoiseWidthIndex (width)) * 2 + (colour == NoiseColour::pink ? 0 : 1));
     auto& cached = bandMeanSquares[key];
 
     if (std::isnan (cached))
-        cached = NoisePower::bandMeanSquare (bandPass.getSections(), colour);
+        cached = NoisePower::bandMeanSquare (sections, colour);
 
     return cached;
 }
@@ -155,6 +212,9 @@ void CalibrationNoiseGenerator::levelForMode() noexcept
 
     if (mode == NoiseMode::band || mode == NoiseMode::alternate)
         levelBand();
+
+    if (mode == NoiseMode::reference || mode == NoiseMode::alternate)
+        updateComparison();
 }
 
 float CalibrationNoiseGenerator::nextWhite() noexcept
@@ -209,6 +269,8 @@ void CalibrationNoiseGenerator::process (juce::AudioBuffer<float>& buffer) noexc
 
         if (mode == NoiseMode::band)
             bandPass.process (out, numSamples);
+        else if (mode == NoiseMode::reference && comparisonBand >= 0)
+            comparisonPass.process (out, numSamples);
     }
 
     const float currentLevel = level.load (std::memory_order_relaxed);
@@ -219,13 +281,18 @@ void CalibrationNoiseGenerator::process (juce::AudioBuffer<float>& buffer) noexc
         // No clipping of the rare high peaks: even a clip at four times the RMS puts harmonics
         // of a narrow band where the ear is more sensitive, enough to move the match by half a
         // dB. The band's RMS is held low enough instead (CalibrationBalance::kPeakToRms).
-        const float levellerGain = mode == NoiseMode::reference ? referenceLeveller.getGain() : bandLeveller.getGain();
+        const bool comparison = mode == NoiseMode::reference && comparisonBand >= 0;
+        const float levellerGain = comparison ? comparisonLeveller.getGain() : (mode == NoiseMode::reference ? referenceLeveller.getGain() : bandLeveller.getGain());
         float gainDb = 0.0f;
 
         if (mode == NoiseMode::band)
         {
             const float headroom = CalibrationBalanceMath::bandHeadroomDb (currentLevel, referenceScaleDb);
             gainDb = std::min (bandGains[(size_t) band] + balanceOffsets[(size_t) band], headroom);
+        }
+        else if (comparison)
+        {
+            gainDb = comparisonGainDb (currentLevel);
         }
 
         scale = levellerGain * std::pow (10.0f, 0.05f * (gainDb + referenceScaleDb)) * currentLevel;
@@ -270,6 +337,12 @@ void CalibrationNoiseGenerator::processAlternation (float* out, int numSamples) 
         referenceFactor = std::pow (10.0f, 0.05f * referenceScaleDb);
     }
 
+    // A chained band's first sound is its neighbour's band noise, filtered from the same source.
+    auto comparisonFactor = [this, currentLevel] {
+        return comparisonBand >= 0 ? comparisonLeveller.getGain() * std::pow (10.0f, 0.05f * (comparisonGainDb (currentLevel) + referenceScaleDb)) : 0.0f;
+    };
+    float comparisonScale = comparisonFactor();
+
     float factor = appliedBandFactor < 0.0f ? targetFactor : appliedBandFactor;
     float factorStep = (targetFactor - factor) / (float) numSamples;
     appliedBandFactor = targetFactor;
@@ -287,11 +360,14 @@ void CalibrationNoiseGenerator::processAlternation (float* out, int numSamples) 
             const float w = nextWhite();
             const float x = colour == NoiseColour::pink ? nextPink (w) : w;
             const float y = bandPass.processSample (x);
+            const float c = comparisonBand >= 0 ? comparisonPass.processSample (x) : 0.0f;
 
             if (sound == NoiseAlternation::silence)
                 out[k] = 0.0f;
             else if (sound == NoiseAlternation::band)
                 out[k] = y * bandLeveller.getGain() * factor * currentLevel * alternation.nextGain();
+            else if (comparisonBand >= 0)
+                out[k] = c * comparisonScale * currentLevel * alternation.nextGain();
             else
                 out[k] = x * referenceLeveller.getGain() * referenceFactor * currentLevel * alternation.nextGain();
         }
@@ -308,6 +384,8 @@ void CalibrationNoiseGenerator::processAlternation (float* out, int numSamples) 
                 pendingBand = -1;
                 rebuildBandPass();
                 levelBand();
+                updateComparison();
+                comparisonScale = comparisonFactor();
                 factor = appliedBandFactor = bandFactors[(size_t) band];
                 factorStep = 0.0f;
             }
@@ -317,4 +395,7 @@ void CalibrationNoiseGenerator::processAlternation (float* out, int numSamples) 
     }
 
     bandPass.endBlock();
+
+    if (comparisonBand >= 0)
+        comparisonPass.endBlock();
 }

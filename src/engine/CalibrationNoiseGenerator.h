@@ -65,6 +65,17 @@ public:
     void setBalance (const BandGains& offsetsDb, float referenceScaleDb, bool balanced) noexcept;
     bool isBalanced() const noexcept { return balanced; }
 
+    /** Chained matching (CalibrationBalance::comparisons): for each band, the band it is
+        compared with (-1 the reference) and what that band then plays over its own node value.
+        While a band with a comparison band is selected, the comparison sound (Reference mode,
+        and the alternation's first sound) is that neighbour's band noise at its node value plus
+        its offset, under the same ceiling as any band, instead of the reference. Balanced bands
+        only; out-of-range bands count as the reference, non-finite offsets as 0 dB. */
+    void setComparisons (const std::array<int, kNumBands>& bands, const BandGains& offsetsDb) noexcept;
+
+    /** The band the comparison sound plays now, -1 for the reference. */
+    int getComparisonBand() const noexcept { return comparisonBand; }
+
     /** Overwrites every channel of the buffer with the same noise. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
@@ -83,6 +94,7 @@ public:
 
     /** Mean square of the raw (unlevelled) band noise for the current band, width and colour. */
     double getExpectedBandMeanSquare() noexcept;
+    double expectedMeanSquare (int forBand, const FilterDesign::BandPassSections& sections) noexcept;
 
     /** The band-pass sections for the current band and width. */
     const FilterDesign::BandPassSections& getBandPassSections() const noexcept { return bandPass.getSections(); }
@@ -92,6 +104,9 @@ private:
     void levelForMode() noexcept;
     void levelReference() noexcept;
     void levelBand() noexcept;
+    int comparisonFor (int forBand) const noexcept;
+    void updateComparison() noexcept;
+    float comparisonGainDb (float currentLevel) const noexcept;
     void processAlternation (float* out, int numSamples) noexcept;
     void fillNoise (float* out, int numSamples) noexcept;
     float nextWhite() noexcept;
@@ -114,6 +129,15 @@ private:
     NoiseLeveller referenceLeveller;
     NoiseLeveller bandLeveller;
     NoiseAlternation alternation;
+
+    // Chained matching: the comparison band for each band, its offset, and the comparison
+    // noise as it is built now (its own band-pass and leveller, -1 while it is the reference).
+    std::array<int, kNumBands> comparisonBands {};
+    BandGains comparisonOffsets {};
+    int comparisonBand = -1;
+    bool comparisonNeedsRebuild = true;
+    BandPassFilter comparisonPass;
+    NoiseLeveller comparisonLeveller;
 
     // The alternation's band: one asked for while the band sounds, and the band factor as
     // it is being applied, which glides to a new gain over a block instead of stepping.

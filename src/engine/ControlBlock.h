@@ -35,6 +35,11 @@ struct ControlBlock
         the reference scale, and whether the balance applies at all. */
     std::array<std::atomic<float>, kNumBands * 6> balanceOffsets {};
     std::atomic<float> referenceScaleDb { 0.0f };
+
+    /** Chained matching, per width and colour as the offsets: the band each band is compared
+        with (-1 the reference) and what that comparison band plays over its node value. */
+    std::array<std::atomic<int>, kNumBands * 6> comparisonBands {};
+    std::array<std::atomic<float>, kNumBands * 6> comparisonOffsets {};
     std::atomic<bool> balancedBands { false };
 
     /** Raised by the editor to start the alternation again from the reference; the audio

@@ -30,6 +30,10 @@ ZadaruzorOvovadidedAudioProcessor::ZadaruzorOvovadidedAudioProcessor()
     for (int i = 0; i < kNumBands; ++i)
         bandValues[(size_t) i] = parameters.getRawParameterValue (ParameterIds::band (i));
 
+    // Every band compared with the reference until a balance says otherwise.
+    for (auto& comparison : control.comparisonBands)
+        comparison.store (-1, std::memory_order_relaxed);
+
     noise.setLevel (1.0f);
     noise.prepare (44100.0, 0);
 
@@ -116,7 +120,12 @@ void ZadaruzorOvovadidedAudioProcessor::setCalibrationBalance (const Calibration
 
     for (int configuration = 0; configuration < CalibrationBalance::kNumConfigurations; ++configuration)
         for (int band = 0; band < kNumBands; ++band)
-            control.balanceOffsets[(size_t) (configuration * kNumBands + band)].store (balance.offsets[(size_t) configuration][(size_t) band], std::memory_order_relaxed);
+        {
+            const auto index = (size_t) (configuration * kNumBands + band);
+            control.balanceOffsets[index].store (balance.offsets[(size_t) configuration][(size_t) band], std::memory_order_relaxed);
+            control.comparisonBands[index].store (balance.comparisons[(size_t) configuration][(size_t) band], std::memory_order_relaxed);
+            control.comparisonOffsets[index].store (balance.comparisonOffsets[(size_t) configuration][(size_t) band], std::memory_order_relaxed);
+        }
 
     control.referenceScaleDb.store (balance.referenceScaleDb, std::memory_order_relaxed);
     control.balancedBands.store (balance.balanced, std::memory_order_relaxed);
@@ -351,6 +360,17 @@ void ZadaruzorOvovadidedAudioProcessor::handOverNoiseSettings (NoiseMode effecti
             offsets[i] = control.balanceOffsets[first + i].load (std::memory_order_relaxed);
 
         noise.setBalance (offsets, control.referenceScaleDb.load (std::memory_order_relaxed), control.balancedBands.load (std::memory_order_relaxed));
+
+        std::array<int, kNumBands> comparisonBands;
+        BandGains comparisonOffsets;
+
+        for (size_t i = 0; i < comparisonBands.size(); ++i)
+        {
+            comparisonBands[i] = control.comparisonBands[first + i].load (std::memory_order_relaxed);
+            comparisonOffsets[i] = control.comparisonOffsets[first + i].load (std::memory_order_relaxed);
+        }
+
+        noise.setComparisons (comparisonBands, comparisonOffsets);
     }
 
     const int restarts = control.alternationRestarts.load (std::memory_order_relaxed);
@@ -484,7 +504,7 @@ void ZadaruzorOvovadidedAudioProcessor::processClaimedBlock (juce::AudioBuffer<f
 
     if (effectiveMode != NoiseMode::off)
     {
-        if (effectiveMode == NoiseMode::band || effectiveMode == NoiseMode::alternate)
+        // Reference mode too: for a chained band its comparison plays a neighbour's node value.
         {
             BandGains gains;
 

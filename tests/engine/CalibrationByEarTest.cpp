@@ -19,12 +19,23 @@ double listeningSeconds (int band, BandNoiseWidth width)
     return juce::jlimit (8.0, 90.0, 4000.0 / bandwidth);
 }
 
-/** Every band captured once at 0 dB on its node, and the reference. */
+/** Every band captured once at 0 dB on its node, and the reference; for a chained band, also
+    its comparison (the neighbour's band noise as the engine plays it, every node at 0 dB). */
 struct Captures
 {
     NoiseCapture reference;
     std::array<NoiseCapture, kNumBands> bands;
+    std::array<NoiseCapture, kNumBands> comparisons;
 };
+
+/** A chained band's capture: 8 s, against up to 90 s for a band matched against the reference,
+    to keep the chains' share of the suite's time small. Its comparison is captured as long as
+    the neighbour's own capture, so the two are the same noise and only the band's own wander
+    is left in its match: about 0.3 dB for the narrowest band at the default width. */
+double chainSeconds (int band, BandNoiseWidth width)
+{
+    return std::min (8.0, listeningSeconds (band, width));
+}
 
 Captures captureAll (CalibrationRig& rig, BandNoiseWidth width)
 {
@@ -119,13 +130,37 @@ MatchableBands::Mask matchableBands (const CalibrationBalance& balance, int widt
     return mask;
 }
 
+/** The bands balanced against the reference itself. */
+MatchableBands::Mask directBands (const CalibrationBalance& balance, int width, int colour)
+{
+    auto mask = matchableBands (balance, width, colour);
+
+    for (int band = 0; band < kNumBands; ++band)
+        mask[(size_t) band] = mask[(size_t) band] && balance.comparisonBand (band, width, colour) < 0;
+
+    return mask;
+}
+
 int countOf (const MatchableBands::Mask& mask)
 {
     return (int) std::count (mask.begin(), mask.end(), true);
 }
 
-/** The reference and every matchable band at 0 dB on its node, with this balance. */
-Captures captureMatchable (CalibrationRig& rig, const CalibrationBalance& balance, int width, int colour, double minimumSeconds = 0.0)
+/** A band compared with the reference itself: with a chained band selected, Reference mode
+    plays that band's comparison. */
+int referenceBand (const CalibrationBalance& balance, int width, int colour)
+{
+    for (int band = 13; band < kNumBands; ++band)
+        if (balance.comparisonBand (band, width, colour) < 0)
+            return band;
+
+    return 13;
+}
+
+/** The reference and every matchable band at 0 dB on its node, with this balance; the chained
+    ones with their comparisons unless `chains` is off (then only the bands matched against
+    the reference). */
+Captures captureMatchable (CalibrationRig& rig, const CalibrationBalance& balance, int width, int colour, double minimumSeconds = 0.0, bool chains = true)
 {
     Captures captures;
     rig.processor.setCalibrationBalance (balance);
@@ -136,23 +171,59 @@ Captures captureMatchable (CalibrationRig& rig, const CalibrationBalance& balanc
     for (int band = 0; band < kNumBands; ++band)
         rig.setNode (band, 0.0f);
 
-    captures.reference = captureNoise (rig.processor, NoiseMode::reference, 0, 20.0);
+    captures.reference = captureNoise (rig.processor, NoiseMode::reference, referenceBand (balance, width, colour), 20.0);
+
+    const auto w = bandNoiseWidthFromIndex (width);
+
+    // A comparison lasts as long as its band's own capture: every capture starts from the same
+    // seed, so the two are the same noise, and what that noise's power wanders by in the
+    // neighbour's match cancels in the chained band's instead of adding up along the chain.
+    auto seconds = [&] (int band) {
+        return balance.comparisonBand (band, width, colour) < 0 ? std::max (minimumSeconds, listeningSeconds (band, w)) : chainSeconds (band, w);
+    };
 
     for (int band = 0; band < kNumBands; ++band)
-        if (matchable[(size_t) band])
-            captures.bands[(size_t) band] = captureNoise (rig.processor, NoiseMode::band, band, std::max (minimumSeconds, listeningSeconds (band, bandNoiseWidthFromIndex (width))));
+    {
+        if (! matchable[(size_t) band])
+            continue;
+
+        const int comparison = balance.comparisonBand (band, width, colour);
+
+        if (comparison < 0)
+        {
+            captures.bands[(size_t) band] = captureNoise (rig.processor, NoiseMode::band, band, seconds (band));
+        }
+        else if (chains)
+        {
+            captures.bands[(size_t) band] = captureNoise (rig.processor, NoiseMode::band, band, seconds (band));
+            // Reference mode with the chained band selected: the engine plays its comparison.
+            captures.comparisons[(size_t) band] = captureNoise (rig.processor, NoiseMode::reference, band, seconds (comparison));
+        }
+    }
 
     return captures;
 }
 
-/** Matches the matchable bands and fills the others from them, as the window does. */
-BandGains calibrateMatchable (CalibrationRig& rig, SimulatedListener& listener, const Captures& captures, const MatchableBands::Mask& matchable)
+/** Matches the matchable bands and fills the others from them, as the window does: first the
+    bands compared with the reference, then along the chains, each band against its comparison
+    at the node value the listener gave that neighbour. */
+BandGains calibrateMatchable (CalibrationRig& rig, SimulatedListener& listener, const Captures& captures, const MatchableBands::Mask& matchable, const CalibrationBalance& balance, int width, int colour)
 {
     BandGains nodes {};
 
-    for (int band = 0; band < kNumBands; ++band)
-        if (matchable[(size_t) band])
-            nodes[(size_t) band] = rig.setNode (band, (float) listener.gainToMatch (captures.bands[(size_t) band], captures.reference));
+    for (int links = 0; links < kNumBands; ++links)
+    {
+        for (int band = 0; band < kNumBands; ++band)
+        {
+            if (! matchable[(size_t) band] || balance.chainLength (band, width, colour) != links)
+                continue;
+
+            const int comparison = balance.comparisonBand (band, width, colour);
+            const auto& sound = captures.bands[(size_t) band];
+            const double gain = comparison < 0 ? listener.gainToMatch (sound, captures.reference) : listener.gainToMatch (sound, louderBy (captures.comparisons[(size_t) band], nodes[(size_t) comparison]), captures.reference);
+            nodes[(size_t) band] = rig.setNode (band, (float) gain);
+        }
+    }
 
     return MatchableBands::fillFromNeighbours (nodes, matchable);
 }
@@ -175,8 +246,10 @@ TEST (CalibrationByEar, ZeroMeansOnTarget)
                 for (int colour = 0; colour < 2; ++colour)
                 {
                     // 20 s: the spectrum of a shorter run of a narrow band wanders by a tenth of a dB.
-                    const auto captures = captureMatchable (rig, balance, width, colour, 20.0);
-                    const auto matchable = matchableBands (balance, width, colour);
+                    // The bands compared with the reference; the chained ones are checked at the
+                    // default width with the accuracy.
+                    const auto captures = captureMatchable (rig, balance, width, colour, 20.0, false);
+                    const auto matchable = directBands (balance, width, colour);
                     SimulatedListener listener (HeadphoneResponse::onTarget (target), ListeningLevel::referenceSpl (level));
 
                     for (int band = 0; band < kNumBands; ++band)
@@ -196,27 +269,67 @@ TEST (CalibrationByEar, ZeroMeansOnTarget)
     }
 }
 
+// A band is matchable when it can be balanced at 0 dB with 6 dB of node travel inside the
+// ceiling, against the reference or, chained, against its matched neighbour. The counts at the
+// default width (pink / white) are pinned; the other widths are printed.
 TEST (CalibrationByEar, BandsReachedAtEachLevel)
 {
-    for (int target = 0; target < HeadphoneTarget::kNumTargets; ++target)
+    struct Expected
     {
-        for (int level = 0; level < ListeningLevel::kNumLevels; ++level)
+        int target, level, pink, white;
+    };
+
+    const Expected table[] = {
+        { 0, ListeningLevel::kQuiet, 21, 21 },
+        { 0, ListeningLevel::kModerate, 23, 22 },
+        { 0, ListeningLevel::kLoud, 23, 24 },
+        { 1, ListeningLevel::kQuiet, 22, 22 },
+        { 1, ListeningLevel::kModerate, 23, 23 },
+        { 1, ListeningLevel::kLoud, 24, 24 },
+    };
+
+    for (const auto& row : table)
+    {
+        const auto balance = CalibrationBalance::compute (44100.0, true, row.target, row.level);
+        std::printf ("matchable (of them against the reference), %s, %s:", HeadphoneTarget::displayName (row.target), ListeningLevel::displayName (row.level));
+
+        for (int width = 0; width < 3; ++width)
+            for (int colour = 0; colour < 2; ++colour)
+                std::printf (" w%d%s %d (%d)", width, colour == 0 ? "p" : "w", countOf (matchableBands (balance, width, colour)), countOf (directBands (balance, width, colour)));
+
+        std::printf ("\n  match loudness (sone) / comparison band, default width, pink:");
+
+        for (int band = 0; band < kNumBands; ++band)
+            std::printf (" %d:%.1f/%d", band, balance.matchLoudness[0][(size_t) band], balance.comparisonBand (band, 0, 0));
+
+        std::printf ("\n");
+        const auto pink = matchableBands (balance, 0, 0);
+        EXPECT_EQ (countOf (pink), row.pink) << row.target << ", " << row.level;
+        EXPECT_EQ (countOf (matchableBands (balance, 0, 1)), row.white) << row.target << ", " << row.level;
+        EXPECT_GE (countOf (pink), 18);
+
+        // Every chain runs outward from the bands matched against the reference, one band at a
+        // time, through matchable bands only, each match quieter than the one it leans on.
+        for (int band = 0; band < kNumBands; ++band)
         {
-            const auto balance = CalibrationBalance::compute (44100.0, true, target, level);
-            std::printf ("matchable, %s, %s:", HeadphoneTarget::displayName (target), ListeningLevel::displayName (level));
+            const int comparison = balance.comparisonBand (band, 0, 0);
 
-            for (int width = 0; width < 3; ++width)
-                for (int colour = 0; colour < 2; ++colour)
-                    std::printf (" w%d%s %d", width, colour == 0 ? "p" : "w", countOf (matchableBands (balance, width, colour)));
+            if (comparison < 0 || ! pink[(size_t) band])
+                continue;
 
-            std::printf ("\n");
-            EXPECT_GE (countOf (matchableBands (balance, 0, 0)), 10);
+            EXPECT_EQ (std::abs (comparison - band), 1) << band;
+            EXPECT_TRUE (pink[(size_t) comparison]) << band;
+            EXPECT_LE (balance.matchLoudness[0][(size_t) band], balance.matchLoudness[0][(size_t) comparison] + 1e-3f) << band;
+            EXPECT_GE (balance.matchLoudness[0][(size_t) band], (float) CalibrationBalance::kMinimumChainLoudness) << band;
+            EXPECT_GT (balance.chainErrorDb (band, 0, 0), balance.chainErrorDb (comparison, 0, 0)) << band;
         }
     }
 }
 
 // The figures of the closing note: per headphone and target at the default width and each
-// level, a perfect listener against the truth, and a noisy one (2 dB per match).
+// level, a perfect listener against the truth, and a noisy one (2 dB per match). The chained
+// bands are matched as a person would: each against its comparison at the value the listener
+// gave that neighbour.
 TEST (CalibrationByEar, AccuracyAgainstTheTruth)
 {
     CalibrationRig rig;
@@ -227,9 +340,34 @@ TEST (CalibrationByEar, AccuracyAgainstTheTruth)
         {
             const auto balance = CalibrationBalance::compute (44100.0, true, target, level);
             const auto matchable = matchableBands (balance, 0, 0);
+            const auto direct = directBands (balance, 0, 0);
+            auto chained = matchable;
+
+            for (int band = 0; band < kNumBands; ++band)
+                chained[(size_t) band] = matchable[(size_t) band] && ! direct[(size_t) band];
+
             const auto captures = captureMatchable (rig, balance, 0, 0);
             const auto matchable3 = matchableBands (balance, 2, 0);
+            const auto direct3 = directBands (balance, 2, 0);
             const auto captures3 = level == ListeningLevel::kModerate ? captureMatchable (rig, balance, 2, 0) : Captures {};
+
+            // A headphone already on the target reads 0 dB along the chains too, within what
+            // each match of the chain leaves (the shorter captures' wander and the small bias
+            // the bands matched against the reference show), which adds up link by link:
+            // measured at most 0.8 dB at the end of a chain of nine.
+            {
+                SimulatedListener onTarget (HeadphoneResponse::onTarget (target), ListeningLevel::referenceSpl (level));
+                rig.processor.setBandNoiseWidth (BandNoiseWidth::calibration);
+                const auto nodes = calibrateMatchable (rig, onTarget, captures, matchable, balance, 0, 0);
+
+                for (int band = 0; band < kNumBands; ++band)
+                {
+                    if (chained[(size_t) band])
+                    {
+                        EXPECT_NEAR (nodes[(size_t) band], 0.0f, 0.3f + 0.1f * (float) balance.chainLength (band, 0, 0)) << "on target, level " << level << ", target " << target << ", band " << band;
+                    }
+                }
+            }
 
             for (const auto& file : headphoneFixtures())
             {
@@ -238,38 +376,102 @@ TEST (CalibrationByEar, AccuracyAgainstTheTruth)
                 SimulatedListener perfect (headphone, ListeningLevel::referenceSpl (level));
                 SimulatedListener noisy (headphone, ListeningLevel::referenceSpl (level), 2.0, 7);
                 rig.processor.setBandNoiseWidth (BandNoiseWidth::calibration);
-                const auto nodes = calibrateMatchable (rig, perfect, captures, matchable);
-                const auto noisyNodes = calibrateMatchable (rig, noisy, captures, matchable);
+                const auto nodes = calibrateMatchable (rig, perfect, captures, matchable, balance, 0, 0);
+                const auto noisyNodes = calibrateMatchable (rig, noisy, captures, matchable, balance, 0, 0);
                 const double matched = rmsDifference (nodes, truth, matchable);
                 const double all = rmsDifference (nodes, truth, bandRange (0, 23));
                 const double noisyMatched = rmsDifference (noisyNodes, truth, matchable);
+                const double noisyDirect = rmsDifference (noisyNodes, truth, direct);
+                const double perfectChained = rmsDifference (nodes, truth, chained);
+                const double perfectDirect = rmsDifference (nodes, truth, direct);
                 int pinned = 0;
 
                 for (int band = 0; band < kNumBands; ++band)
                     if (matchable[(size_t) band] && std::abs (nodes[(size_t) band]) >= 11.95f)
                         ++pinned;
 
-                double third = 0.0;
+                // A comparison played inside the ceiling: the neighbour's value left its
+                // offset the travel the chain was laid out for.
+                for (int band = 0; band < kNumBands; ++band)
+                {
+                    const int comparison = balance.comparisonBand (band, 0, 0);
+
+                    if (comparison >= 0 && matchable[(size_t) band])
+                    {
+                        EXPECT_LE (nodes[(size_t) comparison], CalibrationBalanceMath::bandHeadroomDb (kDefaultMaster, balance.referenceScaleDb) - balance.comparisonOffsets[0][(size_t) band]) << headphone.name << ", band " << band;
+                    }
+                }
+
+                double third = 0.0, thirdDirect = 0.0;
 
                 if (level == ListeningLevel::kModerate)
                 {
                     rig.processor.setBandNoiseWidth (BandNoiseWidth::thirdOctave);
-                    third = rmsDifference (calibrateMatchable (rig, perfect, captures3, matchable3), truth, matchable3);
+                    const auto thirdNodes = calibrateMatchable (rig, perfect, captures3, matchable3, balance, 2, 0);
+                    third = rmsDifference (thirdNodes, truth, matchable3);
+                    thirdDirect = rmsDifference (thirdNodes, truth, direct3);
                 }
 
-                std::printf ("%s | %s | %s | matchable %d | pinned %d | perfect %.2f | all 24 %.2f | 1/3 oct %.2f | noisy %.2f\n", headphone.name.c_str(), HeadphoneTarget::displayName (target), ListeningLevel::displayName (level), countOf (matchable), pinned, matched, all, third, noisyMatched);
+                std::printf ("%s | %s | %s | matchable %d (chained %d) | pinned %d | perfect %.2f (chained %.2f) | all 24 %.2f | 1/3 oct %.2f (against the reference %.2f) | noisy %.2f (against the reference %.2f)\n", headphone.name.c_str(), HeadphoneTarget::displayName (target), ListeningLevel::displayName (level), countOf (matchable), countOf (chained), pinned, matched, perfectChained, all, third, thirdDirect, noisyMatched, noisyDirect);
 
                 EXPECT_EQ (pinned, 0) << headphone.name;
 
                 // At the default level. What remains is mostly the band's own width: a
-                // 1.15-octave band averages the headphone's detail.
+                // 1.15-octave band averages the headphone's detail. The noisy listener's error
+                // grows along the chains (each match adds its own); the bound holds for the
+                // bands matched against the reference, and so do the perfect listener's: over
+                // the chains it reaches 3.9 dB (an in-ear against the diffuse field, whose
+                // treble chain ends far from the truth) and 2.8 dB at 1/3 octave.
                 if (level == ListeningLevel::kModerate)
                 {
-                    EXPECT_LE (matched, 2.0) << headphone.name;
-                    EXPECT_LE (third, 2.0) << headphone.name;
-                    EXPECT_LE (noisyMatched, 2.8) << headphone.name;
+                    EXPECT_LE (perfectDirect, 2.0) << headphone.name;
+                    EXPECT_LE (thirdDirect, 2.0) << headphone.name;
+                    EXPECT_LE (noisyDirect, 2.8) << headphone.name;
                 }
             }
+        }
+    }
+}
+
+// The chains through the real path: each comparison captured as the engine plays it once the
+// listener has set the neighbour's node through the document, not scaled from a capture at
+// 0 dB. The nodes come out where the cached captures put them.
+TEST (CalibrationByEar, ChainedBandsMatchAgainstTheComparisonTheEnginePlays)
+{
+    CalibrationRig rig;
+    const auto balance = CalibrationBalance::compute (44100.0, true, 1, ListeningLevel::kModerate);
+    const auto matchable = matchableBands (balance, 0, 0);
+    const auto captures = captureMatchable (rig, balance, 0, 0);
+    const auto headphone = HeadphoneResponse::load (headphoneFixtures().front());
+    SimulatedListener perfect (headphone, ListeningLevel::referenceSpl (ListeningLevel::kModerate));
+    const auto cached = calibrateMatchable (rig, perfect, captures, matchable, balance, 0, 0);
+
+    for (int band = 0; band < kNumBands; ++band)
+        rig.setNode (band, 0.0f);
+
+    BandGains nodes {};
+
+    for (int links = 0; links < kNumBands; ++links)
+    {
+        for (int band = 0; band < kNumBands; ++band)
+        {
+            if (! matchable[(size_t) band] || balance.chainLength (band, 0, 0) != links)
+                continue;
+
+            const int comparison = balance.comparisonBand (band, 0, 0);
+
+            if (comparison < 0)
+            {
+                nodes[(size_t) band] = rig.setNode (band, cached[(size_t) band]);
+                continue;
+            }
+
+            ASSERT_FLOAT_EQ (rig.node (comparison), nodes[(size_t) comparison]);
+            const double seconds = balance.comparisonBand (comparison, 0, 0) < 0 ? listeningSeconds (comparison, BandNoiseWidth::calibration) : chainSeconds (comparison, BandNoiseWidth::calibration);
+            const auto heard = captureNoise (rig.processor, NoiseMode::reference, band, seconds);
+            nodes[(size_t) band] = rig.setNode (band, (float) perfect.gainToMatch (captures.bands[(size_t) band], heard, captures.reference));
+            EXPECT_NEAR (nodes[(size_t) band], cached[(size_t) band], 0.15f) << "band " << band;
+            EXPECT_LT (std::abs (nodes[(size_t) band]), 11.95f) << "band " << band;
         }
     }
 }
@@ -296,7 +498,7 @@ TEST (CalibrationByEar, NothingReachesTheLimiterAnywhereInTheTravel)
                 for (int band = 0; band < kNumBands; ++band)
                     rig.setNode (band, juce::jlimit (-12.0f, 12.0f, balance.nodeCeilingDb (band, width, colour, 1.0f)));
 
-                const auto reference = captureNoise (rig.processor, NoiseMode::reference, 0, 2.0, 0.2, 12);
+                const auto reference = captureNoise (rig.processor, NoiseMode::reference, referenceBand (balance, width, colour), 2.0, 0.2, 12);
                 EXPECT_FALSE (reference.limiterEngaged);
 
                 for (int band = 0; band < kNumBands; ++band)
@@ -304,6 +506,14 @@ TEST (CalibrationByEar, NothingReachesTheLimiterAnywhereInTheTravel)
                     const auto sound = captureNoise (rig.processor, NoiseMode::band, band, 2.0, 0.2, 12);
                     EXPECT_FALSE (sound.limiterEngaged) << "level " << level << ", width " << width << ", colour " << colour << ", band " << band;
                     EXPECT_LE (sound.peak, SafetyLimiter::kCeiling);
+
+                    // A chained band's comparison: its neighbour at the top of its travel too.
+                    if (balance.comparisonBand (band, width, colour) >= 0)
+                    {
+                        const auto comparison = captureNoise (rig.processor, NoiseMode::reference, band, 2.0, 0.2, 12);
+                        EXPECT_FALSE (comparison.limiterEngaged) << "comparison, level " << level << ", width " << width << ", colour " << colour << ", band " << band;
+                        EXPECT_LE (comparison.peak, SafetyLimiter::kCeiling);
+                    }
                 }
             }
         }

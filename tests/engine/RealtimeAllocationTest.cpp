@@ -1,5 +1,6 @@
 // Proves that processBlock never touches the heap once the processor is prepared, in every
 // mode, while every band parameter is automated and the control values keep changing.
+#include "engine/CalibrationBalance.h"
 #include "engine/ParameterIds.h"
 #include "support/ProcessorHarness.h"
 
@@ -173,12 +174,21 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesInAnyModeUnderAutomation)
         rightOffsets[g] = -leftOffsets[g];
     }
 
-    for (int round = 0; round < 3; ++round)
+    // The last round plays balanced bands with their chains: as the band noise cycles through
+    // every band, the reference and the alternation's first sound turn into the comparison
+    // band of the chained ones and back.
+    const auto chained = CalibrationBalance::compute (48000.0, true, 1, ListeningLevel::kModerate);
+    ASSERT_GE (chained.comparisonBand (0, 0, 0) + chained.comparisonBand (1, 0, 0), 0) << "the bass is chained";
+
+    for (int round = 0; round < 4; ++round)
     {
         if (round == 1)
             p.setEarOffsets (leftOffsets, rightOffsets, true);
         else
             p.setEarOffsets ({}, {}, false);
+
+        if (round == 3)
+            p.setCalibrationBalance (chained);
 
         for (const auto& step : steps)
         {

@@ -233,6 +233,20 @@ inline NoiseCapture captureNoise (ZadaruzorOvovadidedAudioProcessor& processor, 
     return capture;
 }
 
+/** The same capture `gainDb` louder: what the generator plays for a node `gainDb` higher (its
+    node gain is a plain factor on the same noise), for reusing one capture across listeners. */
+inline NoiseCapture louderBy (NoiseCapture capture, double gainDb)
+{
+    const double factor = std::pow (10.0, gainDb / 10.0);
+
+    for (auto& line : capture.lines)
+        line.intensity *= factor;
+
+    capture.meanSquare *= factor;
+    capture.peak *= (float) std::sqrt (factor);
+    return capture;
+}
+
 /** Hears captures through a headphone at a listening level, by the loudness model. */
 class SimulatedListener
 {
@@ -266,6 +280,15 @@ public:
     double gainToMatch (const NoiseCapture& band, const NoiseCapture& reference)
     {
         const double wanted = loudness (reference, reference.meanSquare);
+        const double exact = BandBalance::gainForLoudness (model(), atEardrum (band, reference.meanSquare), wanted, 0.0);
+        return sd > 0.0 ? exact + std::normal_distribution<double> (0.0, sd) (random) : exact;
+    }
+
+    /** dB a chained band needs to sound as loud as its comparison (a neighbour's band noise),
+        both heard at the listening level the reference sets (with this listener's error). */
+    double gainToMatch (const NoiseCapture& band, const NoiseCapture& comparison, const NoiseCapture& reference)
+    {
+        const double wanted = loudness (comparison, reference.meanSquare);
         const double exact = BandBalance::gainForLoudness (model(), atEardrum (band, reference.meanSquare), wanted, 0.0);
         return sd > 0.0 ? exact + std::normal_distribution<double> (0.0, sd) (random) : exact;
     }
