@@ -290,6 +290,19 @@ void FrequencyGraphComponent::paint (juce::Graphics& g)
             g.setColour (Palette::accentAmber.withAlpha (0.7f));
             g.drawLine (x - 6.0f, y, x + 6.0f, y, 1.5f);
         }
+
+        // A chained band (matched against its neighbour, not the reference): a bar through the
+        // node as long as the error its chain of matches carries, so the outer bands show
+        // how much less they are to be trusted.
+        if (! unmatchable[(size_t) band] && balance.comparisonBand (band, noiseWidth, noiseColour) >= 0)
+        {
+            const auto centre = nodes[(size_t) band];
+            const float half = std::abs (GraphGeometry::gainToY (balance.chainErrorDb (band, noiseWidth, noiseColour), range, plot) - GraphGeometry::gainToY (0.0f, range, plot));
+            g.setColour (Palette::accentCyan.withAlpha (0.35f));
+            g.drawLine (centre.x, centre.y - half, centre.x, centre.y + half, 1.5f);
+            g.drawLine (centre.x - 3.0f, centre.y - half, centre.x + 3.0f, centre.y - half, 1.0f);
+            g.drawLine (centre.x - 3.0f, centre.y + half, centre.x + 3.0f, centre.y + half, 1.0f);
+        }
     }
 
     for (int band = 0; band < kNumBands; ++band)
@@ -388,8 +401,14 @@ void FrequencyGraphComponent::paintGuidedBand (juce::Graphics& g, juce::Rectangl
 
     g.setColour (Palette::text.withAlpha (0.85f));
     g.setFont (makeFont (13.0f, true));
-    const auto text = juce::String (playing == 1 ? "Reference" : (playing == 2 ? "Band " + juce::String (band + 1) : juce::String()));
-    g.drawText (text, juce::Rectangle<float> (x - 70.0f, plot.getY() + 8.0f, 140.0f, 18.0f), juce::Justification::centred, false);
+    // A chained band's first sound is its neighbour, not the reference.
+    const auto& balance = processor.getCalibrationBalance();
+    const int noiseWidth = bandNoiseWidthIndex (processor.getControlBlock().bandNoiseWidth.load (std::memory_order_relaxed));
+    const auto* colourValue = processor.getValueTreeState().getRawParameterValue ("noiseColor");
+    const int comparison = balance.comparisonBand (band, noiseWidth, colourValue != nullptr && colourValue->load() > 0.5f ? 1 : 0);
+    const auto first = comparison >= 0 ? "Band " + juce::String (comparison + 1) + " (comparison)" : juce::String ("Reference");
+    const auto text = playing == 1 ? first : (playing == 2 ? "Band " + juce::String (band + 1) : juce::String());
+    g.drawText (text, juce::Rectangle<float> (x - 90.0f, plot.getY() + 8.0f, 180.0f, 18.0f), juce::Justification::centred, false);
 }
 
 void FrequencyGraphComponent::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)

@@ -91,6 +91,18 @@ void SelectedBandInfoComponent::setConfidence (float confidenceDb)
     repaint();
 }
 
+void SelectedBandInfoComponent::setComparison (int comparisonBand, float chainErrorDb)
+{
+    const int band = comparisonBand >= 0 ? comparisonBand : -1;
+
+    if (band == comparison && std::abs (chainErrorDb - chainError) < 0.01f)
+        return;
+
+    comparison = band;
+    chainError = chainErrorDb;
+    repaint();
+}
+
 void SelectedBandInfoComponent::mouseDrag (const juce::MouseEvent& e)
 {
     if (e.eventComponent == &auditionButton && ! auditionButton.getLocalBounds().contains (e.getPosition()) && onAuditionEnd != nullptr)
@@ -190,9 +202,13 @@ void SelectedBandInfoComponent::paint (juce::Graphics& g)
 
     auto hintRow = content.removeFromTop (16);
 
+    // A chained band is matched against its neighbour, not the reference, and its value carries
+    // the error of every match along the chain.
+    const auto chained = comparison >= 0 ? "Against band " + juce::String (comparison + 1) + ", not the reference (chained, about +/-" + juce::String (chainError, 1) + " dB)" : juce::String();
+
     if (guidedMatch)
     {
-        draw ("Guided match: Up/Down 0.5 dB (Shift 0.1), Return confirms, Esc leaves. " + juce::String (guidedMatchesLeft) + " left",
+        draw ((comparison >= 0 ? "Against band " + juce::String (comparison + 1) + ". " : juce::String()) + "Guided match: Up/Down 0.5 dB (Shift 0.1), Return confirms, Esc leaves. " + juce::String (guidedMatchesLeft) + " left",
               hintRow,
               Palette::textDim.withAlpha (0.9f),
               10.0f);
@@ -205,5 +221,8 @@ void SelectedBandInfoComponent::paint (juce::Graphics& g)
         draw (earName, hintRow.removeFromLeft (70), colour, 11.0f);
     }
 
-    draw ("Double-click node to reset", hintRow, Palette::textDim.withAlpha (0.9f), 10.0f);
+    if (chained.isNotEmpty())
+        draw (chained, hintRow, Palette::accentAmber.withAlpha (0.9f), 10.0f);
+    else
+        draw ("Double-click node to reset", hintRow, Palette::textDim.withAlpha (0.9f), 10.0f);
 }

@@ -32,6 +32,10 @@ public:
         only with a session to resume), the answer pad during one. */
     void showGuided (bool offerStart, bool canResume, bool matching, int matchesLeft);
 
+    /** Chained matching: the band the shown band is compared with (-1 for the reference) and
+        the error its value carries from the matches along its chain (dB, sd). */
+    void setComparison (int comparisonBand, float chainErrorDb);
+
     /** The shown band's guided confidence in dB; negative for none. */
     void setConfidence (float confidenceDb);
 
@@ -68,6 +72,8 @@ private:
     bool guidedMatch = false;
     int guidedMatchesLeft = 0;
     float confidence = -1.0f;
+    int comparison = -1;
+    float chainError = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SelectedBandInfoComponent)
 };

@@ -324,6 +324,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::timerCallback()
         graph.repaint();
 
     smoothnessNotice.tick();
+    showComparison (selectedBand);
 
     if (startupChooserPending && isOnScreen() && ! overlays.isSplashShowing())
     {
@@ -513,7 +514,18 @@ void ZadaruzorOvovadidedAudioProcessorEditor::showSelectedBandInfo (int band)
     const auto b = clampBand (band);
     selectedBandInfo.setEarName (document.workingEars.perEar && document.selectedEar != Ear::both ? earName (document.selectedEar) : juce::String());
     selectedBandInfo.setBandInfo (b, bandCentreFrequency (b), document.shownBandValue (b));
+    showComparison (b);
     updateGuidedControls();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::showComparison (int band)
+{
+    const auto& balance = audioProcessor.getCalibrationBalance();
+    const int width = bandNoiseWidthIndex (audioProcessor.getControlBlock().bandNoiseWidth.load (std::memory_order_relaxed));
+    const auto* colourValue = audioProcessor.getValueTreeState().getRawParameterValue ("noiseColor");
+    const int colour = colourValue != nullptr && colourValue->load() > 0.5f ? 1 : 0;
+    const bool matchable = balance.isMatchable (band, width, colour, getMasterGain());
+    selectedBandInfo.setComparison (matchable ? balance.comparisonBand (band, width, colour) : -1, balance.chainErrorDb (band, width, colour));
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::earChosen()

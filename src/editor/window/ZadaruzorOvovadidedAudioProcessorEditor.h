@@ -293,6 +293,9 @@ private:
     void earChosen();
     void linkEars (CurveDocument::EarJoin join) override;
     void showSelectedBandInfo (int band);
+
+    /** Whether the band is compared with the reference or, chained, with a neighbour. */
+    void showComparison (int band);
     void followFineTuneParameter();
     void masterGainChanged();
     BandGains readBandParameters() const { return ProcessorParameters::readBands (audioProcessor, document.appliedGains); }
