@@ -83,9 +83,9 @@ TEST_F (GuidedWindow, AWholePreciseSessionFromTheKeyboardMatchesEveryBandThreeTi
 
     for (int band = 0; band < kNumBands; ++band)
     {
-        EXPECT_NEAR (document().workingGains[(size_t) band], truth[(size_t) band], 0.051f) << band;
+        EXPECT_NEAR (document().getWorkingGains()[(size_t) band], truth[(size_t) band], 0.051f) << band;
         EXPECT_EQ (stored.guided.getNumMatches (band), 3) << band;
-        EXPECT_TRUE (document().statistics.bandCalibrated[(size_t) band]);
+        EXPECT_TRUE (document().getStatistics().bandCalibrated[(size_t) band]);
     }
 
     EXPECT_FALSE (stored.guided.isUnfinished());
@@ -119,8 +119,7 @@ TEST_F (GuidedWindow, EscapeLeavesTheSessionAndResumeCarriesOnFromTheFile)
     EXPECT_TRUE (resume->isVisible());
     closeEditor();
     openEditor();
-    openCurve ("Paused", {});
-    editor->getDocument().statistics.applyRecord (stored);
+    openCurve ("Paused", {}, 0.75f, stored);
     ASSERT_TRUE (editor->getCalibrationSession().resumeGuided());
     EXPECT_EQ (editor->getCalibrationSession().getGuidedBand(), next);
 }
@@ -169,7 +168,7 @@ TEST_F (GuidedWindow, BandsThatCannotBeMatchedByEarAreNotGuidedAndFollowTheirNei
     EXPECT_EQ (matches, guided);
 
     for (int band = 0; band < kNumBands; ++band)
-        EXPECT_NEAR (document().workingGains[(size_t) band], 1.0f, 0.051f) << band;
+        EXPECT_NEAR (document().getWorkingGains()[(size_t) band], 1.0f, 0.051f) << band;
 
     const auto stored = readCurveStats (autosaveFile ("Grey"));
 
