@@ -2,9 +2,12 @@
 // neighbour's band noise at that neighbour's node value, in Reference mode and as the
 // alternation's first sound, under the same ceiling as every band; and it changes without a
 // click or a burst.
+#include "curve/CalibrationSession.h"
+#include "curve/GuidedMatching.h"
 #include "engine/CalibrationBalance.h"
 #include "engine/NoiseAlternation.h"
 #include "engine/ParameterIds.h"
+#include "engine/SafetyLimiter.h"
 #include "support/AudioTestUtils.h"
 #include "support/ProcessorHarness.h"
 
@@ -126,4 +129,80 @@ TEST (ChainedMatching, TheComparisonIsTheNeighbourAtItsNodeValueInBothModes)
     s.harness->setCalibrationBalance (CalibrationBalance::compute (kRate, false, 1, ListeningLevel::kModerate));
     s.run (NoiseMode::reference, band, 2);
     EXPECT_EQ (s.harness->getNoiseGenerator().getComparisonBand(), -1);
+}
+
+namespace
+{
+/** The session's sound, straight to the processor, as the window's ProcessorSound. */
+struct ProcessorSoundForTest : CalibrationSession::Sound
+{
+    explicit ProcessorSoundForTest (ZadaruzorOvovadidedAudioProcessor& p)
+        : processor (p)
+    {
+    }
+
+    void setNoiseMode (NoiseMode mode) override { processor.setNoiseMode (mode); }
+    void setNoiseBand (int band) override { processor.setNoiseBand (band); }
+    void setNoiseBandGains (const BandGains& gains) override { processor.setNoiseBandGains (gains); }
+    void restartAlternation() override { processor.restartAlternation(); }
+    void setAuditionBand (int) override {}
+    void setAuditionActive (bool) override {}
+
+    ZadaruzorOvovadidedAudioProcessor& processor;
+};
+
+struct CurveForTest : CalibrationSession::Curve
+{
+    BandGains values {};
+    GuidedRecord record;
+
+    BandGains getNoiseBandGains() const override { return values; }
+    float getCorrectionLimit() const override { return 12.0f; }
+    GuidedRecord& guidedRecord() override { return record; }
+    void setMatchedBandValue (int band, float gainDb) override { values[(size_t) band] = gainDb; }
+    void guidedStateChanged() override {}
+};
+} // namespace
+
+// A guided session leads a chained band as any other: from the middle outward, so its neighbour
+// is matched first, and the alternation's first sound is then that neighbour at the value just
+// matched, at the level the chain balances it to.
+TEST (ChainedMatching, AGuidedSessionComparesAChainedBandWithItsMatchedNeighbour)
+{
+    ChainedSession s;
+    const int band = s.chainedBand();
+    ASSERT_GE (band, 0);
+    const int neighbour = band + 1;
+    ProcessorSoundForTest sound (*s.harness.processor);
+    CurveForTest curve;
+    CalibrationSession session (sound, curve);
+    GuidedMatching::BandSet bands {};
+    bands[(size_t) band] = bands[(size_t) neighbour] = true;
+    ASSERT_TRUE (session.startGuided (GuidedRecord::Repeats::quick, 5, bands));
+
+    EXPECT_EQ (session.getGuidedBand(), neighbour);
+    s.run (NoiseMode::alternate, neighbour, 4);
+    EXPECT_EQ (s.harness->getNoiseGenerator().getComparisonBand(), s.balance.comparisonBand (neighbour, 0, 1));
+    session.adjustGuided (3.0f - session.getTrialGain());
+    ASSERT_TRUE (session.confirmGuided());
+
+    // The next match is the chained band; the processor is told its band after the session
+    // asked for the alternation, as the window's timer would see it.
+    EXPECT_EQ (session.getGuidedBand(), band);
+    EXPECT_FLOAT_EQ (curve.values[(size_t) neighbour], 3.0f);
+    std::vector<float> out;
+    bool limiterActed = false;
+
+    for (int b = 0; b < (int) (2.0 * kRate / kBlock); ++b)
+    {
+        s.buffer.clear();
+        s.harness.process (s.buffer);
+        out.insert (out.end(), s.buffer.getReadPointer (0), s.buffer.getReadPointer (0) + kBlock);
+        limiterActed = limiterActed || s.harness->getNoiseLimiter().getLowestGain() < 1.0f;
+    }
+
+    EXPECT_EQ (s.harness->getNoiseGenerator().getComparisonBand(), neighbour);
+    EXPECT_EQ (s.harness->getNoiseGenerator().getBand(), band);
+    EXPECT_LE (*std::max_element (out.begin(), out.end()), SafetyLimiter::kCeiling);
+    EXPECT_FALSE (limiterActed);
 }

@@ -539,7 +539,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::showComparison (int band)
     const int width = bandNoiseWidthIndex (audioProcessor.getControlBlock().bandNoiseWidth.load (std::memory_order_relaxed));
     const auto* colourValue = audioProcessor.getValueTreeState().getRawParameterValue ("noiseColor");
     const int colour = colourValue != nullptr && colourValue->load() > 0.5f ? 1 : 0;
-    const bool matchable = balance.isMatchable (band, width, colour, getMasterGain());
+    const bool matchable = MatchableBands::isMatchedByEar (balance, band, width, colour, getMasterGain());
     selectedBandInfo.setComparison (matchable ? balance.comparisonBand (band, width, colour) : -1, balance.chainErrorDb (band, width, colour));
 }
 
