@@ -22,6 +22,7 @@ void CalibrationSession::playReference()
 
     playing = Playing::reference;
     heldBand = -1;
+    sound.setHeldComparison (false);
     sound.setNoiseMode (NoiseMode::reference);
 }
 
@@ -48,6 +49,7 @@ void CalibrationSession::holdBand (int band)
 
     heldBand = clampBand (band);
     playing = Playing::heldBand;
+    sound.setHeldComparison (true);
     sound.setNoiseBandGains (curve.getNoiseBandGains());
     sound.setNoiseBand (heldBand);
     sound.setNoiseMode (NoiseMode::band);
@@ -106,6 +108,7 @@ void CalibrationSession::takeOverPlayingReference()
 {
     playing = Playing::reference;
     heldBand = -1;
+    sound.setHeldComparison (false);
     sound.setNoiseMode (NoiseMode::reference);
 }
 

@@ -27,6 +27,10 @@ public:
         virtual void setNoiseMode (NoiseMode mode) = 0;
         virtual void setNoiseBand (int band) = 0;
         virtual void setNoiseBandGains (const BandGains& gains) = 0;
+
+        /** Reference mode plays a chained band's comparison (its matched neighbour) in place of
+            the reference, for the band being worked on; off, the reference itself. */
+        virtual void setHeldComparison (bool on) = 0;
         virtual void restartAlternation() = 0;
         virtual void setAuditionBand (int band) = 0;
         virtual void setAuditionActive (bool active) = 0;
@@ -69,8 +73,8 @@ public:
     //==============================================================================
     // Free calibration and fine-tuning.
 
-    /** The reference plays (from nothing, or back from a held band). A guided session in
-        progress pauses first. */
+    /** The reference plays (from nothing, or back from a held band), the reference itself even
+        with a chained band selected. A guided session in progress pauses first. */
     void playReference();
 
     /** Silence; a guided session in progress pauses. */
@@ -83,7 +87,9 @@ public:
         the curve has now). Nothing otherwise. */
     void holdBand (int band);
 
-    /** The press ends: back to the reference. */
+    /** The press ends: back to the reference, or for a chained band to its comparison, which
+        goes on playing in place of the reference while bands are selected and held, until
+        the reference is asked for again. */
     void releaseBand();
     int getHeldBand() const noexcept { return playing == Playing::heldBand ? heldBand : -1; }
 

@@ -139,7 +139,10 @@ void CalibrationNoiseGenerator::setComparisons (const std::array<int, kNumBands>
 
 int CalibrationNoiseGenerator::comparisonFor (int forBand) const noexcept
 {
-    return balanced ? comparisonBands[(size_t) clampBand (forBand)] : -1;
+    if (! balanced || (mode == NoiseMode::reference && ! comparisonInReference))
+        return -1;
+
+    return comparisonBands[(size_t) clampBand (forBand)];
 }
 
 void CalibrationNoiseGenerator::updateComparison() noexcept

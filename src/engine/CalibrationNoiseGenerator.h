@@ -73,6 +73,10 @@ public:
         only; out-of-range bands count as the reference, non-finite offsets as 0 dB. */
     void setComparisons (const std::array<int, kNumBands>& bands, const BandGains& offsetsDb) noexcept;
 
+    /** Whether Reference mode plays the comparison of a chained band (off: the reference
+        whatever band is selected). The alternation always does. */
+    void setComparisonInReference (bool on) noexcept { comparisonInReference = on; }
+
     /** The band the comparison sound plays now, -1 for the reference. */
     int getComparisonBand() const noexcept { return comparisonBand; }
 
@@ -135,6 +139,7 @@ private:
     std::array<int, kNumBands> comparisonBands {};
     BandGains comparisonOffsets {};
     int comparisonBand = -1;
+    bool comparisonInReference = false;
     bool comparisonNeedsRebuild = true;
     BandPassFilter comparisonPass;
     NoiseLeveller comparisonLeveller;

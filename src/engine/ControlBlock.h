@@ -40,6 +40,11 @@ struct ControlBlock
         with (-1 the reference) and what that comparison band plays over its node value. */
     std::array<std::atomic<int>, kNumBands * 6> comparisonBands {};
     std::array<std::atomic<float>, kNumBands * 6> comparisonOffsets {};
+
+    /** Reference mode plays a chained band's comparison instead of the reference: set while
+        the user works on a band by holding nodes, cleared when the reference is asked for
+        itself. The alternation always plays the comparison. */
+    std::atomic<bool> heldComparison { false };
     std::atomic<bool> balancedBands { false };
 
     /** Raised by the editor to start the alternation again from the reference; the audio

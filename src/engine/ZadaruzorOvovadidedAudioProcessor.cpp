@@ -109,6 +109,11 @@ void ZadaruzorOvovadidedAudioProcessor::setNoiseMode (NoiseMode mode) noexcept
     control.requestedNoiseMode.store (mode, std::memory_order_relaxed);
 }
 
+void ZadaruzorOvovadidedAudioProcessor::setHeldComparison (bool on) noexcept
+{
+    control.heldComparison.store (on, std::memory_order_relaxed);
+}
+
 void ZadaruzorOvovadidedAudioProcessor::setNoiseBand (int band) noexcept
 {
     control.noiseBand.store (clampBand (band), std::memory_order_relaxed);
@@ -371,6 +376,7 @@ void ZadaruzorOvovadidedAudioProcessor::handOverNoiseSettings (NoiseMode effecti
         }
 
         noise.setComparisons (comparisonBands, comparisonOffsets);
+        noise.setComparisonInReference (control.heldComparison.load (std::memory_order_relaxed));
     }
 
     const int restarts = control.alternationRestarts.load (std::memory_order_relaxed);

@@ -76,6 +76,9 @@ public:
     std::unique_ptr<EditorMemory> takeEditorMemory() noexcept { return std::move (editorMemory); }
 
     void setNoiseMode (NoiseMode mode) noexcept;
+    /** Reference mode plays the selected chained band's comparison (its matched neighbour)
+        instead of the reference (ControlBlock::heldComparison). */
+    void setHeldComparison (bool on) noexcept;
     void setNoiseBand (int band) noexcept;
     void setNoiseBandGains (const BandGains& gains) noexcept;
 

@@ -18,7 +18,9 @@ struct FakeSound : CalibrationSession::Sound
     int restarts = 0;
     int auditionBand = -1;
     bool auditionActive = false;
+    bool heldComparison = false;
 
+    void setHeldComparison (bool on) override { heldComparison = on; }
     void setNoiseMode (NoiseMode m) override { mode = m; }
     void setNoiseBand (int b) override { band = b; }
     void setNoiseBandGains (const BandGains& g) override { gains = g; }
@@ -76,8 +78,10 @@ TEST (CalibrationSession, FreeCalibrationPlaysTheReferenceAndTheHeldBand)
     f.session.playReference();
     EXPECT_EQ (f.sound.mode, NoiseMode::reference);
     EXPECT_TRUE (f.session.isReferencePlaying());
+    EXPECT_FALSE (f.sound.heldComparison) << "the reference button plays the reference itself";
 
     f.session.holdBand (4);
+    EXPECT_TRUE (f.sound.heldComparison) << "from the first hold a chained band is compared with its neighbour";
     EXPECT_EQ (f.sound.mode, NoiseMode::band);
     EXPECT_EQ (f.sound.band, 4);
     EXPECT_EQ (f.sound.gains[4], 2.5f);
@@ -92,6 +96,9 @@ TEST (CalibrationSession, FreeCalibrationPlaysTheReferenceAndTheHeldBand)
     f.session.releaseBand();
     EXPECT_EQ (f.sound.mode, NoiseMode::reference);
     EXPECT_EQ (f.session.getHeldBand(), -1);
+    EXPECT_TRUE (f.sound.heldComparison);
+    f.session.playReference();
+    EXPECT_FALSE (f.sound.heldComparison);
 
     f.session.stop();
     EXPECT_EQ (f.sound.mode, NoiseMode::off);

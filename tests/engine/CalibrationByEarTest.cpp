@@ -164,6 +164,8 @@ Captures captureMatchable (CalibrationRig& rig, const CalibrationBalance& balanc
 {
     Captures captures;
     rig.processor.setCalibrationBalance (balance);
+    // As after a node was held: Reference mode plays a chained band's comparison.
+    rig.processor.setHeldComparison (true);
     rig.processor.setBandNoiseWidth (bandNoiseWidthFromIndex (width));
     rig.processor.getValueTreeState().getParameter ("noiseColor")->setValueNotifyingHost ((float) colour);
     const auto matchable = matchableBands (balance, width, colour);
@@ -486,6 +488,7 @@ TEST (CalibrationByEar, NothingReachesTheLimiterAnywhereInTheTravel)
     {
         const auto balance = CalibrationBalance::compute (44100.0, true, 1, level);
         rig.processor.setCalibrationBalance (balance);
+        rig.processor.setHeldComparison (true);
         rig.processor.getValueTreeState().getParameter ("masterGain")->setValueNotifyingHost (1.0f);
 
         for (int width = 0; width < 3; ++width)

@@ -96,8 +96,13 @@ TEST (ChainedMatching, TheComparisonIsTheNeighbourAtItsNodeValueInBothModes)
     nodes[(size_t) band] = -4.0f;
     s.harness->setNoiseBandGains (nodes);
 
-    // Reference mode with the chained band selected: the neighbour's band noise, at its node
-    // value plus the chain's offset for it, over the reference scale.
+    // The reference button plays the reference itself, whatever band is selected.
+    s.run (NoiseMode::reference, band, 2);
+    EXPECT_EQ (s.harness->getNoiseGenerator().getComparisonBand(), -1);
+
+    // Once a node was held, Reference mode with the chained band selected plays the neighbour's
+    // band noise, at its node value plus the chain's offset for it, over the reference scale.
+    s.harness->setHeldComparison (true);
     s.clearComparison();
     s.harness->getNoiseGeneratorForTesting().setSeed (11);
     const auto plain = s.run (NoiseMode::reference, band, (int) (3.0 * kRate / kBlock));
@@ -144,6 +149,7 @@ struct ProcessorSoundForTest : CalibrationSession::Sound
     void setNoiseMode (NoiseMode mode) override { processor.setNoiseMode (mode); }
     void setNoiseBand (int band) override { processor.setNoiseBand (band); }
     void setNoiseBandGains (const BandGains& gains) override { processor.setNoiseBandGains (gains); }
+    void setHeldComparison (bool on) override { processor.setHeldComparison (on); }
     void restartAlternation() override { processor.restartAlternation(); }
     void setAuditionBand (int) override {}
     void setAuditionActive (bool) override {}

@@ -18,6 +18,7 @@ struct SilentSound : CalibrationSession::Sound
     void setNoiseMode (NoiseMode) override {}
     void setNoiseBand (int) override {}
     void setNoiseBandGains (const BandGains&) override {}
+    void setHeldComparison (bool) override {}
     void restartAlternation() override {}
     void setAuditionBand (int) override {}
     void setAuditionActive (bool) override {}

@@ -214,6 +214,7 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesInAnyModeUnderAutomation)
 
                     p.setNoiseMode (step.noiseMode);
                     p.setNoiseBand (blockIndex % kNumBands);
+                    p.setHeldComparison (blockIndex % 4 < 2);
                     p.setBandNoiseWidth (bandNoiseWidthFromIndex (blockIndex % 3));
                     p.setBypassCorrections (step.bypass);
                     p.setAuditionActive (step.audition);

@@ -17,6 +17,11 @@ void ProcessorSound::setNoiseBandGains (const BandGains& gains)
     processor.setNoiseBandGains (gains);
 }
 
+void ProcessorSound::setHeldComparison (bool on)
+{
+    processor.setHeldComparison (on);
+}
+
 void ProcessorSound::restartAlternation()
 {
     processor.restartAlternation();

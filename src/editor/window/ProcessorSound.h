@@ -16,6 +16,7 @@ public:
     void setNoiseMode (NoiseMode mode) override;
     void setNoiseBand (int band) override;
     void setNoiseBandGains (const BandGains& gains) override;
+    void setHeldComparison (bool on) override;
     void restartAlternation() override;
     void setAuditionBand (int band) override;
     void setAuditionActive (bool active) override;

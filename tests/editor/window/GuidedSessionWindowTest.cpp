@@ -152,7 +152,8 @@ TEST_F (GuidedWindow, BandsThatCannotBeMatchedByEarAreNotGuidedAndFollowTheirNei
     ASSERT_TRUE (session.isGuided());
     EXPECT_EQ (session.getMatchesLeft(), guided);
     EXPECT_EQ (editor->getSmoothnessNotice().getTitle(), "Not Matchable By Ear");
-    EXPECT_TRUE (editor->getSmoothnessNotice().getMessage().startsWith (juce::String (kNumBands - guided) + " bands are not guided"));
+    const int left = kNumBands - guided;
+    EXPECT_TRUE (editor->getSmoothnessNotice().getMessage().startsWith (juce::String (left) + (left == 1 ? " band is" : " bands are") + " not guided"));
 
     // Every guided band is matched at 1 dB; none of the others is ever played in the session.
     int matches = 0;
