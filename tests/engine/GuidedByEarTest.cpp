@@ -169,7 +169,15 @@ BandGains errorAgainstTruth (const BandGains& values, const MatchableBands::Mask
 TEST (GuidedByEar, BlindRepeatsBeatTodaysFlowAndTheConfidenceIsHonest)
 {
     CalibrationRig rig;
-    const auto guided = MatchableBands::matchedByEar (defaultBalance(), 0, 0, kDefaultMaster);
+    // The bands matched against the reference. A chained band's match leans on its neighbour's
+    // value as the session has it at that moment, which a fixed perfect match per band cannot
+    // stand for; ChainedMatching covers how a session leads those.
+    const auto balance = defaultBalance();
+    auto guided = MatchableBands::matchedByEar (balance, 0, 0, kDefaultMaster);
+
+    for (int band = 0; band < kNumBands; ++band)
+        guided[(size_t) band] = guided[(size_t) band] && balance.comparisonBand (band, 0, 0) < 0;
+
     ASSERT_GT (MatchableBands::count (guided), 0);
     const auto captures = captureGuidedBands (rig, guided);
 
