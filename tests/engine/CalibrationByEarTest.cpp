@@ -156,44 +156,93 @@ BandGains calibrateMatchable (CalibrationRig& rig, SimulatedListener& listener, 
 
     return MatchableBands::fillFromNeighbours (nodes, matchable);
 }
+
+/** `capture` as heard at `factor` times its mean square. */
+NoiseCapture scaled (NoiseCapture capture, double factor)
+{
+    for (auto& line : capture.lines)
+        line.intensity *= factor;
+
+    capture.meanSquare *= factor;
+    return capture;
+}
 } // namespace
 
 // With balanced bands, a headphone already on the target needs no correction: every band the
 // listener can match sounds as loud as the reference at 0 dB on its node.
+//
+// A 20-second capture of a band leaves up to 0.12 dB of the noise's own wander in the match, and
+// every capture hears the same seeded sequence, so that wander shows as the same "bias" in
+// every choice. So each band's shape is captured once per width and colour, long, at the raw
+// levels; for each choice of target and level a short run of the same seeded sequence measures
+// the gain the processor really applies (the samples are the raw ones times that gain), and the
+// listener judges the long capture at that gain.
 TEST (CalibrationByEar, ZeroMeansOnTarget)
 {
+    constexpr double shapeSeconds = 40.0, levelSeconds = 1.0;
     CalibrationRig rig;
+    std::vector<CalibrationBalance> choices;
 
     for (int target = 0; target < HeadphoneTarget::kNumTargets; ++target)
-    {
         for (int level = 0; level < ListeningLevel::kNumLevels; ++level)
+            choices.push_back (CalibrationBalance::compute (44100.0, true, target, level));
+
+    const auto raw = CalibrationBalance::compute (44100.0, false, 0, ListeningLevel::kModerate);
+    double worst = 0.0;
+
+    for (int width = 0; width < 3; ++width)
+    {
+        for (int colour = 0; colour < 2; ++colour)
         {
-            const auto balance = CalibrationBalance::compute (44100.0, true, target, level);
+            rig.processor.setBandNoiseWidth (bandNoiseWidthFromIndex (width));
+            rig.processor.getValueTreeState().getParameter ("noiseColor")->setValueNotifyingHost ((float) colour);
 
-            for (int width = 0; width < 3; ++width)
+            for (int band = 0; band < kNumBands; ++band)
+                rig.setNode (band, 0.0f);
+
+            MatchableBands::Mask anyChoice {};
+
+            for (const auto& choice : choices)
+                for (int band = 0; band < kNumBands; ++band)
+                    anyChoice[(size_t) band] = anyChoice[(size_t) band] || choice.isMatchable (band, width, colour, kDefaultMaster);
+
+            // The shapes, and the level of their first second, at the raw levels.
+            rig.processor.setCalibrationBalance (raw);
+            Captures shapes, rawLevels;
+            shapes.reference = captureNoise (rig.processor, NoiseMode::reference, 0, shapeSeconds, shapeSeconds);
+            rawLevels.reference = captureNoise (rig.processor, NoiseMode::reference, 0, levelSeconds, 0.0);
+
+            for (int band = 0; band < kNumBands; ++band)
             {
-                for (int colour = 0; colour < 2; ++colour)
+                if (anyChoice[(size_t) band])
                 {
-                    // 20 s: the spectrum of a shorter run of a narrow band wanders by a tenth of a dB.
-                    const auto captures = captureMatchable (rig, balance, width, colour, 20.0);
-                    const auto matchable = matchableBands (balance, width, colour);
-                    SimulatedListener listener (HeadphoneResponse::onTarget (target), ListeningLevel::referenceSpl (level));
+                    shapes.bands[(size_t) band] = captureNoise (rig.processor, NoiseMode::band, band, shapeSeconds, shapeSeconds);
+                    rawLevels.bands[(size_t) band] = captureNoise (rig.processor, NoiseMode::band, band, levelSeconds, 0.0);
+                }
+            }
 
-                    for (int band = 0; band < kNumBands; ++band)
-                    {
-                        if (matchable[(size_t) band])
-                        {
-                            // Within 0.2 dB: what a 20-second capture of the real output leaves
-                            // of the spectrum's own wander (measured: at most 0.15 dB, mostly
-                            // below 0.1).
-                            EXPECT_NEAR (listener.gainToMatch (captures.bands[(size_t) band], captures.reference), 0.0, 0.2)
-                                << HeadphoneTarget::displayName (target) << ", " << ListeningLevel::displayName (level) << ", width " << width << ", colour " << colour << ", band " << band;
-                        }
-                    }
+            for (const auto& choice : choices)
+            {
+                rig.processor.setCalibrationBalance (choice);
+                const auto matchable = matchableBands (choice, width, colour);
+                const auto reference = scaled (shapes.reference, captureNoise (rig.processor, NoiseMode::reference, 0, levelSeconds, 0.0).meanSquare / rawLevels.reference.meanSquare);
+                SimulatedListener listener (HeadphoneResponse::onTarget (choice.target), ListeningLevel::referenceSpl (choice.level));
+
+                for (int band = 0; band < kNumBands; ++band)
+                {
+                    if (! matchable[(size_t) band])
+                        continue;
+
+                    const double gain = captureNoise (rig.processor, NoiseMode::band, band, levelSeconds, 0.0).meanSquare / rawLevels.bands[(size_t) band].meanSquare;
+                    const double match = listener.gainToMatch (scaled (shapes.bands[(size_t) band], gain), reference);
+                    worst = std::max (worst, std::abs (match));
+                    EXPECT_NEAR (match, 0.0, 0.1) << HeadphoneTarget::displayName (choice.target) << ", " << ListeningLevel::displayName (choice.level) << ", width " << width << ", colour " << colour << ", band " << band;
                 }
             }
         }
     }
+
+    std::printf ("zero means on target: worst match %.3f dB\n", worst);
 }
 
 TEST (CalibrationByEar, BandsReachedAtEachLevel)
