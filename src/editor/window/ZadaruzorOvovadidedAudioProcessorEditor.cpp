@@ -337,8 +337,8 @@ void ZadaruzorOvovadidedAudioProcessorEditor::timerCallback()
     {
         calibrationChoiceSettled = true;
         const auto settings = readPreferences();
-        calibrationChoice = document.hasActiveCurve ? readCalibrationChoice (document.activeCurveFile)
-                                                    : CalibrationChoice::forNewCurve (settings.prefEnableEqualLoudness, settings.prefCalibrationTarget, settings.prefListeningLevel);
+        calibrationChoice = document.hasActiveCurve() ? readCalibrationChoice (document.getActiveCurveFile())
+                                                      : CalibrationChoice::forNewCurve (settings.prefEnableEqualLoudness, settings.prefCalibrationTarget, settings.prefListeningLevel);
     }
 
     applyCalibrationBalance();
@@ -461,14 +461,8 @@ void ZadaruzorOvovadidedAudioProcessorEditor::setMatchedBandValue (int band, flo
     beginEditGesture();
     document.setEarBandValue (band, gainDb);
 
-    // A guided match is a judgement of the band, whatever value it lands on.
-    auto& stats = document.activeStatistics();
-
-    if (! stats.bandCalibrated[(size_t) clampBand (band)])
-    {
-        stats.bandCalibrated[(size_t) clampBand (band)] = true;
+    if (document.markBandCalibrated (band))
         calibrationChanged();
-    }
 
     endEditGesture();
 }
@@ -482,8 +476,15 @@ void ZadaruzorOvovadidedAudioProcessorEditor::guidedStateChanged()
 
     // A session left or ended is kept with the curve at once, so it can be resumed from the
     // file even if the window closes now.
-    if (wasGuided && ! guided && document.hasActiveCurve)
+    if (wasGuided && ! guided && document.hasActiveCurve())
+    {
+        // As a commit of the free calibration does: the bands the session left out follow
+        // the ones it matched.
+        if (! document.activeStatistics().guided.isUnfinished())
+            fillUnmatchableBands();
+
         document.commitCurve();
+    }
 
     wasGuided = guided;
     updateGuidedControls();
@@ -504,14 +505,28 @@ void ZadaruzorOvovadidedAudioProcessorEditor::startGuidedSession (bool precise)
 {
     const auto seed = (uint32_t) juce::Random::getSystemRandom().nextInt (0x7fffffff);
 
-    if (session.startGuided (precise ? GuidedRecord::Repeats::precise : GuidedRecord::Repeats::quick, seed, GuidedMatching::allBands()))
-        graph.grabKeyboardFocus();
+    const auto guided = bandsMatchedByEar();
+
+    if (! session.startGuided (precise ? GuidedRecord::Repeats::precise : GuidedRecord::Repeats::quick, seed, guided))
+        return;
+
+    graph.grabKeyboardFocus();
+
+    if (const int left = kNumBands - MatchableBands::count (guided); left > 0)
+    {
+        smoothnessNotice.show (juce::String (left) + (left == 1 ? " band is" : " bands are")
+                                   + " not guided: the grey bands cannot be matched by ear at this listening level. When the session ends, their correction follows the bands beside them.",
+                               limitNoticeSeconds * timerHz,
+                               graph.getBounds(),
+                               "Not Matchable By Ear");
+        overlays.raise (false);
+    }
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::showSelectedBandInfo (int band)
 {
     const auto b = clampBand (band);
-    selectedBandInfo.setEarName (document.workingEars.perEar && document.selectedEar != Ear::both ? earName (document.selectedEar) : juce::String());
+    selectedBandInfo.setEarName (document.getWorkingEars().perEar && document.getSelectedEar() != Ear::both ? earName (document.getSelectedEar()) : juce::String());
     selectedBandInfo.setBandInfo (b, bandCentreFrequency (b), document.shownBandValue (b));
     updateGuidedControls();
 }
@@ -520,7 +535,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::earChosen()
 {
     const auto ear = transport.getSelectedEar();
 
-    if (ear == document.selectedEar)
+    if (ear == document.getSelectedEar())
         return;
 
     // Each ear keeps its own guided record: a session goes on only in the ear it began in.
@@ -542,8 +557,8 @@ void ZadaruzorOvovadidedAudioProcessorEditor::linkEars (CurveDocument::EarJoin j
 void ZadaruzorOvovadidedAudioProcessorEditor::documentChanged()
 {
     // The ear may have changed under the box (undo, a restored project, linking the ears).
-    transport.showSelectedEar (document.selectedEar);
-    audioProcessor.setSelectedEar (document.selectedEar);
+    transport.showSelectedEar (document.getSelectedEar());
+    audioProcessor.setSelectedEar (document.getSelectedEar());
     showSelectedBandInfo (selectedBand);
     repaint();
 }
@@ -551,7 +566,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::documentChanged()
 //==============================================================================
 EditSnapshot ZadaruzorOvovadidedAudioProcessorEditor::currentSnapshot() const
 {
-    return { document.workingGains, masterGain.getValue(), selectedBand, document.workingEars };
+    return { document.getWorkingGains(), masterGain.getValue(), selectedBand, document.getWorkingEars() };
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::applySnapshot (const EditSnapshot& snapshot)
@@ -559,7 +574,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applySnapshot (const EditSnapshot&
     // Each slider runs the band-change handler, which limits the value to the current
     // correction limit and, in fine-tune mode, writes the band parameter; the change flag is
     // refreshed once at the end rather than 25 times on half-restored values.
-    document.applyingSnapshot = true;
+    document.beginApplyingSnapshot();
     document.takeEarOffsets (snapshot.ears);
 
     for (int band = 0; band < kNumBands; ++band)
@@ -575,8 +590,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applySnapshot (const EditSnapshot&
     graph.repaint();
     header.calibrationProgress.repaint();
 
-    document.applyingSnapshot = false;
-    document.refreshChangeFlags();
+    document.endApplyingSnapshot();
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::beginEditGesture()
@@ -596,7 +610,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::endEditGesture()
     if (editHistory.getUndoStack().size() == entriesBefore)
         return;
 
-    if (const auto warning = checkCurveSmoothness (document.workingGains, preferences.readPreferences().prefCurveSmoothnessWarn))
+    if (const auto warning = checkCurveSmoothness (document.getWorkingGains(), preferences.readPreferences().prefCurveSmoothnessWarn))
     {
         smoothnessNotice.show (*warning, smoothnessNoticeSeconds * timerHz, graph.getBounds());
         overlays.raise (false);
@@ -630,7 +644,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::runStartupLogic()
                                preferences.settingsFileProblem()
                                    + "\n\nThe preferences this project holds apply, and the defaults for the rest. Sonvel leaves the file as it is, so changed preferences are kept in this project only until the file can be read again.");
 
-    if (document.hasActiveCurve)
+    if (document.hasActiveCurve())
         return;
 
     curveCommands.reopenCurveOrOfferChooser();
@@ -670,20 +684,22 @@ void ZadaruzorOvovadidedAudioProcessorEditor::promptOpenCurve()
                                                          this);
 }
 
+MatchableBands::Mask ZadaruzorOvovadidedAudioProcessorEditor::bandsMatchedByEar() const
+{
+    const int width = bandNoiseWidthIndex (audioProcessor.getControlBlock().bandNoiseWidth.load (std::memory_order_relaxed));
+    const auto* colourValue = audioProcessor.getValueTreeState().getRawParameterValue ("noiseColor");
+    const int colour = colourValue != nullptr && colourValue->load() > 0.5f ? 1 : 0;
+    return MatchableBands::matchedByEar (audioProcessor.getCalibrationBalance(), width, colour, getMasterGain());
+}
+
 void ZadaruzorOvovadidedAudioProcessorEditor::fillUnmatchableBands()
 {
     const auto& balance = audioProcessor.getCalibrationBalance();
 
-    if (! balance.balanced || document.workingEars.perEar)
+    if (! balance.balanced || document.getWorkingEars().perEar)
         return;
 
-    const int width = bandNoiseWidthIndex (audioProcessor.getControlBlock().bandNoiseWidth.load (std::memory_order_relaxed));
-    const auto* colourValue = audioProcessor.getValueTreeState().getRawParameterValue ("noiseColor");
-    const int colour = colourValue != nullptr && colourValue->load() > 0.5f ? 1 : 0;
-    MatchableBands::Mask matchable {};
-
-    for (int band = 0; band < kNumBands; ++band)
-        matchable[(size_t) band] = balance.isMatchable (band, width, colour, getMasterGain());
+    const auto matchable = bandsMatchedByEar();
 
     if (MatchableBands::all (matchable) || std::find (matchable.begin(), matchable.end(), true) == matchable.end())
         return;
@@ -792,7 +808,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::masterGainChanged()
 
     // A change outside a gesture and not made by the window itself came from the host or the
     // text box: it is an edit step of its own, joined by the band changes that arrive with it.
-    if (! masterGain.isSetByWindow() && ! document.applyingSnapshot && ! editHistory.isGesturePending() && ! externalEditStart.has_value())
+    if (! masterGain.isSetByWindow() && ! document.isApplyingSnapshot() && ! editHistory.isGesturePending() && ! externalEditStart.has_value())
     {
         auto before = currentSnapshot();
         before.masterGain = previous;
@@ -830,8 +846,8 @@ void ZadaruzorOvovadidedAudioProcessorEditor::followRestoredState()
     // The restored tree brings its own preferences and its own curve reference. The window
     // keeps the curve it has open (now holding the restored values, marked changed), so the
     // project names that curve again.
-    if (document.hasActiveCurve)
-        storeOpenCurveInProject (document.activeCurveName, document.activeCurveFile.getFileName());
+    if (document.hasActiveCurve())
+        storeOpenCurveInProject (document.getActiveCurveName(), document.getActiveCurveFile().getFileName());
 
     preferences.handAuditionPreferencesToProcessor();
     document.correctionLimitChanged();
@@ -889,7 +905,7 @@ bool ZadaruzorOvovadidedAudioProcessorEditor::writeCurve (const juce::File& file
                                                           const CalibrationStats& stats,
                                                           const EarStatistics& earStats)
 {
-    const OpenCurveFiles openCurve { document.hasActiveCurve, document.activeCurveFile, document.autosaveFile };
+    const OpenCurveFiles openCurve { document.hasActiveCurve(), document.getActiveCurveFile(), document.getAutosaveFile() };
 
     // Only the open curve's own files carry its calibration choice; a copy written elsewhere
     // (save as, duplicate) is the same curve and carries it too.
@@ -899,7 +915,7 @@ bool ZadaruzorOvovadidedAudioProcessorEditor::writeCurve (const juce::File& file
 void ZadaruzorOvovadidedAudioProcessorEditor::touchRecentCurve (const juce::File& curveFile)
 {
     // An older list names this curve by its display name when that name maps to this file.
-    const auto legacyName = library.curveFileForName (document.activeCurveName) == curveFile ? document.activeCurveName : juce::String();
+    const auto legacyName = library.curveFileForName (document.getActiveCurveName()) == curveFile ? document.getActiveCurveName() : juce::String();
     recentCurves.touchCurveFile (curveFile.getFileName(), legacyName);
 }
 
