@@ -157,6 +157,36 @@ BandGains calibrateMatchable (CalibrationRig& rig, SimulatedListener& listener, 
     return MatchableBands::fillFromNeighbours (nodes, matchable);
 }
 
+/** RMS of the difference over the bands `use` selects, both curves normalised to a mean of 0
+    over those same bands: how well a curve's shape follows the truth where it was measured,
+    whatever was filled elsewhere. */
+double rmsDifferenceOverTheBands (const BandGains& a, const BandGains& b, const std::array<bool, kNumBands>& use)
+{
+    double mean = 0.0;
+    int count = 0;
+
+    for (size_t band = 0; band < (size_t) kNumBands; ++band)
+    {
+        if (use[band])
+        {
+            mean += a[band] - b[band];
+            ++count;
+        }
+    }
+
+    if (count == 0)
+        return 0.0;
+
+    mean /= count;
+    double sum = 0.0;
+
+    for (size_t band = 0; band < (size_t) kNumBands; ++band)
+        if (use[band])
+            sum += (a[band] - b[band] - mean) * (a[band] - b[band] - mean);
+
+    return std::sqrt (sum / count);
+}
+
 /** `capture` as heard at `factor` times its mean square. */
 NoiseCapture scaled (NoiseCapture capture, double factor)
 {
@@ -298,24 +328,33 @@ TEST (CalibrationByEar, AccuracyAgainstTheTruth)
                     if (matchable[(size_t) band] && std::abs (nodes[(size_t) band]) >= 11.95f)
                         ++pinned;
 
-                double third = 0.0;
+                double third = 0.0, thirdOverItsBands = 0.0;
 
                 if (level == ListeningLevel::kModerate)
                 {
                     rig.processor.setBandNoiseWidth (BandNoiseWidth::thirdOctave);
-                    third = rmsDifference (calibrateMatchable (rig, perfect, captures3, matchable3), truth, matchable3);
+                    const auto thirdNodes = calibrateMatchable (rig, perfect, captures3, matchable3);
+                    third = rmsDifference (thirdNodes, truth, matchable3);
+                    thirdOverItsBands = rmsDifferenceOverTheBands (thirdNodes, truth, matchable3);
                 }
 
-                std::printf ("%s | %s | %s | matchable %d | pinned %d | perfect %.2f | all 24 %.2f | 1/3 oct %.2f | noisy %.2f\n", headphone.name.c_str(), HeadphoneTarget::displayName (target), ListeningLevel::displayName (level), countOf (matchable), pinned, matched, all, third, noisyMatched);
+                std::printf ("%s | %s | %s | matchable %d | pinned %d | perfect %.2f | all 24 %.2f | 1/3 oct %.2f (%.2f over its bands) | noisy %.2f\n", headphone.name.c_str(), HeadphoneTarget::displayName (target), ListeningLevel::displayName (level), countOf (matchable), pinned, matched, all, third, thirdOverItsBands, noisyMatched);
 
                 EXPECT_EQ (pinned, 0) << headphone.name;
 
-                // At the default level. What remains is mostly the band's own width: a
-                // 1.15-octave band averages the headphone's detail.
+                // At the default level, bounded where the figures hold today. What remains over
+                // the matched bands is mostly the band's own width: a 1.15-octave band averages
+                // the headphone's detail (1.5 dB is the aim; three cases lie between 1.5 and
+                // 1.64). The 1/3-octave width matches only bands 12 or 13 to 18 here, so the
+                // normalisation over bands 8 to 18 takes in four or five filled bands; over its
+                // own bands it is within 1.0 dB everywhere. The filled bass and treble carry no
+                // measurement of the headphone, so all 24 bands stay far from 2.5 dB.
                 if (level == ListeningLevel::kModerate)
                 {
-                    EXPECT_LE (matched, 2.0) << headphone.name;
+                    EXPECT_LE (matched, 1.7) << headphone.name;
                     EXPECT_LE (third, 2.0) << headphone.name;
+                    EXPECT_LE (thirdOverItsBands, 1.0) << headphone.name;
+                    EXPECT_LE (all, 5.0) << headphone.name;
                     EXPECT_LE (noisyMatched, 2.8) << headphone.name;
                 }
             }
