@@ -229,46 +229,125 @@ BandGains calibrateMatchable (CalibrationRig& rig, SimulatedListener& listener, 
 
     return MatchableBands::fillFromNeighbours (nodes, matchable);
 }
+
+/** RMS of the difference over the bands `use` selects, both curves normalised to a mean of 0
+    over those same bands: how well a curve's shape follows the truth where it was measured,
+    whatever was filled elsewhere. */
+double rmsDifferenceOverTheBands (const BandGains& a, const BandGains& b, const std::array<bool, kNumBands>& use)
+{
+    double mean = 0.0;
+    int count = 0;
+
+    for (size_t band = 0; band < (size_t) kNumBands; ++band)
+    {
+        if (use[band])
+        {
+            mean += a[band] - b[band];
+            ++count;
+        }
+    }
+
+    if (count == 0)
+        return 0.0;
+
+    mean /= count;
+    double sum = 0.0;
+
+    for (size_t band = 0; band < (size_t) kNumBands; ++band)
+        if (use[band])
+            sum += (a[band] - b[band] - mean) * (a[band] - b[band] - mean);
+
+    return std::sqrt (sum / count);
+}
+
+/** `capture` as heard at `factor` times its mean square. */
+NoiseCapture scaled (NoiseCapture capture, double factor)
+{
+    for (auto& line : capture.lines)
+        line.intensity *= factor;
+
+    capture.meanSquare *= factor;
+    return capture;
+}
 } // namespace
 
 // With balanced bands, a headphone already on the target needs no correction: every band the
 // listener can match sounds as loud as the reference at 0 dB on its node.
+//
+// A 20-second capture of a band leaves up to 0.12 dB of the noise's own wander in the match, and
+// every capture hears the same seeded sequence, so that wander shows as the same "bias" in
+// every choice. So each band's shape is captured once per width and colour, long, at the raw
+// levels; for each choice of target and level a short run of the same seeded sequence measures
+// the gain the processor really applies (the samples are the raw ones times that gain), and the
+// listener judges the long capture at that gain.
 TEST (CalibrationByEar, ZeroMeansOnTarget)
 {
+    constexpr double shapeSeconds = 40.0, levelSeconds = 1.0;
     CalibrationRig rig;
+    std::vector<CalibrationBalance> choices;
 
     for (int target = 0; target < HeadphoneTarget::kNumTargets; ++target)
-    {
         for (int level = 0; level < ListeningLevel::kNumLevels; ++level)
+            choices.push_back (CalibrationBalance::compute (44100.0, true, target, level));
+
+    const auto raw = CalibrationBalance::compute (44100.0, false, 0, ListeningLevel::kModerate);
+    double worst = 0.0;
+
+    for (int width = 0; width < 3; ++width)
+    {
+        for (int colour = 0; colour < 2; ++colour)
         {
-            const auto balance = CalibrationBalance::compute (44100.0, true, target, level);
+            rig.processor.setBandNoiseWidth (bandNoiseWidthFromIndex (width));
+            rig.processor.getValueTreeState().getParameter ("noiseColor")->setValueNotifyingHost ((float) colour);
 
-            for (int width = 0; width < 3; ++width)
+            for (int band = 0; band < kNumBands; ++band)
+                rig.setNode (band, 0.0f);
+
+            MatchableBands::Mask anyChoice {};
+
+            for (const auto& choice : choices)
+                for (int band = 0; band < kNumBands; ++band)
+                    anyChoice[(size_t) band] = anyChoice[(size_t) band] || directBands (choice, width, colour)[(size_t) band];
+
+            // The shapes, and the level of their first second, at the raw levels.
+            rig.processor.setCalibrationBalance (raw);
+            Captures shapes, rawLevels;
+            shapes.reference = captureNoise (rig.processor, NoiseMode::reference, 0, shapeSeconds, shapeSeconds);
+            rawLevels.reference = captureNoise (rig.processor, NoiseMode::reference, 0, levelSeconds, 0.0);
+
+            for (int band = 0; band < kNumBands; ++band)
             {
-                for (int colour = 0; colour < 2; ++colour)
+                if (anyChoice[(size_t) band])
                 {
-                    // 20 s: the spectrum of a shorter run of a narrow band wanders by a tenth of a dB.
-                    // The bands compared with the reference; the chained ones are checked at the
-                    // default width with the accuracy.
-                    const auto captures = captureMatchable (rig, balance, width, colour, 20.0, false);
-                    const auto matchable = directBands (balance, width, colour);
-                    SimulatedListener listener (HeadphoneResponse::onTarget (target), ListeningLevel::referenceSpl (level));
+                    shapes.bands[(size_t) band] = captureNoise (rig.processor, NoiseMode::band, band, shapeSeconds, shapeSeconds);
+                    rawLevels.bands[(size_t) band] = captureNoise (rig.processor, NoiseMode::band, band, levelSeconds, 0.0);
+                }
+            }
 
-                    for (int band = 0; band < kNumBands; ++band)
-                    {
-                        if (matchable[(size_t) band])
-                        {
-                            // Within 0.2 dB: what a 20-second capture of the real output leaves
-                            // of the spectrum's own wander (measured: at most 0.15 dB, mostly
-                            // below 0.1).
-                            EXPECT_NEAR (listener.gainToMatch (captures.bands[(size_t) band], captures.reference), 0.0, 0.2)
-                                << HeadphoneTarget::displayName (target) << ", " << ListeningLevel::displayName (level) << ", width " << width << ", colour " << colour << ", band " << band;
-                        }
-                    }
+            for (const auto& choice : choices)
+            {
+                rig.processor.setCalibrationBalance (choice);
+                // The bands compared with the reference; the chained ones are checked with the
+                // accuracy, against their comparisons.
+                const auto matchable = directBands (choice, width, colour);
+                const auto reference = scaled (shapes.reference, captureNoise (rig.processor, NoiseMode::reference, 0, levelSeconds, 0.0).meanSquare / rawLevels.reference.meanSquare);
+                SimulatedListener listener (HeadphoneResponse::onTarget (choice.target), ListeningLevel::referenceSpl (choice.level));
+
+                for (int band = 0; band < kNumBands; ++band)
+                {
+                    if (! matchable[(size_t) band])
+                        continue;
+
+                    const double gain = captureNoise (rig.processor, NoiseMode::band, band, levelSeconds, 0.0).meanSquare / rawLevels.bands[(size_t) band].meanSquare;
+                    const double match = listener.gainToMatch (scaled (shapes.bands[(size_t) band], gain), reference);
+                    worst = std::max (worst, std::abs (match));
+                    EXPECT_NEAR (match, 0.0, 0.1) << HeadphoneTarget::displayName (choice.target) << ", " << ListeningLevel::displayName (choice.level) << ", width " << width << ", colour " << colour << ", band " << band;
                 }
             }
         }
     }
+
+    std::printf ("zero means on target: worst match %.3f dB\n", worst);
 }
 
 // A band is matchable when it can be balanced at 0 dB with 6 dB of node travel inside the
@@ -404,7 +483,7 @@ TEST (CalibrationByEar, AccuracyAgainstTheTruth)
                     }
                 }
 
-                double third = 0.0, thirdDirect = 0.0;
+                double third = 0.0, thirdDirect = 0.0, thirdOverItsBands = 0.0;
 
                 if (level == ListeningLevel::kModerate)
                 {
@@ -412,22 +491,31 @@ TEST (CalibrationByEar, AccuracyAgainstTheTruth)
                     const auto thirdNodes = calibrateMatchable (rig, perfect, captures3, matchable3, balance, 2, 0);
                     third = rmsDifference (thirdNodes, truth, matchable3);
                     thirdDirect = rmsDifference (thirdNodes, truth, direct3);
+                    thirdOverItsBands = rmsDifferenceOverTheBands (thirdNodes, truth, direct3);
                 }
 
-                std::printf ("%s | %s | %s | matchable %d (chained %d) | pinned %d | perfect %.2f (chained %.2f) | all 24 %.2f | 1/3 oct %.2f (against the reference %.2f) | noisy %.2f (against the reference %.2f)\n", headphone.name.c_str(), HeadphoneTarget::displayName (target), ListeningLevel::displayName (level), countOf (matchable), countOf (chained), pinned, matched, perfectChained, all, third, thirdDirect, noisyMatched, noisyDirect);
+                std::printf ("%s | %s | %s | matchable %d (chained %d) | pinned %d | perfect %.2f (chained %.2f, against the reference %.2f) | all 24 %.2f | 1/3 oct %.2f (against the reference %.2f, %.2f over those bands) | noisy %.2f (against the reference %.2f)\n", headphone.name.c_str(), HeadphoneTarget::displayName (target), ListeningLevel::displayName (level), countOf (matchable), countOf (chained), pinned, matched, perfectChained, perfectDirect, all, third, thirdDirect, thirdOverItsBands, noisyMatched, noisyDirect);
 
                 EXPECT_EQ (pinned, 0) << headphone.name;
 
-                // At the default level. What remains is mostly the band's own width: a
-                // 1.15-octave band averages the headphone's detail. The noisy listener's error
-                // grows along the chains (each match adds its own); the bound holds for the
-                // bands matched against the reference, and so do the perfect listener's: over
-                // the chains it reaches 3.9 dB (an in-ear against the diffuse field, whose
+                // At the default level, bounded where the figures hold today. What remains over
+                // the matched bands is mostly the band's own width: a 1.15-octave band averages
+                // the headphone's detail (1.5 dB is the aim; three cases lie between 1.5 and
+                // 1.64). The 1/3-octave width matches only bands 12 or 13 to 18 against the
+                // reference here, so the normalisation over bands 8 to 18 takes in four or five
+                // other bands; over its own bands it is within 1.0 dB everywhere.
+                //
+                // The chained bands are bounded with all 24: each chained match adds its own
+                // error to its neighbour's, so the noisy listener's bound and the perfect
+                // listener's hold for the bands matched against the reference. Over the chains
+                // the perfect listener reaches 3.9 dB (an in-ear against the diffuse field, whose
                 // treble chain ends far from the truth) and 2.8 dB at 1/3 octave.
                 if (level == ListeningLevel::kModerate)
                 {
-                    EXPECT_LE (perfectDirect, 2.0) << headphone.name;
+                    EXPECT_LE (perfectDirect, 1.7) << headphone.name;
                     EXPECT_LE (thirdDirect, 2.0) << headphone.name;
+                    EXPECT_LE (thirdOverItsBands, 1.0) << headphone.name;
+                    EXPECT_LE (all, 5.0) << headphone.name;
                     EXPECT_LE (noisyDirect, 2.8) << headphone.name;
                 }
             }

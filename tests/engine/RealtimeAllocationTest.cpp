@@ -165,7 +165,9 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesInAnyModeUnderAutomation)
     allocationsWhileCounting = 0;
     int blockIndex = 0;
 
-    // The middle round plays a per-ear curve (set on the message thread, as the window does).
+    // Rounds 1 and 3 play a per-ear curve (set on the message thread, as the window does);
+    // rounds 2 and 3 run with "Safe headroom" on, its gain gliding after the automated curve,
+    // and the message thread working the gain out again between blocks as its timer does.
     BandGains leftOffsets {}, rightOffsets {};
 
     for (size_t g = 0; g < leftOffsets.size(); ++g)
@@ -180,14 +182,16 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesInAnyModeUnderAutomation)
     const auto chained = CalibrationBalance::compute (48000.0, true, 1, ListeningLevel::kModerate);
     ASSERT_GE (chained.comparisonBand (0, 0, 0) + chained.comparisonBand (1, 0, 0), 0) << "the bass is chained";
 
-    for (int round = 0; round < 4; ++round)
+    for (int round = 0; round < 5; ++round)
     {
-        if (round == 1)
+        if (round % 2 == 1)
             p.setEarOffsets (leftOffsets, rightOffsets, true);
         else
             p.setEarOffsets ({}, {}, false);
 
-        if (round == 3)
+        p.setSafeHeadroom (round >= 2);
+
+        if (round == 4)
             p.setCalibrationBalance (chained);
 
         for (const auto& step : steps)
@@ -200,6 +204,9 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesInAnyModeUnderAutomation)
                 for (int c = 0; c < step.channels; ++c)
                     for (int i = 0; i < step.samples; ++i)
                         buffer.setSample (c, i, step.silent ? 0.0f : random.nextFloat() - 0.5f);
+
+                if (p.isSafeHeadroomOn())
+                    p.refreshHeadroom();
 
                 const int startBefore = allocationsWhileCounting.load();
                 {
