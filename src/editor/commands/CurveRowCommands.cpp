@@ -30,6 +30,14 @@ void CurveCommands::finishRename (CurveEntryList& list, int row, const juce::Str
     if (typedName.trim().isNotEmpty() && ! checkNameFits ("Rename Curve", typedName))
         return;
 
+    // Moving the files under a window that is still autosaving to them would split its work
+    // between the old name and the new one.
+    if (editLock.isHeldElsewhere (entry->file))
+    {
+        reportOpenElsewhere ("Rename Curve", entry->file, "Nothing was renamed.");
+        return;
+    }
+
     const auto result = operations.renameCurve (*entry, typedName);
 
     if (result.outcome != CurveOperations::Outcome::done)
@@ -154,6 +162,12 @@ void CurveCommands::deleteCurve (CurveEntryList& list, int row)
 
 void CurveCommands::finishDelete (CurveEntryList* list, const CurveEntry& target)
 {
+    if (editLock.isHeldElsewhere (target.file))
+    {
+        reportOpenElsewhere ("Delete Curve", target.file, "Nothing was deleted.");
+        return;
+    }
+
     // A curve whose files are still there stays everywhere: in the list, the recent curves
     // and the window; it would only come back at the next listing.
     if (! operations.deleteCurveFiles (target))
