@@ -346,7 +346,7 @@ void CurveCommands::followOpenCurve()
     // Not reported when the lock cannot be had: the curve opened while no other window held
     // it, and a second window that opens it now hears about this one's lock all the same
     // unless nobody holds it at all.
-    editLock.hold (document.hasActiveCurve ? document.activeCurveFile : juce::File());
+    editLock.hold (document.hasActiveCurve() ? document.getActiveCurveFile() : juce::File());
 }
 
 void CurveCommands::reportOpenElsewhere (const juce::String& title, const juce::File& curveFile, const juce::String& nothingDone)

@@ -1509,7 +1509,7 @@ protected:
         second->addToDesktop (0);
         second->setVisible (true);
         // The start-up logic runs once the window is on screen, a timer tick later.
-        testutils::pumpMessagesUntil ([this] { return second->getDocument().hasActiveCurve || juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 3000);
+        testutils::pumpMessagesUntil ([this] { return second->getDocument().hasActiveCurve() || juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 3000);
     }
 
     void closeSecondWindow()
@@ -1575,14 +1575,14 @@ TEST_F (CurveInTwoWindows, ASecondWindowLeavesTheAutosaveAnotherWindowIsWritingA
     EXPECT_FALSE (alerts.joinIntoString ("|").contains ("Recover Unsaved Changes?")) << alerts.joinIntoString ("\n");
     EXPECT_TRUE (alerts.contains (openElsewhereText ("Open Curve", "It was not opened here."))) << alerts.joinIntoString ("\n");
     EXPECT_EQ (second->getCurveCommands().getRecoveryPrompt(), nullptr);
-    EXPECT_FALSE (second->getDocument().hasActiveCurve);
+    EXPECT_FALSE (second->getDocument().hasActiveCurve());
     dismissAlertWindows();
 
     // Nor when the second window would discard a newer autosave without asking.
     setSecondPreference ("prefCheckAutosaveRecovery", false);
     second->getCurveCommands().openCurveFile (curveFile ("Bass"));
     EXPECT_EQ (titleAndMessage (frontAlertWindow()), openElsewhereText ("Open Curve", "It was not opened here."));
-    EXPECT_FALSE (second->getDocument().hasActiveCurve);
+    EXPECT_FALSE (second->getDocument().hasActiveCurve());
     dismissAlertWindows();
 
     // Its library neither deletes nor renames the files under the other window.
@@ -1628,14 +1628,14 @@ TEST_F (CurveInTwoWindows, ACurveOpenInOneWindowIsNoObstacleToThatWindowItself)
     commands().openCurveFile (curveFile ("Bass"));
     press (commands().getCurveDialog(), "Don't Save");
     press (commands().getRecoveryPrompt(), "Recover");
-    EXPECT_TRUE (document().hasActiveCurve);
+    EXPECT_TRUE (document().hasActiveCurve());
 
     CurveEntryList list;
     listLibrary (list);
     commands().renameCurve (list, rowOf (list, "Bass.svcurve"));
     typeAndPress (frontAlertWindow(), "name", "Treble", "Rename");
     EXPECT_EQ (frontAlertWindow(), nullptr);
-    EXPECT_EQ (document().activeCurveFile, curveFile ("Treble"));
+    EXPECT_EQ (document().getActiveCurveFile(), curveFile ("Treble"));
 
     // The renamed curve's lock went with it: a second window finds Treble taken, and Bass free.
     openSecondWindow();
@@ -1647,7 +1647,7 @@ TEST_F (CurveInTwoWindows, ACurveOpenInOneWindowIsNoObstacleToThatWindowItself)
     if (commands().getCurveDialog() != nullptr)
         press (commands().getCurveDialog(), "Don't Save");
     EXPECT_FALSE (curveFile ("Treble").exists());
-    EXPECT_FALSE (document().hasActiveCurve);
+    EXPECT_FALSE (document().hasActiveCurve());
     EXPECT_FALSE (second->getCurveCommands().isCurveOpenElsewhere (curveFile ("Treble")));
 }
 
