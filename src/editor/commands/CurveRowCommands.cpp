@@ -1,5 +1,7 @@
 #include "editor/commands/CurveCommands.h"
 
+#include <algorithm>
+
 #include "curve/CurveDocument.h"
 #include "editor/commands/CommandDialogs.h"
 #include "editor/dialogs/SonvelAlertWindow.h"
@@ -120,7 +122,10 @@ void CurveCommands::finishDuplicate (CurveEntryList& list, int row, const juce::
         return;
     }
 
-    list.entries.insert (list.entries.begin(), std::move (result.copy));
+    // Right below its source: the row under the pointer (the one whose button was pressed)
+    // stays where it is, and the copy appears next to it instead of shifting every row down.
+    const auto below = std::min ((size_t) row + 1, list.entries.size());
+    list.entries.insert (list.entries.begin() + (std::ptrdiff_t) below, std::move (result.copy));
     list.changed();
 }
 
