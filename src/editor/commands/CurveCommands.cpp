@@ -4,6 +4,7 @@
 
 #include "curve/CurveDocument.h"
 #include "curve/EditHistory.h"
+#include "editor/dialogs/FileChooserWindow.h"
 #include "editor/dialogs/SonvelAlertWindow.h"
 #include "editor/library/CurveEntryList.h"
 #include "editor/library/SavedExportsMenu.h"

@@ -17,6 +17,7 @@
 
 class CurveEntryList;
 class EditHistory;
+class FileChooserWindow;
 class RecentCurveList;
 class ZadaruzorOvovadidedAudioProcessor;
 
@@ -144,6 +145,9 @@ public:
     void askHowToLinkEars();
     juce::AlertWindow* getCurvePickerDialog() const noexcept { return curvePickerDialog.get(); }
 
+    /** Import EQ's file chooser while it is open. */
+    FileChooserWindow* getImportChooser() const noexcept { return importChooser.get(); }
+
     /** Main menu item IDs; the saved exports follow SavedExportsMenu's. */
     enum MenuItemId
     {
@@ -254,7 +258,7 @@ private:
     // Rename and duplicate do not share a slot: each dialog belongs to its own operation.
     std::vector<std::unique_ptr<juce::AlertWindow>> rowDialogs;
 
-    std::unique_ptr<juce::FileChooser> importChooser;
+    std::unique_ptr<FileChooserWindow> importChooser;
     EarGains importedCurve {}; // the curve the import's name dialog is creating
 
     // Held by the menu's callback as well, so the entries outlive the asynchronous result.
