@@ -170,6 +170,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::createAttachments()
     using Tree = juce::AudioProcessorValueTreeState;
     auto& tree = audioProcessor.getValueTreeState();
 
+    masterGain.referenceLevelDbfs = [this] (float level) { return audioProcessor.getCalibrationBalance().referenceRmsDbfs (level); };
     masterGain.attach (tree);
 
     // The switch is followed by hand rather than through an attachment: a fine-tune pass
@@ -738,6 +739,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applyCalibrationBalance()
     // The loudness model runs here, on the message thread: a few hundred milliseconds for
     // every width and colour, once per choice.
     audioProcessor.setCalibrationBalance (CalibrationBalance::compute (rate, calibrationChoice.balanced, calibrationChoice.target, calibrationChoice.level));
+    masterGain.refreshLevelText();
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::applyPreferences (const Preferences& chosen)
