@@ -314,6 +314,29 @@ void ZadaruzorOvovadidedAudioProcessorEditor::magnifyChildren()
     }
 }
 
+void ZadaruzorOvovadidedAudioProcessorEditor::setAudioOutputCheck (AudioOutputCheck check)
+{
+    outputCheck = check;
+    updateBanner();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::updateBanner()
+{
+    // A muted instance takes over once the playing one has gone, and its notice goes with it.
+    // The app's device can be opened or closed in its settings at any time, so it is asked on
+    // every tick; the muted notice comes first, as nothing would play even with a device.
+    const bool muted = ! audioProcessor.holdsSingleInstance();
+    const juce::String text = muted ? juce::String (mutedInstanceText)
+                                    : (outputCheck.canBeHeard() ? juce::String() : juce::String (AudioOutputCheck::noticeText));
+
+    if (text == mutedBanner.getMessage() && mutedBanner.isVisible() == text.isNotEmpty())
+        return;
+
+    mutedBanner.setNotice ({}, text);
+    mutedBanner.setVisible (text.isNotEmpty());
+    resized();
+}
+
 void ZadaruzorOvovadidedAudioProcessorEditor::timerCallback()
 {
     const auto fineTune = isFineTuneModeOn();
@@ -348,12 +371,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::timerCallback()
     if (graph.refreshAppliedResponse())
         graph.repaint();
 
-    // A muted instance takes over once the playing one has gone; the notice goes with it.
-    if (mutedBanner.isVisible() && audioProcessor.holdsSingleInstance())
-    {
-        mutedBanner.setVisible (false);
-        resized();
-    }
+    updateBanner();
 
     if (fineTune == lastSeenFineTune)
         return;
