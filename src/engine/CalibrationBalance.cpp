@@ -229,6 +229,15 @@ float CalibrationBalance::chainErrorDb (int band, int width, int colour) const n
     return kMatchErrorDb * std::sqrt ((float) (chainLength (band, width, colour) + 1));
 }
 
+float CalibrationBalance::referenceRmsDbfs (float masterLevel) const noexcept
+{
+    if (! (masterLevel > 0.0f))
+        return -std::numeric_limits<float>::infinity();
+
+    const float levelled = 10.0f * std::log10 (NoiseLeveller::kTargetMeanSquare);
+    return levelled + 20.0f * std::log10 (std::min (masterLevel, 1.0f)) + (balanced ? referenceScaleDb : 0.0f);
+}
+
 bool CalibrationBalance::operator== (const CalibrationBalance& other) const noexcept
 {
     return balanced == other.balanced && target == other.target && level == other.level && sampleRate == other.sampleRate
