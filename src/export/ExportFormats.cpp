@@ -4,6 +4,7 @@
 #include "export/documents/HandCopyDocuments.h"
 #include "export/easyeffects/EasyEffectsPresetExport.h"
 #include "export/pipewire/PipeWireFilterChainExport.h"
+#include "export/pipewire/PipeWireParamEqExport.h"
 #include "storage/CurveFileName.h"
 
 namespace
@@ -46,6 +47,7 @@ const std::vector<ExportFormat>& exportFormats()
         { exportTypeGraphicEq, "GraphicEQ (Equalizer APO, Wavelet)", "GraphicEQ (Equalizer APO, Wavelet)", configuration, ".txt", graphicEqLine, { " - GraphicEQ (Equalizer APO, Wavelet)" }, {} },
         pipeWireFilterChainFormat(),
         easyEffectsPresetFormat(),
+        pipeWireParamEqFormat(),
     };
 
     return formats;
