@@ -2,6 +2,7 @@
 
 #include "export/apo/EqualizerApoExport.h"
 #include "export/documents/HandCopyDocuments.h"
+#include "export/easyeffects/EasyEffectsApoImportExport.h"
 #include "export/easyeffects/EasyEffectsPresetExport.h"
 #include "export/pipewire/PipeWireFilterChainExport.h"
 #include "export/pipewire/PipeWireParamEqExport.h"
@@ -48,6 +49,7 @@ const std::vector<ExportFormat>& exportFormats()
         pipeWireFilterChainFormat(),
         easyEffectsPresetFormat(),
         pipeWireParamEqFormat(),
+        easyEffectsApoImportFormat(),
     };
 
     return formats;
