@@ -254,3 +254,54 @@ TEST_F (GuidedWindow, AVerificationFromTheKeyboardShowsTheResidualAndRematchesAF
     EXPECT_FALSE (session.hasFailed (failing));
     EXPECT_EQ (readCurveStats (autosaveFile ("Checked")).guided.getNumMatches (failing), 1);
 }
+
+// A host saves the project after a guided session and reloads it into a new instance: the
+// window opens the project's curve with every match and the same confidence.
+TEST_F (GuidedWindow, AGuidedCurveSurvivesAHostProjectRoundTripWithItsMatchesAndConfidence)
+{
+    const auto file = curveFile ("Trip");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (writeCurveFile (file, "Trip", {}, 0.75f, {}));
+    editor->getCurveCommands().openCurveFile (file);
+    auto& session = editor->getCalibrationSession();
+    dynamic_cast<juce::Button*> (panelChild ("guidedPreciseButton"))->triggerClick();
+    testutils::pumpMessagesUntil ([&] { return session.isGuided(); }, 2000);
+    ASSERT_TRUE (session.isGuided());
+
+    // Matches that spread a little, so every band gets a confidence.
+    for (int match = 0; session.isGuided() && match < 200; ++match)
+    {
+        session.adjustGuided ((float) (match % 3) * 0.4f + (session.getGuidedBand() % 2 == 0 ? 1.0f : -2.0f) - session.getTrialGain());
+        press (juce::KeyPress (juce::KeyPress::returnKey));
+    }
+
+    ASSERT_FALSE (session.isGuided());
+    editor->getDocument().saveCurve();
+    const auto before = document().getStatistics().guided;
+    const auto header = widget<HeaderMetricsComponent> ("headerMetrics").getShownLines();
+    ASSERT_GE (before.overallConfidence(), 0.0f);
+
+    juce::MemoryBlock project;
+    harness->getStateInformation (project);
+    closeEditor();
+
+    // The project reloaded into a new instance in the old one's place.
+    harness.processor.reset();
+    harness.processor = std::make_unique<ZadaruzorOvovadidedAudioProcessor>();
+    harness->prepareToPlay (44100.0, 512);
+    harness->setStateInformation (project.getData(), (int) project.getSize());
+    openEditor();
+
+    ASSERT_EQ (document().getActiveCurveFile(), file);
+    const auto& after = document().getStatistics().guided;
+    EXPECT_FALSE (after.isUnfinished());
+
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        EXPECT_EQ (after.getNumMatches (band), before.getNumMatches (band)) << band;
+        EXPECT_NEAR (after.mean (band), before.mean (band), 1.0e-4f) << band;
+        EXPECT_NEAR (after.confidence (band), before.confidence (band), 1.0e-4f) << band;
+    }
+
+    EXPECT_EQ (widget<HeaderMetricsComponent> ("headerMetrics").getShownLines(), header);
+}
