@@ -54,6 +54,8 @@ ZadaruzorOvovadidedAudioProcessorEditor::ZadaruzorOvovadidedAudioProcessorEditor
     createAttachments();
 
     masterGain.addTo (*this);
+    headroom.addTo (*this);
+    headroom.show (audioProcessor.isSafeHeadroomOn(), audioProcessor.getHeadroomGainDb());
 
     wireCallbacks();
     const auto keptBand = takeKeptWindowState();
@@ -200,6 +202,10 @@ void ZadaruzorOvovadidedAudioProcessorEditor::wireCallbacks()
     bandSliders.onBandChange = [this] (int band) { document.handleBandChange (band); };
 
     transport.earBox.onChange = [this] { earChosen(); };
+    headroom.onSwitch = [this] (bool on) {
+        audioProcessor.setSafeHeadroom (on);
+        headroom.show (on, audioProcessor.getHeadroomGainDb());
+    };
     transport.onNoiseStoppedForWidth = [this] {
         smoothnessNotice.show (kWidthChangeNoticeText, limitNoticeSeconds * timerHz, graph.getBounds(), kWidthChangeNoticeTitle);
         overlays.raise (false);
@@ -245,6 +251,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::resized()
     transport.layOut (layout);
 
     masterGain.layOut (layout);
+    headroom.layOut (layout);
     selectedBandInfo.setBounds (layout.selectedBandInfo);
     selectedBandInfo.toFront (false);
 
@@ -329,6 +336,9 @@ void ZadaruzorOvovadidedAudioProcessorEditor::timerCallback()
         graph.repaint();
 
     smoothnessNotice.tick();
+
+    // The gain follows the curve (and a restore may have switched it): shown as applied.
+    headroom.show (audioProcessor.isSafeHeadroomOn(), audioProcessor.getHeadroomGainDb());
 
     if (startupChooserPending && isOnScreen() && ! overlays.isSplashShowing())
     {

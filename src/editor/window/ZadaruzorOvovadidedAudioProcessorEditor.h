@@ -19,6 +19,7 @@
 #include "editor/window/CalibrationProgressComponent.h"
 #include "editor/window/EditorLayout.h"
 #include "editor/window/HeaderMetricsComponent.h"
+#include "editor/window/HeadroomControl.h"
 #include "editor/window/HostChangeFollower.h"
 #include "editor/window/KeptWindowState.h"
 #include "editor/window/MasterGainControl.h"
@@ -352,6 +353,7 @@ private:
     SelectedBandInfoComponent selectedBandInfo;
     BandSliders bandSliders;
     MasterGainControl masterGain;
+    HeadroomControl headroom;
 
     // Neither takes the mouse: both may lie over the graph.
     WindowNotice mutedBanner;
