@@ -1,6 +1,7 @@
 #include "curve/CurveDocument.h"
 
 #include "curve/CurveMetrics.h"
+#include "engine/ParameterIds.h"
 
 #include <cmath>
 
@@ -66,12 +67,9 @@ void CurveDocument::applyCurveValues (const BandGains& gains, float masterGain, 
     workingEars = ears;
 
     for (int band = 0; band < kNumBands; ++band)
-        controls.setBandValue (band, gains[(size_t) band], true);
+        putBandValue (band, gains[(size_t) band], true);
 
     controls.setMasterGain (masterGain, true);
-
-    for (int band = 0; band < kNumBands; ++band)
-        workingGains[(size_t) band] = controls.getBandValue (band);
 
     controls.sendNoiseBandGains (noiseBandGains());
     recomputeMetrics();
@@ -236,12 +234,8 @@ void CurveDocument::handleBandChange (int band)
     if (band < 0 || band >= kNumBands)
         return;
 
-    const auto value = controls.getBandValue (band);
+    const auto value = workingGains[(size_t) band];
     const auto clamped = clampToCorrectionLimit (value);
-
-    if (std::abs (value - clamped) > kClampTolerance)
-        controls.setBandValue (band, clamped, false);
-
     workingGains[(size_t) band] = clamped;
     controls.sendNoiseBandGains (noiseBandGains());
     recomputeMetrics();
@@ -276,19 +270,67 @@ void CurveDocument::timerTick()
     controls.documentChanged();
 }
 
-void CurveDocument::takeWorkingGainsFromControls()
+void CurveDocument::workingGainsSettled()
 {
-    for (int band = 0; band < kNumBands; ++band)
-        workingGains[(size_t) band] = controls.getBandValue (band);
-
     controls.sendNoiseBandGains (noiseBandGains());
     recomputeMetrics();
 }
 
-void CurveDocument::takeWorkingGainsFromControls (const BandGains& parameterValues)
+void CurveDocument::takeStoredBands (const BandGains& stored)
 {
-    appliedGains = parameterValues;
-    takeWorkingGainsFromControls();
+    // The band parameters keep what the project stored, so the equaliser goes on playing the
+    // committed curve until the user edits or loads one, even under a tighter limit.
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        putBandValue (band, stored[(size_t) band], false);
+
+        const auto value = workingGains[(size_t) band];
+        const auto limited = clampToCorrectionLimit (value);
+
+        if (std::abs (value - limited) > kClampTolerance)
+            putBandValue (band, limited, false);
+    }
+
+    appliedGains = stored;
+    workingGainsSettled();
+}
+
+float CurveDocument::onBandGrid (float gainDb) noexcept
+{
+    // The grid and range the band parameters have, computed as a 0.1 dB step range does
+    // (from its lower end, in double), so a value read back from a parameter or a file lands
+    // on the very same number.
+    constexpr double step = 0.1;
+    constexpr double limit = ParameterIds::kBandGainLimitDb;
+    const auto snapped = -limit + step * std::floor (((double) gainDb + limit) / step + 0.5);
+    return (float) juce::jlimit (-limit, limit, snapped);
+}
+
+void CurveDocument::putBandValue (int band, float gainDb, bool runChangeHandler)
+{
+    if (band < 0 || band >= kNumBands || ! std::isfinite (gainDb))
+        return;
+
+    const auto value = onBandGrid (gainDb);
+
+    // Setting a band to the value it has is no change, and runs nothing.
+    if (value == workingGains[(size_t) band])
+        return;
+
+    workingGains[(size_t) band] = value;
+
+    if (runChangeHandler)
+        handleBandChange (band);
+}
+
+void CurveDocument::setBandValue (int band, float gainDb)
+{
+    putBandValue (band, gainDb, true);
+}
+
+float CurveDocument::getBandValue (int band) const noexcept
+{
+    return workingGains[(size_t) clampBand (band)];
 }
 
 void CurveDocument::fineTuneSwitched (bool switchedOn, bool byUser)
@@ -310,7 +352,7 @@ void CurveDocument::resetWorkingCurveToFlat()
     earStatistics = {};
 
     for (int band = 0; band < kNumBands; ++band)
-        controls.setBandValue (band, 0.0f, false);
+        putBandValue (band, 0.0f, false);
 
     workingGains.fill (0.0f);
     workingEars = {};
@@ -373,9 +415,9 @@ void CurveDocument::restore (const Memento& kept, const BandGains& parameterValu
     selectedEar = kept.selectedEar;
 
     for (int band = 0; band < kNumBands; ++band)
-        controls.setBandValue (band, clampToCorrectionLimit (kept.workingGains[(size_t) band]), false);
+        putBandValue (band, clampToCorrectionLimit (kept.workingGains[(size_t) band]), false);
 
-    takeWorkingGainsFromControls();
+    workingGainsSettled();
     followBandParameters (parameterValues);
     refreshChangeFlags();
 }
@@ -438,10 +480,10 @@ void CurveDocument::startNewCurve (const CurveFiles& files, const EarGains& star
     earStatistics = {};
 
     for (int band = 0; band < kNumBands; ++band)
-        controls.setBandValue (band, startingGains[(size_t) band], true);
+        putBandValue (band, startingGains[(size_t) band], true);
 
     controls.setMasterGain (flatMasterGain, true);
-    takeWorkingGainsFromControls();
+    workingGainsSettled();
 
     commitCurve();
     controls.touchRecentCurve (activeCurveFile);
@@ -514,7 +556,7 @@ bool CurveDocument::followBandParameters (const BandGains& parameterValues)
         // What the host set is what plays, so it is what the window shows; it also becomes
         // what the next commit writes.
         appliedGains[(size_t) band] = value;
-        controls.setBandValue (band, value, true);
+        putBandValue (band, value, true);
         changed = true;
     }
 
@@ -543,8 +585,8 @@ std::vector<CurveDocument::LimitedBand> CurveDocument::correctionLimitChanged()
                 continue;
 
             const auto shared = EarGains::onParameterGrid (0.5f * (left + right));
-            controls.setBandValue (band, shared, false);
-            const auto held = controls.getBandValue (band);
+            putBandValue (band, shared, false);
+            const auto held = getBandValue (band);
             workingEars.left[i] = left - held;
             workingEars.right[i] = right - held;
 
@@ -553,17 +595,17 @@ std::vector<CurveDocument::LimitedBand> CurveDocument::correctionLimitChanged()
             continue;
         }
 
-        const auto value = controls.getBandValue (band);
+        const auto value = getBandValue (band);
         const auto limited = clampToCorrectionLimit (value);
 
         if (std::abs (limited - value) > kClampTolerance)
         {
-            controls.setBandValue (band, limited, false);
-            pulledIn.push_back ({ band, value, controls.getBandValue (band) });
+            putBandValue (band, limited, false);
+            pulledIn.push_back ({ band, value, getBandValue (band) });
         }
     }
 
-    takeWorkingGainsFromControls();
+    workingGainsSettled();
 
     if (controls.isFineTuneModeOn())
         applyWorkingCurveToEqualiser();
@@ -610,7 +652,7 @@ BandGains CurveDocument::noiseBandGains() const noexcept
 float CurveDocument::shownBandValue (int band) const
 {
     const auto b = (size_t) clampBand (band);
-    const auto value = controls.getBandValue ((int) b);
+    const auto value = getBandValue ((int) b);
 
     if (! workingEars.perEar || selectedEar == Ear::both)
         return value;
@@ -659,7 +701,7 @@ void CurveDocument::setEarBandValue (int band, float gainDb)
 
     if (selectedEar == Ear::both || ! workingEars.perEar)
     {
-        controls.setBandValue (band, value, true);
+        putBandValue (band, value, true);
         return;
     }
 
@@ -672,8 +714,8 @@ void CurveDocument::setEarBandValue (int band, float gainDb)
 
     workingEars.left[i] = left - shared;
     workingEars.right[i] = right - shared;
-    controls.setBandValue (band, shared, true);
-    workingGains[i] = controls.getBandValue (band);
+    putBandValue (band, shared, true);
+    workingGains[i] = getBandValue (band);
     earValuesChanged (band);
 }
 
@@ -696,9 +738,9 @@ void CurveDocument::linkEars (EarJoin join)
     earStatistics = {};
 
     for (int band = 0; band < kNumBands; ++band)
-        controls.setBandValue (band, joined[(size_t) band], true);
+        putBandValue (band, joined[(size_t) band], true);
 
-    takeWorkingGainsFromControls();
+    workingGainsSettled();
     earValuesChanged (-1);
 }
 
@@ -737,4 +779,14 @@ void CurveDocument::endApplyingSnapshot()
 {
     applyingSnapshot = false;
     refreshChangeFlags();
+}
+
+void CurveDocument::restoreSnapshotValues (const BandGains& gains, const EarGains::Offsets& ears)
+{
+    takeEarOffsets (ears);
+
+    for (int band = 0; band < kNumBands; ++band)
+        putBandValue (band, gains[(size_t) band], true);
+
+    workingGainsSettled();
 }

@@ -8,15 +8,14 @@
 
 namespace
 {
-/** Stands in for the window: band and master "sliders" that snap to their grids and run the
-    document's handlers on change, as juce::Slider does with synchronous notification, and a
-    record of everything the document hands out. */
+/** Stands in for the window: a master "slider" that snaps to its grid and runs the document's
+    handler on change, as juce::Slider does with synchronous notification, and a record of
+    everything the document hands out. */
 class FakeControls : public CurveDocument::Controls
 {
 public:
     CurveDocument* document = nullptr;
 
-    BandGains sliders {};
     float master = 0.75f;
     float limit = 12.0f;
     bool fineTune = false;
@@ -37,21 +36,6 @@ public:
     juce::String projectCurveFile;
     int hostCatchUps = 0;
     juce::String commitCaption = "Commit";
-
-    float getBandValue (int band) const override { return sliders[(size_t) band]; }
-
-    void setBandValue (int band, float gainDb, bool notify) override
-    {
-        const auto snapped = (float) (std::round (juce::jlimit (-12.0f, 12.0f, gainDb) * 10.0) / 10.0);
-
-        if (snapped == sliders[(size_t) band])
-            return;
-
-        sliders[(size_t) band] = snapped;
-
-        if (notify)
-            document->handleBandChange (band);
-    }
 
     float getMasterGain() const override { return master; }
 
@@ -135,9 +119,9 @@ TEST_F (CurveDocumentTest, BandChangesAreLimitedToTheCorrectionLimitAndReachTheN
     open();
     controls.limit = 6.0f;
 
-    controls.setBandValue (4, 8.0f, true);
+    document.setBandValue (4, 8.0f);
 
-    EXPECT_EQ (controls.sliders[4], 6.0f) << "the slider is pulled back";
+    EXPECT_EQ (document.getBandValue (4), 6.0f) << "the band is pulled back";
     EXPECT_EQ (document.getWorkingGains()[4], 6.0f);
     EXPECT_EQ (controls.noiseGains[4], 6.0f);
     EXPECT_EQ (controls.parameters[4], 0.0f) << "outside fine-tune mode the equaliser waits for a commit";
@@ -151,7 +135,7 @@ TEST_F (CurveDocumentTest, InFineTuneModeEveryBandEditReachesItsParameterWithout
     controls.fineTune = true;
     controls.parameterWritesWithoutGesture = 0;
 
-    controls.setBandValue (9, -2.5f, true);
+    document.setBandValue (9, -2.5f);
 
     EXPECT_EQ (controls.parameters[9], -2.5f);
     EXPECT_EQ (controls.parameterWritesWithoutGesture, 1);
@@ -161,7 +145,7 @@ TEST_F (CurveDocumentTest, ApplyingASnapshotLeavesTheChangeFlagToTheEnd)
 {
     open();
     document.beginApplyingSnapshot();
-    controls.setBandValue (1, 3.0f, true);
+    document.setBandValue (1, 3.0f);
     controls.setMasterGain (0.5f, true);
 
     EXPECT_FALSE (document.hasUnsavedChanges());
@@ -173,7 +157,7 @@ TEST_F (CurveDocumentTest, ApplyingASnapshotLeavesTheChangeFlagToTheEnd)
 
 TEST_F (CurveDocumentTest, WithNoCurveOpenCommitOffersANewCurveAndSaveDoesNothing)
 {
-    controls.setBandValue (0, 2.0f, true);
+    document.setBandValue (0, 2.0f);
     EXPECT_FALSE (document.hasUnsavedChanges()) << "no curve, no change flag";
 
     document.commitCurve();
@@ -187,7 +171,7 @@ TEST_F (CurveDocumentTest, WithNoCurveOpenCommitOffersANewCurveAndSaveDoesNothin
 TEST_F (CurveDocumentTest, CommitRecordsTheStatisticsPushesTheParametersAndWritesTheAutosave)
 {
     open();
-    controls.setBandValue (2, 1.0f, true);
+    document.setBandValue (2, 1.0f);
 
     document.commitCurve();
 
@@ -226,7 +210,7 @@ TEST_F (CurveDocumentTest, AFailedCommitKeepsTheSnapshotReportsTheFileAndDoesNot
     document.timerTick();
     const auto ticksLeft = document.getAutosaveNoticeTicks();
 
-    controls.setBandValue (7, 4.0f, true);
+    document.setBandValue (7, 4.0f);
     controls.writesSucceed = false;
     document.commitCurve();
 
@@ -241,7 +225,7 @@ TEST_F (CurveDocumentTest, AFailedCommitKeepsTheSnapshotReportsTheFileAndDoesNot
 TEST_F (CurveDocumentTest, SaveWritesThePermanentFileThenCommits)
 {
     open();
-    controls.setBandValue (3, -1.0f, true);
+    document.setBandValue (3, -1.0f);
 
     document.saveCurve();
 
@@ -258,7 +242,7 @@ TEST_F (CurveDocumentTest, SaveWritesThePermanentFileThenCommits)
 TEST_F (CurveDocumentTest, AFailedSaveChangesNothingAndReportsThePermanentFile)
 {
     open();
-    controls.setBandValue (3, -1.0f, true);
+    document.setBandValue (3, -1.0f);
     controls.writesSucceed = false;
 
     document.saveCurve();
@@ -274,7 +258,7 @@ TEST_F (CurveDocumentTest, FineTunePassesAreCountedWithTheirMeanChange)
 {
     open();
     document.fineTuneSwitched (true, true);
-    controls.setBandValue (0, 2.4f, true);
+    document.setBandValue (0, 2.4f);
     document.fineTuneSwitched (false, true);
 
     EXPECT_EQ (document.getStatistics().fineTuneCount, 1);
@@ -285,14 +269,14 @@ TEST_F (CurveDocumentTest, FineTunePassesAreCountedWithTheirMeanChange)
 TEST_F (CurveDocumentTest, ResetToFlatLeavesTheCurveAndItsHistoryButNotTheCalibratedBands)
 {
     open();
-    controls.setBandValue (5, 3.0f, true);
+    document.setBandValue (5, 3.0f);
     document.commitCurve();
     for (int band = 0; band < kNumBands; ++band)
         document.markBandCalibrated (band);
 
     document.resetWorkingCurveToFlat();
 
-    EXPECT_EQ (controls.sliders[5], 0.0f);
+    EXPECT_EQ (document.getBandValue (5), 0.0f);
     EXPECT_EQ (document.getWorkingGains()[5], 0.0f);
     EXPECT_EQ (controls.noiseGains[5], 0.0f);
     EXPECT_EQ (controls.parameters[5], 0.0f);
@@ -304,7 +288,7 @@ TEST_F (CurveDocumentTest, ResetToFlatLeavesTheCurveAndItsHistoryButNotTheCalibr
 TEST_F (CurveDocumentTest, AHostChangeBecomesTheWorkingValueAndMarksTheCurveChangedWhileOwnWritesDoNot)
 {
     open();
-    controls.setBandValue (2, 1.0f, true);
+    document.setBandValue (2, 1.0f);
     document.commitCurve();
     ASSERT_FALSE (document.followBandParameters (controls.parameters)) << "the window's own writes are no change";
 
@@ -312,7 +296,7 @@ TEST_F (CurveDocumentTest, AHostChangeBecomesTheWorkingValueAndMarksTheCurveChan
     hostValues[5] = 6.0f;
     EXPECT_TRUE (document.followBandParameters (hostValues));
 
-    EXPECT_FLOAT_EQ (controls.sliders[5], 6.0f);
+    EXPECT_FLOAT_EQ (document.getBandValue (5), 6.0f);
     EXPECT_FLOAT_EQ (document.getWorkingGains()[5], 6.0f);
     EXPECT_FLOAT_EQ (controls.noiseGains[5], 6.0f);
     EXPECT_FALSE (document.isBandAwaitingCommit (5)) << "what plays is what shows";
@@ -337,7 +321,7 @@ TEST_F (CurveDocumentTest, InFineTuneModeTheEqualiserPlaysTheCurveOnScreen)
         SCOPED_TRACE (c.what);
         controls.parameters = {};
         open();
-        controls.setBandValue (11, 6.9f, true);
+        document.setBandValue (11, 6.9f);
         ASSERT_EQ (controls.parameters[11], 0.0f) << "calibration applies only commits";
         EXPECT_TRUE (document.isBandAwaitingCommit (11));
 
@@ -349,7 +333,7 @@ TEST_F (CurveDocumentTest, InFineTuneModeTheEqualiserPlaysTheCurveOnScreen)
 
         controls.limit = 3.0f;
         document.correctionLimitChanged();
-        EXPECT_FLOAT_EQ (controls.sliders[11], 3.0f);
+        EXPECT_FLOAT_EQ (document.getBandValue (11), 3.0f);
         EXPECT_FLOAT_EQ (controls.parameters[11], 3.0f) << "a lowered limit reaches the equaliser too";
 
         controls.fineTune = false;
@@ -376,7 +360,7 @@ TEST_F (CurveDocumentTest, ClosingForgetsTheCurveInTheProjectAndKeepsTheWorkingC
 {
     open();
     ASSERT_EQ (controls.projectCurveFile, "Curve.svcurve");
-    controls.setBandValue (6, 3.9f, true);
+    document.setBandValue (6, 3.9f);
 
     EXPECT_FALSE (document.closeCurve()) << "unsaved changes: the caller asks first";
     EXPECT_TRUE (document.hasActiveCurve());
@@ -389,7 +373,7 @@ TEST_F (CurveDocumentTest, ClosingForgetsTheCurveInTheProjectAndKeepsTheWorkingC
 
     document.commitCurve();
     EXPECT_EQ (controls.newCurveOffers, 1);
-    EXPECT_FLOAT_EQ (controls.sliders[6], 3.9f);
+    EXPECT_FLOAT_EQ (document.getBandValue (6), 3.9f);
 }
 
 TEST_F (CurveDocumentTest, AFactoryResetShowsThatTheFlatCurveNoLongerMatchesItsFile)
@@ -420,7 +404,7 @@ TEST_F (CurveDocumentTest, EditingOneEarMovesThatEarOnlyAndTheBandParameterHolds
     auto ears = document.workingCurve();
     EXPECT_NEAR (ears.left[5], 5.0f, 1.0e-5f);
     EXPECT_NEAR (ears.right[5], 2.0f, 1.0e-5f);
-    EXPECT_EQ (controls.sliders[5], 3.5f) << "the band parameter's value is the mean";
+    EXPECT_EQ (document.getBandValue (5), 3.5f) << "the band parameter's value is the mean";
     EXPECT_NEAR (controls.noiseGains[5], 5.0f, 1.0e-5f) << "the band noise plays the left ear's value";
 
     // An odd sum: the mean is rounded to the parameter grid and the ears keep their values.
@@ -430,7 +414,7 @@ TEST_F (CurveDocumentTest, EditingOneEarMovesThatEarOnlyAndTheBandParameterHolds
     ears = document.workingCurve();
     EXPECT_NEAR (ears.left[5], 5.0f, 1.0e-5f);
     EXPECT_NEAR (ears.right[5], -0.3f, 1.0e-5f);
-    EXPECT_NEAR (controls.sliders[5], 2.4f, 1.0e-5f);
+    EXPECT_NEAR (document.getBandValue (5), 2.4f, 1.0e-5f);
 
     // The limit holds for an ear's value as for a band's.
     controls.limit = 3.0f;
@@ -457,7 +441,7 @@ TEST_F (CurveDocumentTest, EditingOneEarMovesThatEarOnlyAndTheBandParameterHolds
     controls.fineTune = true;
     document.setEarBandValue (5, 1.2f);
     EXPECT_EQ (controls.earOffsets, document.getWorkingEars());
-    EXPECT_EQ (controls.parameters[5], controls.sliders[5]);
+    EXPECT_EQ (controls.parameters[5], document.getBandValue (5));
 }
 
 TEST_F (CurveDocumentTest, LinkingTheEarsTakesTheChosenEarOrTheMean)
@@ -486,7 +470,7 @@ TEST_F (CurveDocumentTest, LinkingTheEarsTakesTheChosenEarOrTheMean)
 
         EXPECT_FALSE (document.getWorkingEars().perEar);
         EXPECT_EQ (document.getSelectedEar(), Ear::both);
-        EXPECT_EQ (controls.sliders[10], c.expected);
+        EXPECT_EQ (document.getBandValue (10), c.expected);
         EXPECT_EQ (document.workingCurve().left, document.workingCurve().right);
         EXPECT_EQ (controls.noiseGains[10], c.expected);
     }
@@ -541,7 +525,7 @@ TEST_F (CurveDocumentTest, EachEarKeepsItsOwnCalibrationMarksAndScores)
     open();
     auto& shared = document.activeStatistics();
     auto start = shared.beginBandDrag (2, 0.0f);
-    controls.setBandValue (2, 1.0f, true);
+    document.setBandValue (2, 1.0f);
     shared.endBandDrag (2, start, 1.0f, document.getWorkingGains());
     document.commitCurve();
     ASSERT_EQ (shared.getNumCalibratedBands(), 1);

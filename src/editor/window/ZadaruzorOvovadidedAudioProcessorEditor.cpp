@@ -50,7 +50,8 @@ ZadaruzorOvovadidedAudioProcessorEditor::ZadaruzorOvovadidedAudioProcessorEditor
         overlays.showSplash();
 
     setUpControls();
-    setUpBandSliders();
+    document.takeStoredBands (ProcessorParameters::readStoredBands (audioProcessor));
+    document.followEarOffsets (ProcessorParameters::readEarOffsets (audioProcessor));
     createAttachments();
 
     masterGain.addTo (*this);
@@ -144,14 +145,6 @@ void ZadaruzorOvovadidedAudioProcessorEditor::setUpControls()
     addAndMakeVisible (focusOutline);
 }
 
-void ZadaruzorOvovadidedAudioProcessorEditor::setUpBandSliders()
-{
-    const auto stored = ProcessorParameters::readStoredBands (audioProcessor);
-    bandSliders.setUp (stored, getCorrectionLimit());
-    document.takeWorkingGainsFromControls (stored);
-    document.followEarOffsets (ProcessorParameters::readEarOffsets (audioProcessor));
-}
-
 int ZadaruzorOvovadidedAudioProcessorEditor::takeKeptWindowState()
 {
     auto memory = audioProcessor.takeEditorMemory();
@@ -196,8 +189,6 @@ void ZadaruzorOvovadidedAudioProcessorEditor::wireCallbacks()
     masterGain.masterGainSlider.onDragStart = [this] { beginEditGesture(); };
     masterGain.masterGainSlider.onValueChange = [this] { masterGainChanged(); };
     masterGain.masterGainSlider.onDragEnd = [this] { endEditGesture(); };
-
-    bandSliders.onBandChange = [this] (int band) { document.handleBandChange (band); };
 
     transport.earBox.onChange = [this] { earChosen(); };
     transport.onNoiseStoppedForWidth = [this] {
@@ -550,19 +541,13 @@ EditSnapshot ZadaruzorOvovadidedAudioProcessorEditor::currentSnapshot() const
 
 void ZadaruzorOvovadidedAudioProcessorEditor::applySnapshot (const EditSnapshot& snapshot)
 {
-    // Each slider runs the band-change handler, which limits the value to the current
-    // correction limit and, in fine-tune mode, writes the band parameter; the change flag is
-    // refreshed once at the end rather than 25 times on half-restored values.
+    // Each band runs the band-change handler, which limits the value to the current correction
+    // limit and, in fine-tune mode, writes the band parameter; the change flag is refreshed
+    // once at the end rather than 25 times on half-restored values.
     document.beginApplyingSnapshot();
-    document.takeEarOffsets (snapshot.ears);
-
-    for (int band = 0; band < kNumBands; ++band)
-        bandSliders.setGain (band, snapshot.gains[(size_t) band], juce::sendNotificationSync);
-
+    document.restoreSnapshotValues (snapshot.gains, snapshot.ears);
     masterGain.masterGainSlider.setValue (snapshot.masterGain, juce::sendNotificationSync);
-
     selectBand (snapshot.selectedBand);
-    document.takeWorkingGainsFromControls();
 
     if (snapshot.calibration.has_value())
         document.restoreCalibration (*snapshot.calibration);
@@ -684,7 +669,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::fillUnmatchableBands()
     BandGains shown {};
 
     for (int band = 0; band < kNumBands; ++band)
-        shown[(size_t) band] = bandSliders.getGain (band);
+        shown[(size_t) band] = document.getBandValue (band);
 
     const auto filled = MatchableBands::fillFromNeighbours (shown, matchable);
     const auto before = currentSnapshot();
@@ -694,7 +679,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::fillUnmatchableBands()
     {
         if (! matchable[(size_t) band] && std::abs (filled[(size_t) band] - shown[(size_t) band]) > 0.05f)
         {
-            setBandValue (band, filled[(size_t) band], true);
+            document.setBandValue (band, filled[(size_t) band]);
             moved = true;
         }
     }
@@ -869,11 +854,6 @@ void ZadaruzorOvovadidedAudioProcessorEditor::splashEnded()
 
 //==============================================================================
 // CurveDocument::Controls
-
-void ZadaruzorOvovadidedAudioProcessorEditor::setBandValue (int band, float gainDb, bool notify)
-{
-    bandSliders.setGain (band, gainDb, notify ? juce::sendNotificationSync : juce::dontSendNotification);
-}
 
 bool ZadaruzorOvovadidedAudioProcessorEditor::writeCurve (const juce::File& file,
                                                           const juce::String& name,

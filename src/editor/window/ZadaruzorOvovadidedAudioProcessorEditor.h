@@ -14,7 +14,6 @@
 #include "editor/look/FocusOutline.h"
 #include "editor/look/SonvelLookAndFeel.h"
 #include "editor/look/SplashComponent.h"
-#include "editor/window/BandSliders.h"
 #include "editor/window/CalibrationProgressComponent.h"
 #include "editor/window/EditorLayout.h"
 #include "editor/window/HeaderMetricsComponent.h"
@@ -199,7 +198,6 @@ public:
     /** Seconds the notice of bands pulled in by a lowered correction limit stays up. */
     static constexpr int limitNoticeSeconds = 10;
 
-    juce::Slider& getBandSlider (int band) { return bandSliders.getSlider (band); }
     juce::Slider& getMasterGainSlider() noexcept { return masterGain.masterGainSlider; }
 
     /** Shown across the top of the window of an instance that lost the single-instance claim. */
@@ -253,8 +251,6 @@ private:
     bool calibrationChoiceSettled = false;
 
     // CurveDocument::Controls
-    float getBandValue (int band) const override { return bandSliders.getGain (band); }
-    void setBandValue (int band, float gainDb, bool notify) override;
     float getMasterGain() const override { return masterGain.getValue(); }
     void setMasterGain (float value, bool notify) override { masterGain.setValueFromWindow (value, notify); }
     void sendNoiseBandGains (const BandGains&) override { session.curveValuesChanged(); }
@@ -282,7 +278,6 @@ private:
 
     //==============================================================================
     void setUpControls();
-    void setUpBandSliders();
     void createAttachments();
     void wireCallbacks();
 
@@ -342,7 +337,6 @@ private:
     TransportControls transport { audioProcessor, session, [this] { return readPreferences(); } };
     FrequencyGraphComponent graph { document, *this, session, audioProcessor };
     SelectedBandInfoComponent selectedBandInfo;
-    BandSliders bandSliders;
     MasterGainControl masterGain;
 
     // Neither takes the mouse: both may lie over the graph.

@@ -141,7 +141,7 @@ protected:
         testutils::pumpPendingMessages();
     }
 
-    float band (int i) { return (float) editor->getBandSlider (i).getValue(); }
+    float band (int i) { return editor->getDocument().getBandValue (i); }
     float master() { return (float) editor->getMasterGainSlider().getValue(); }
 
     juce::String lastActiveCurveText() { return root.getChild ("Sonvel/last_active_curve.txt").loadFileAsString(); }
@@ -172,7 +172,7 @@ TEST_F (CurveCommandsTest, NewCurveWithoutANameIsAFlatCurveCalledCurveAndLeavesT
 {
     writeCurve ("Other", gainsWith (3, 4.0f));
     commands().openCurveFile (curveFile ("Other"));
-    editor->getBandSlider (3).setValue (6.0, juce::sendNotificationSync);
+    editor->getDocument().setBandValue (3, 6.0);
     const auto otherBytes = readBytes (curveFile ("Other"));
     const auto otherAutosaveBytes = readBytes (autosaveFile ("Other"));
 
@@ -537,7 +537,7 @@ TEST_F (CurveCommandsTest, SaveAsOffersTheNextFreeNameAndLeavesTheFirstAlone)
 {
     writeCurve ("Bass", gainsWith (2, 2.0f));
     commands().openCurveFile (curveFile ("Bass"));
-    editor->getBandSlider (5).setValue (-1.5, juce::sendNotificationSync);
+    editor->getDocument().setBandValue (5, -1.5);
     const auto firstBytes = readBytes (curveFile ("Bass"));
 
     commands().saveCurveAs();
@@ -565,7 +565,7 @@ TEST_F (CurveCommandsTest, SaveAsThatCannotWriteIsReportedAndSavesNothing)
     curvesFolder().deleteRecursively();
     curvesFolder().getParentDirectory().createDirectory();
     writeBytes (curvesFolder(), "a file where the folder belongs");
-    editor->getBandSlider (5).setValue (-1.5, juce::sendNotificationSync);
+    editor->getDocument().setBandValue (5, -1.5);
 
     commands().saveCurveAs();
     press (commands().getCurveDialog(), "Save");
@@ -619,7 +619,7 @@ TEST_F (CurveCommandsTest, ClosingWithUnsavedChangesAsksFirst)
         if (commands().getCurveDialog() != nullptr)
             press (commands().getCurveDialog(), "Don't Save");
 
-        editor->getBandSlider (2).setValue (7.0, juce::sendNotificationSync);
+        editor->getDocument().setBandValue (2, 7.0);
 
         commands().closeCurve();
         auto* prompt = commands().getCurveDialog();
@@ -680,7 +680,7 @@ TEST_F (CurveCommandsTest, RenamingTheOpenCurveFollowsItEverywhereAndKeepsItsCom
     writeCurve ("Treble", gainsWith (20, 1.0f));
     commands().openCurveFile (curveFile ("Treble"));
     commands().openCurveFile (curveFile ("Bass"));
-    editor->getBandSlider (2).setValue (4.0, juce::sendNotificationSync);
+    editor->getDocument().setBandValue (2, 4.0);
     document().commitCurve();
     CurveEntryList list;
     listLibrary (list);
@@ -866,7 +866,7 @@ TEST_F (CurveCommandsTest, ResetAsksThenFlattensTheControlsAndKeepsTheCurveAndIt
     writeCurve ("Bass", gainsWith (2, 2.0f));
     commands().openCurveFile (curveFile ("Bass"));
     editor->beginEditGesture();
-    editor->getBandSlider (2).setValue (5.0, juce::sendNotificationSync);
+    editor->getDocument().setBandValue (2, 5.0);
     editor->endEditGesture();
     const auto bytes = readBytes (curveFile ("Bass"));
 
@@ -940,7 +940,7 @@ TEST_F (CurveCommandsTest, MainMenuFollowsTheOpenCurveAndItsChanges)
     EXPECT_EQ (describe (*recent), juce::StringArray ("Bass #40100", "Treble #40101"));
 
     editor->beginEditGesture();
-    editor->getBandSlider (2).setValue (3.0, juce::sendNotificationSync);
+    editor->getDocument().setBandValue (2, 3.0);
     editor->endEditGesture();
 
     auto changed = clean;
@@ -1036,7 +1036,7 @@ TEST_F (CurveCommandsTest, CurvePickerEnablesItsActionsByTheOpenCurve)
             commands().openCurveFile (curveFile ("Bass"));
 
         if (c.edit)
-            editor->getBandSlider (2).setValue (3.0, juce::sendNotificationSync);
+            editor->getDocument().setBandValue (2, 3.0);
 
         click ("curvePicker");
         auto* picker = commands().getCurvePickerDialog();
@@ -1095,7 +1095,7 @@ TEST_F (CurveCommandsTest, ShortcutsRunTheirCommandsAndPassOnWhatTheyDoNotUse)
 
     writeCurve ("Bass", {});
     commands().openCurveFile (curveFile ("Bass"));
-    editor->getBandSlider (4).setValue (1.0, juce::sendNotificationSync);
+    editor->getDocument().setBandValue (4, 1.0);
     EXPECT_TRUE (editor->keyPressed (KeyPress ('s', ctrl, 0)));
     EXPECT_FLOAT_EQ (readValues (curveFile ("Bass")).gains[4], 1.0f);
     EXPECT_FALSE (document().hasUnsavedChanges());
@@ -1120,7 +1120,7 @@ TEST_F (CurveCommandsTest, UndoShortcutsStepThroughTheEditHistory)
     for (const float gain : { 2.0f, 5.0f })
     {
         editor->beginEditGesture();
-        editor->getBandSlider (4).setValue (gain, juce::sendNotificationSync);
+        editor->getDocument().setBandValue (4, gain);
         editor->endEditGesture();
     }
 
