@@ -4,6 +4,7 @@
 #include "engine/ParameterIds.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -47,6 +48,51 @@ CurveDocument::CurveValues CurveDocument::CurveValues::of (const EarGains& curve
 CurveDocument::CurveDocument (Controls& controlsToUse)
     : controls (controlsToUse)
 {
+}
+
+//==============================================================================
+CurveDocument::Subscription::Subscription (const std::shared_ptr<List>& listenerList, Listener& listenerToAdd)
+    : list (listenerList)
+    , listener (&listenerToAdd)
+{
+    listenerList->add (listener);
+}
+
+CurveDocument::Subscription::Subscription (Subscription&& other) noexcept
+    : list (std::move (other.list))
+    , listener (std::exchange (other.listener, nullptr))
+{
+}
+
+CurveDocument::Subscription& CurveDocument::Subscription::operator= (Subscription&& other) noexcept
+{
+    if (this != &other)
+    {
+        reset();
+        list = std::move (other.list);
+        listener = std::exchange (other.listener, nullptr);
+    }
+
+    return *this;
+}
+
+CurveDocument::Subscription::~Subscription()
+{
+    reset();
+}
+
+void CurveDocument::Subscription::reset()
+{
+    if (auto alive = list.lock(); alive != nullptr && listener != nullptr)
+        alive->remove (listener);
+
+    list.reset();
+    listener = nullptr;
+}
+
+CurveDocument::Subscription CurveDocument::subscribe (Listener& listener) const
+{
+    return { listeners, listener };
 }
 
 //==============================================================================
@@ -117,7 +163,7 @@ void CurveDocument::commitCurve()
         lastCommitAutosaved = true;
         autosaveNoticeTicks = autosaveNoticeLength;
         refreshCommitStatus();
-        controls.documentChanged();
+        listeners->call (&Listener::documentChanged);
     }
     else
     {
@@ -161,12 +207,12 @@ void CurveDocument::refreshChangeFlags()
         unsavedChanges = differs (controls.getMasterGain(), savedMasterGain) || differs (workingGains, savedGains) || differs (workingEars, savedEars);
 
     refreshCommitStatus();
-    controls.documentChanged();
+    listeners->call (&Listener::documentChanged);
 }
 
 void CurveDocument::refreshCommitStatus()
 {
-    controls.commitStatusChanged (getCommitCaption());
+    listeners->call (&Listener::commitStatusChanged);
 }
 
 juce::String CurveDocument::getCommitCaption() const
@@ -239,7 +285,7 @@ void CurveDocument::handleBandChange (int band)
     workingGains[(size_t) band] = clamped;
     controls.sendNoiseBandGains (noiseBandGains());
     recomputeMetrics();
-    controls.bandValueChanged (band);
+    listeners->call (&Listener::bandValueChanged, band);
 
     // Outside fine-tune mode the equaliser keeps the committed curve, so the user can compare
     // noise bands against each other without the music path changing under them.
@@ -267,7 +313,7 @@ void CurveDocument::timerTick()
         refreshCommitStatus();
     }
 
-    controls.documentChanged();
+    listeners->call (&Listener::documentChanged);
 }
 
 void CurveDocument::workingGainsSettled()
@@ -368,7 +414,7 @@ void CurveDocument::restoreCalibration (const EditSnapshot::Calibration& kept)
     statistics = kept.curve;
     earStatistics = kept.ears;
     recomputeMetrics();
-    controls.documentChanged();
+    listeners->call (&Listener::documentChanged);
 }
 
 //==============================================================================
@@ -533,7 +579,7 @@ void CurveDocument::detach()
     controls.storeOpenCurveInProject ({}, {});
 
     refreshCommitStatus();
-    controls.documentChanged();
+    listeners->call (&Listener::documentChanged);
 }
 
 void CurveDocument::curveFilesMoved (const juce::File& oldFile, const CurveFiles& files)
@@ -666,7 +712,7 @@ void CurveDocument::earValuesChanged (int band)
     recomputeMetrics();
 
     if (band >= 0)
-        controls.bandValueChanged (band);
+        listeners->call (&Listener::bandValueChanged, band);
 
     if (controls.isFineTuneModeOn())
         writeEarOffsets();
@@ -674,7 +720,7 @@ void CurveDocument::earValuesChanged (int band)
     if (! applyingSnapshot)
         refreshChangeFlags();
     else
-        controls.documentChanged();
+        listeners->call (&Listener::documentChanged);
 }
 
 void CurveDocument::selectEar (Ear ear)

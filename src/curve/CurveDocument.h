@@ -7,6 +7,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
 #include <vector>
 
 /** The curve being worked on in the window: the working values, the permanent and autosave
@@ -67,16 +68,6 @@ public:
         virtual void touchRecentCurve (const juce::File& curveFile) = 0;
         virtual void rememberLastActiveCurve (const juce::File& curveFile) = 0;
 
-        /** A band's working value changed: the selected-band panel, the graph and the
-            progress display may need to follow. */
-        virtual void bandValueChanged (int band) = 0;
-
-        /** The Commit button's caption and the curve picker's name or mark may have changed. */
-        virtual void commitStatusChanged (const juce::String& commitCaption) = 0;
-
-        /** Something the window shows may have changed. */
-        virtual void documentChanged() = 0;
-
         /** Commit with no curve open: offers to keep the working values as a new curve. */
         virtual void offerNewCurveForWorkingValues() = 0;
 
@@ -86,6 +77,51 @@ public:
     };
 
     explicit CurveDocument (Controls& controlsToUse);
+
+    /** What the views of the document hear, on the message thread, once the document has
+        changed. Each view reads what it shows from the document itself. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        /** A band's working value changed (of either ear). */
+        virtual void bandValueChanged (int band) { juce::ignoreUnused (band); }
+
+        /** The Commit caption (`getCommitCaption`) or the open curve's name or change mark may
+            have changed. */
+        virtual void commitStatusChanged() {}
+
+        /** Anything else a view may show: the selected ear, the change flag, the scores, the
+            open curve. */
+        virtual void documentChanged() {}
+    };
+
+    /** A listener's registration, ended when this object goes. A view keeps it as a member,
+        so it is never called once it is destroyed; it may also outlive the document. */
+    class Subscription
+    {
+    public:
+        Subscription() = default;
+        Subscription (Subscription&& other) noexcept;
+        Subscription& operator= (Subscription&& other) noexcept;
+        ~Subscription();
+
+        void reset();
+
+    private:
+        friend class CurveDocument;
+        using List = juce::ListenerList<Listener>;
+        Subscription (const std::shared_ptr<List>& list, Listener& listener);
+
+        std::weak_ptr<List> list;
+        Listener* listener = nullptr;
+
+        JUCE_DECLARE_NON_COPYABLE (Subscription)
+    };
+
+    /** `listener` hears every change until the returned subscription goes. */
+    [[nodiscard]] Subscription subscribe (Listener& listener) const;
 
     /** Which files a library curve lives in, and its display name. */
     struct CurveFiles
@@ -405,6 +441,9 @@ private:
     void earValuesChanged (int band);
 
     Controls& controls;
+
+    // Shared with the subscriptions, so that one outliving the document finds it gone.
+    std::shared_ptr<Subscription::List> listeners = std::make_shared<Subscription::List>();
 
     JUCE_DECLARE_NON_COPYABLE (CurveDocument)
 };

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace
@@ -11,7 +13,8 @@ namespace
 /** Stands in for the window: a master "slider" that snaps to its grid and runs the document's
     handler on change, as juce::Slider does with synchronous notification, and a record of
     everything the document hands out. */
-class FakeControls : public CurveDocument::Controls
+class FakeControls : public CurveDocument::Controls,
+                     public CurveDocument::Listener
 {
 public:
     CurveDocument* document = nullptr;
@@ -86,9 +89,7 @@ public:
     void catchUpWithHost() override { ++hostCatchUps; }
     void touchRecentCurve (const juce::File& file) override { recent.insert (0, file.getFileName()); }
     void rememberLastActiveCurve (const juce::File&) override {}
-    void bandValueChanged (int) override {}
-    void commitStatusChanged (const juce::String& caption) override { commitCaption = caption; }
-    void documentChanged() override {}
+    void commitStatusChanged() override { commitCaption = document->getCommitCaption(); }
     void offerNewCurveForWorkingValues() override { ++newCurveOffers; }
     void curveWriteFailed (const juce::File& file, bool) override { failedWrites.push_back (file); }
 };
@@ -109,6 +110,7 @@ protected:
 
     FakeControls controls;
     CurveDocument document { controls };
+    CurveDocument::Subscription subscription = document.subscribe (controls);
     const juce::File permanent { "/library/Curve.svcurve" };
     const juce::File autosave { "/library/Curve.autosave" };
 };
@@ -564,4 +566,77 @@ TEST_F (CurveDocumentTest, EachEarKeepsItsOwnCalibrationMarksAndScores)
     document.linkEars (CurveDocument::EarJoin::left);
     EXPECT_EQ (&document.activeStatistics(), &document.getStatistics());
     EXPECT_EQ (document.getEarStatistics()[0].getNumCalibratedBands(), 0);
+}
+
+namespace
+{
+/** Counts what a view of the document hears. */
+struct CountingView : CurveDocument::Listener
+{
+    std::vector<int> bands;
+    int commitNotices = 0;
+    int documentNotices = 0;
+    std::function<void()> onDocumentChanged;
+
+    void bandValueChanged (int band) override { bands.push_back (band); }
+    void commitStatusChanged() override { ++commitNotices; }
+
+    void documentChanged() override
+    {
+        ++documentNotices;
+
+        if (onDocumentChanged != nullptr)
+            onDocumentChanged();
+    }
+};
+} // namespace
+
+TEST_F (CurveDocumentTest, ViewsHearEveryChangeUntilTheirSubscriptionGoes)
+{
+    open();
+    CountingView view;
+    auto viewSubscription = std::make_unique<CurveDocument::Subscription> (document.subscribe (view));
+
+    document.setBandValue (3, 2.0f);
+    document.setBandValue (3, 2.0f);
+    EXPECT_EQ (view.bands, std::vector<int> ({ 3 })) << "setting a band to its own value is no change";
+    EXPECT_GT (view.documentNotices, 0);
+
+    document.commitCurve();
+    EXPECT_GT (view.commitNotices, 0);
+
+    // A subscription moved into another keeps the view registered once.
+    CurveDocument::Subscription moved = std::move (*viewSubscription);
+    viewSubscription.reset();
+    document.setBandValue (4, 1.0f);
+    EXPECT_EQ (view.bands, std::vector<int> ({ 3, 4 }));
+
+    moved.reset();
+    document.setBandValue (5, 1.0f);
+    EXPECT_EQ (view.bands, std::vector<int> ({ 3, 4 })) << "a view that has gone hears nothing";
+}
+
+TEST_F (CurveDocumentTest, AViewMayLeaveWhileBeingToldAndASubscriptionMayOutliveItsDocument)
+{
+    open();
+    CountingView leaving, staying;
+    CurveDocument::Subscription leavingSubscription = document.subscribe (leaving);
+    CurveDocument::Subscription stayingSubscription = document.subscribe (staying);
+    leaving.onDocumentChanged = [&] { leavingSubscription.reset(); };
+
+    document.setBandValue (1, 1.0f);
+    document.setBandValue (2, 1.0f);
+    EXPECT_EQ (leaving.documentNotices, 1);
+    EXPECT_EQ (staying.bands, std::vector<int> ({ 1, 2 }));
+
+    CountingView late;
+    CurveDocument::Subscription outliving;
+    {
+        FakeControls otherControls;
+        CurveDocument shortLived { otherControls };
+        otherControls.document = &shortLived;
+        outliving = shortLived.subscribe (late);
+    }
+    outliving.reset(); // the document has gone: nothing to leave, and nothing breaks
+    SUCCEED();
 }

@@ -345,9 +345,6 @@ private:
     bool writeCurve (const juce::File&, const juce::String&, const EarGains&, float, const CalibrationStats&, const EarStatistics&) override { return true; }
     void touchRecentCurve (const juce::File&) override {}
     void rememberLastActiveCurve (const juce::File&) override {}
-    void bandValueChanged (int) override {}
-    void commitStatusChanged (const juce::String&) override {}
-    void documentChanged() override {}
     void offerNewCurveForWorkingValues() override {}
     void curveWriteFailed (const juce::File&, bool) override {}
 };

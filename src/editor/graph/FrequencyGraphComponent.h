@@ -1,6 +1,7 @@
 #pragma once
 
 #include "curve/CalibrationStats.h"
+#include "curve/CurveDocument.h"
 #include "editor/graph/AppliedResponseCurve.h"
 #include "editor/graph/BandEditing.h"
 #include "engine/BandLayout.h"
@@ -8,7 +9,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class CalibrationSession;
-class CurveDocument;
 class ZadaruzorOvovadidedAudioProcessor;
 
 /** The graph of the correction curve with one draggable node per band: the centre of the
@@ -24,7 +24,8 @@ class ZadaruzorOvovadidedAudioProcessor;
     the document and the applied band values and sample rate from the processor. Where things are drawn and hit comes
     from GraphGeometry. */
 class FrequencyGraphComponent : public juce::Component,
-                                public juce::SettableTooltipClient
+                                public juce::SettableTooltipClient,
+                                private CurveDocument::Listener
 {
 public:
     /** What a press plays (the band over the reference, an audition) is the session's to do. */
@@ -104,6 +105,10 @@ private:
     void endKeyboardGesture();
     void resetBandToZero (int band);
 
+    // The curve on screen follows every change of the document, whoever made it.
+    void bandValueChanged (int) override { repaint(); }
+    void documentChanged() override { repaint(); }
+
     CurveDocument& document;
     BandEditing& bands;
     CalibrationSession& session;
@@ -118,6 +123,8 @@ private:
     CalibrationStats::DragStart dragStart;
     float dragStartY = 0.0f;
     bool keyboardGesture = false;
+
+    CurveDocument::Subscription documentSubscription;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrequencyGraphComponent)
 };

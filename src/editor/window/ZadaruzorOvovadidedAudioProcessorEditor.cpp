@@ -133,6 +133,11 @@ void ZadaruzorOvovadidedAudioProcessorEditor::setUpControls()
     selectedBandInfo.setComponentID ("selectedBandInfo");
     addAndMakeVisible (selectedBandInfo);
 
+    // The views follow the document themselves; the window only keeps the guided buttons.
+    transport.followDocument (document);
+    selectedBandInfo.followDocument (document);
+    documentSubscription = document.subscribe (*this);
+
     // The processor decided at its construction; a muted instance stays muted for its life.
     mutedBanner.setComponentID ("mutedBanner");
     mutedBanner.setNotice ({}, mutedInstanceText);
@@ -495,9 +500,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::startGuidedSession (bool precise)
 
 void ZadaruzorOvovadidedAudioProcessorEditor::showSelectedBandInfo (int band)
 {
-    const auto b = clampBand (band);
-    selectedBandInfo.setEarName (document.getWorkingEars().perEar && document.getSelectedEar() != Ear::both ? earName (document.getSelectedEar()) : juce::String());
-    selectedBandInfo.setBandInfo (b, bandCentreFrequency (b), document.shownBandValue (b));
+    selectedBandInfo.showBand (band);
     updateGuidedControls();
 }
 
@@ -522,15 +525,6 @@ void ZadaruzorOvovadidedAudioProcessorEditor::linkEars (CurveDocument::EarJoin j
     const auto before = currentSnapshot();
     document.linkEars (join);
     editHistory.recordEdit (before, currentSnapshot());
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::documentChanged()
-{
-    // The ear may have changed under the box (undo, a restored project, linking the ears).
-    transport.showSelectedEar (document.getSelectedEar());
-    audioProcessor.setSelectedEar (document.getSelectedEar());
-    showSelectedBandInfo (selectedBand);
-    repaint();
 }
 
 //==============================================================================
@@ -874,19 +868,4 @@ void ZadaruzorOvovadidedAudioProcessorEditor::touchRecentCurve (const juce::File
     // An older list names this curve by its display name when that name maps to this file.
     const auto legacyName = library.curveFileForName (document.getActiveCurveName()) == curveFile ? document.getActiveCurveName() : juce::String();
     recentCurves.touchCurveFile (curveFile.getFileName(), legacyName);
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::bandValueChanged (int band)
-{
-    if (band == selectedBand)
-        showSelectedBandInfo (band);
-
-    graph.repaint();
-    header.calibrationProgress.repaint();
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::commitStatusChanged (const juce::String& commitCaption)
-{
-    header.curvePicker.repaint();
-    transport.commitButton.setButtonText (commitCaption);
 }

@@ -56,6 +56,7 @@ class ZadaruzorOvovadidedAudioProcessorEditor : public juce::AudioProcessorEdito
                                                 private CurveCommands::Window,
                                                 private juce::Timer,
                                                 private CurveDocument::Controls,
+                                                private CurveDocument::Listener,
                                                 private CalibrationSession::Curve
 {
 public:
@@ -261,11 +262,12 @@ private:
     void catchUpWithHost() override { hostChanges.deliverPendingChange(); }
     void touchRecentCurve (const juce::File& curveFile) override;
     void rememberLastActiveCurve (const juce::File& curveFile) override { library.writeLastActiveCurve (curveFile); }
-    void bandValueChanged (int band) override;
-    void commitStatusChanged (const juce::String& commitCaption) override;
-    void documentChanged() override;
     void offerNewCurveForWorkingValues() override { curveCommands.offerNewCurveForWorkingValues(); }
     void curveWriteFailed (const juce::File& file, bool wasPermanentSave) override { curveCommands.reportCurveWriteFailure (file, wasPermanentSave); }
+
+    // CurveDocument::Listener: each ear keeps its own guided record, so the guided buttons
+    // follow an ear chosen by undo, a restored project or linking.
+    void documentChanged() override { updateGuidedControls(); }
 
     // CalibrationSession::Curve
     BandGains getNoiseBandGains() const override { return document.noiseBandGains(); }
@@ -311,6 +313,7 @@ private:
 
     CurveDocument document { *this };
     EditHistory editHistory;
+    CurveDocument::Subscription documentSubscription;
 
     // What the calibration plays: the transport, the graph and the guided controls ask it.
     ProcessorSound processorSound { audioProcessor };
