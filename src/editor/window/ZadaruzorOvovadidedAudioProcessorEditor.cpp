@@ -405,7 +405,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::handleFineTuneSwitch (bool byUser)
 void ZadaruzorOvovadidedAudioProcessorEditor::applyFactoryDefaults()
 {
     // One undo step, calibration marks included, so a reset chosen by mistake costs nothing.
-    auto before = currentSnapshot();
+    auto before = editSteps.current();
     before.calibration = document.keepCalibration();
 
     transport.stopNoise();
@@ -421,12 +421,11 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applyFactoryDefaults()
 
     transport.resetNoiseControls();
 
-    editHistory.dropPendingGesture();
-    externalEditStart.reset();
+    editSteps.dropPendingSteps();
     document.resetWorkingCurveToFlat();
 
     selectBand (0);
-    auto after = currentSnapshot();
+    auto after = editSteps.current();
     after.calibration = document.keepCalibration();
     editHistory.recordEdit (before, after);
     updateTransportButtons();
@@ -536,57 +535,24 @@ void ZadaruzorOvovadidedAudioProcessorEditor::earChosen()
     session.pauseGuided();
 
     // Choosing one ear of a linked curve separates the ears: an edit, undone like any other.
-    const auto before = currentSnapshot();
+    const auto before = editSteps.current();
     document.selectEar (ear);
-    editHistory.recordEdit (before, currentSnapshot());
+    editSteps.record (before);
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::linkEars (CurveDocument::EarJoin join)
 {
-    const auto before = currentSnapshot();
+    const auto before = editSteps.current();
     document.linkEars (join);
-    editHistory.recordEdit (before, currentSnapshot());
+    editSteps.record (before);
 }
 
 //==============================================================================
-EditSnapshot ZadaruzorOvovadidedAudioProcessorEditor::currentSnapshot() const
-{
-    return { document.getWorkingGains(), masterGain.getValue(), selectedBand, document.getWorkingEars() };
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::applySnapshot (const EditSnapshot& snapshot)
-{
-    // Each band runs the band-change handler, which limits the value to the current correction
-    // limit and, in fine-tune mode, writes the band parameter; the change flag is refreshed
-    // once at the end rather than 25 times on half-restored values.
-    document.beginApplyingSnapshot();
-    document.restoreSnapshotValues (snapshot.gains, snapshot.ears);
-    masterGain.masterGainSlider.setValue (snapshot.masterGain, juce::sendNotificationSync);
-    selectBand (snapshot.selectedBand);
-
-    if (snapshot.calibration.has_value())
-        document.restoreCalibration (*snapshot.calibration);
-    graph.repaint();
-    header.calibrationProgress.repaint();
-
-    document.endApplyingSnapshot();
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::beginEditGesture()
-{
-    editHistory.beginEditGesture (currentSnapshot());
-}
-
 void ZadaruzorOvovadidedAudioProcessorEditor::endEditGesture()
 {
-    const auto entriesBefore = editHistory.getUndoStack().size();
-
-    if (! editHistory.endEditGesture (currentSnapshot()))
-        return;
-
-    // A press that changed nothing is not an edit: a plain click on a node of a jagged curve,
-    // or the first click of a double-click, must not bring the warning back.
-    if (editHistory.getUndoStack().size() == entriesBefore)
+    // A press that changed nothing must not bring the warning back: a plain click on a node
+    // of a jagged curve, or the first click of a double-click.
+    if (! editSteps.endGesture())
         return;
 
     if (const auto warning = checkCurveSmoothness (document.getWorkingGains(), preferences.readPreferences().prefCurveSmoothnessWarn))
@@ -689,7 +655,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::fillUnmatchableBands()
         shown[(size_t) band] = document.getBandValue (band);
 
     const auto filled = MatchableBands::fillFromNeighbours (shown, matchable);
-    const auto before = currentSnapshot();
+    const auto before = editSteps.current();
     bool moved = false;
 
     for (int band = 0; band < kNumBands; ++band)
@@ -704,7 +670,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::fillUnmatchableBands()
     if (! moved)
         return;
 
-    editHistory.recordEdit (before, currentSnapshot());
+    editSteps.record (before);
     smoothnessNotice.show ("The grey bands cannot be matched by ear at this listening level: their noise would pass the safety ceiling. Their correction now follows the bands beside them.",
                            limitNoticeSeconds * timerHz,
                            graph.getBounds(),
@@ -755,12 +721,12 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applyPreferences (const Preference
     // parameters keep their values until the next commit, as after a window opens over a
     // curve outside the limit; in fine-tune mode the equaliser follows the screen. What it
     // pulled in is one undo step, and the window says which bands it moved.
-    const auto before = currentSnapshot();
+    const auto before = editSteps.current();
     const auto pulledIn = document.correctionLimitChanged();
 
     if (! pulledIn.empty())
     {
-        editHistory.recordEdit (before, currentSnapshot());
+        editSteps.record (before);
         std::vector<std::pair<int, float>> moved;
 
         for (const auto& band : pulledIn)
@@ -787,21 +753,15 @@ void ZadaruzorOvovadidedAudioProcessorEditor::masterGainChanged()
 
     // A change outside a gesture and not made by the window itself came from the host or the
     // text box: it is an edit step of its own, joined by the band changes that arrive with it.
-    if (! masterGain.isSetByWindow() && ! document.isApplyingSnapshot() && ! editHistory.isGesturePending() && ! externalEditStart.has_value())
-    {
-        auto before = currentSnapshot();
-        before.masterGain = previous;
-        externalEditStart = before;
+    if (! masterGain.isSetByWindow() && editSteps.externalChangeStarted (previous))
         hostChanges.changeArrived();
-    }
 
     document.handleMasterChange();
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::followHostChanges (bool stateRestored)
 {
-    const auto before = externalEditStart.value_or (currentSnapshot());
-    externalEditStart.reset();
+    const auto before = editSteps.takeExternalStart();
 
     // The bands first: a restore that also turns fine-tune on must find the restored curve on
     // screen, since switching on puts the screen's curve into the equaliser.
@@ -811,8 +771,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::followHostChanges (bool stateResto
         document.followEarOffsets (ProcessorParameters::readEarOffsets (audioProcessor));
 
     // Inside a user's gesture the host's change becomes part of that gesture's step.
-    if (! editHistory.isGesturePending())
-        editHistory.recordEdit (before, currentSnapshot());
+    editSteps.recordUnlessInGesture (before);
 
     if (stateRestored)
         followRestoredState();
@@ -835,29 +794,6 @@ void ZadaruzorOvovadidedAudioProcessorEditor::followRestoredState()
     updateTransportButtons();
     resized();
     repaint();
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::undoEdit()
-{
-    if (const auto snapshot = editHistory.undoEdit (snapshotFor (editHistory.getUndoStack())))
-        applySnapshot (*snapshot);
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::redoEdit()
-{
-    if (const auto snapshot = editHistory.redoEdit (snapshotFor (editHistory.getRedoStack())))
-        applySnapshot (*snapshot);
-}
-
-EditSnapshot ZadaruzorOvovadidedAudioProcessorEditor::snapshotFor (const std::vector<EditSnapshot>& stack) const
-{
-    // A step that brings calibration marks back must take today's along, for its redo.
-    auto current = currentSnapshot();
-
-    if (! stack.empty() && stack.back().calibration.has_value())
-        current.calibration = document.keepCalibration();
-
-    return current;
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::splashEnded()

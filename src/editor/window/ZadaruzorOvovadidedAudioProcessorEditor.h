@@ -2,6 +2,7 @@
 
 #include "curve/CurveDocument.h"
 #include "curve/EditHistory.h"
+#include "curve/EditSteps.h"
 #include "curve/MatchableBands.h"
 #include "editor/commands/CurveCommands.h"
 #include "editor/dialogs/EditorWindowSlots.h"
@@ -116,7 +117,7 @@ public:
 
     //==============================================================================
     // Edit history of the working curve: one entry per gesture.
-    void beginEditGesture() override;
+    void beginEditGesture() override { editSteps.beginGesture(); }
     void endEditGesture() override;
 
     //==============================================================================
@@ -169,8 +170,8 @@ public:
     BandNoiseWidth getBandNoiseWidth() const { return transport.getBandNoiseWidth(); }
 
     /** Steps back or forward through the edit history. */
-    void undoEdit() override;
-    void redoEdit() override;
+    void undoEdit() override { editSteps.undo(); }
+    void redoEdit() override { editSteps.redo(); }
 
     /** New, open, save as, close, rename, duplicate, delete and reset, with their dialogs. */
     CurveCommands& getCurveCommands() noexcept { return curveCommands; }
@@ -301,10 +302,6 @@ private:
 
     /** Takes over what the previous window of this processor kept; returns its selected band. */
     int takeKeptWindowState();
-    EditSnapshot currentSnapshot() const;
-    /** The current snapshot for undoing or redoing the newest step of `stack`. */
-    EditSnapshot snapshotFor (const std::vector<EditSnapshot>& stack) const;
-    void applySnapshot (const EditSnapshot& snapshot);
 
     //==============================================================================
     ZadaruzorOvovadidedAudioProcessor& audioProcessor;
@@ -355,9 +352,12 @@ private:
 
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> noiseColourAttachment;
 
-    // A master gain change from outside a gesture (the host, the text box) waits here for
-    // the band changes that come with it, so that together they make one undo step.
-    std::optional<EditSnapshot> externalEditStart;
+    EditSteps editSteps { document,
+                          editHistory,
+                          { [this] { return masterGain.getValue(); },
+                            [this] (float value) { masterGain.masterGainSlider.setValue (value, juce::sendNotificationSync); },
+                            [this] { return selectedBand; },
+                            [this] (int band) { selectBand (band); } } };
 
     // After the controls it reports to, so it stops before any of them goes.
     HostChangeFollower hostChanges { audioProcessor };
