@@ -327,17 +327,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::timerCallback()
         runStartupLogic();
     }
 
-    // A window opening over a curve plays that curve's band levels; with none open, the
-    // settings' choice. A new sample rate needs the balance again (the top bands move).
-    if (! calibrationChoiceSettled)
-    {
-        calibrationChoiceSettled = true;
-        const auto settings = readPreferences();
-        calibrationChoice = document.hasActiveCurve() ? readCalibrationChoice (document.getActiveCurveFile())
-                                                      : CalibrationChoice::forNewCurve (settings.prefEnableEqualLoudness, settings.prefCalibrationTarget, settings.prefListeningLevel);
-    }
-
-    applyCalibrationBalance();
+    calibrationBalance.refresh (document, readPreferences());
 
     // The host, a commit or a restore may have changed what the equaliser applies.
     if (graph.refreshAppliedResponse())
@@ -500,7 +490,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::startGuidedSession (bool precise)
 {
     const auto seed = (uint32_t) juce::Random::getSystemRandom().nextInt (0x7fffffff);
 
-    const auto guided = bandsMatchedByEar();
+    const auto guided = calibrationBalance.bandsMatchedByEar (getMasterGain());
 
     if (! session.startGuided (precise ? GuidedRecord::Repeats::precise : GuidedRecord::Repeats::quick, seed, guided))
         return;
@@ -629,45 +619,11 @@ void ZadaruzorOvovadidedAudioProcessorEditor::promptOpenCurve()
                                                          this);
 }
 
-MatchableBands::Mask ZadaruzorOvovadidedAudioProcessorEditor::bandsMatchedByEar() const
-{
-    const int width = bandNoiseWidthIndex (audioProcessor.getControlBlock().bandNoiseWidth.load (std::memory_order_relaxed));
-    const auto* colourValue = audioProcessor.getValueTreeState().getRawParameterValue ("noiseColor");
-    const int colour = colourValue != nullptr && colourValue->load() > 0.5f ? 1 : 0;
-    return MatchableBands::matchedByEar (audioProcessor.getCalibrationBalance(), width, colour, getMasterGain());
-}
-
 void ZadaruzorOvovadidedAudioProcessorEditor::fillUnmatchableBands()
 {
-    const auto& balance = audioProcessor.getCalibrationBalance();
-
-    if (! balance.balanced || document.getWorkingEars().perEar)
-        return;
-
-    const auto matchable = bandsMatchedByEar();
-
-    if (MatchableBands::all (matchable) || std::find (matchable.begin(), matchable.end(), true) == matchable.end())
-        return;
-
-    BandGains shown {};
-
-    for (int band = 0; band < kNumBands; ++band)
-        shown[(size_t) band] = document.getBandValue (band);
-
-    const auto filled = MatchableBands::fillFromNeighbours (shown, matchable);
     const auto before = editSteps.current();
-    bool moved = false;
 
-    for (int band = 0; band < kNumBands; ++band)
-    {
-        if (! matchable[(size_t) band] && std::abs (filled[(size_t) band] - shown[(size_t) band]) > 0.05f)
-        {
-            document.setBandValue (band, filled[(size_t) band]);
-            moved = true;
-        }
-    }
-
-    if (! moved)
+    if (! calibrationBalance.fillUnmatchableBands (document, getMasterGain()))
         return;
 
     editSteps.record (before);
@@ -681,24 +637,8 @@ void ZadaruzorOvovadidedAudioProcessorEditor::fillUnmatchableBands()
 
 void ZadaruzorOvovadidedAudioProcessorEditor::useCalibrationChoice (const CalibrationChoice& choice)
 {
-    calibrationChoiceSettled = true;
-    calibrationChoice = choice;
-    applyCalibrationBalance();
+    calibrationBalance.use (choice);
     graph.repaint();
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::applyCalibrationBalance()
-{
-    const double rate = audioProcessor.getPreparedSampleRate() > 0.0 ? audioProcessor.getPreparedSampleRate() : 44100.0;
-    const auto& current = audioProcessor.getCalibrationBalance();
-
-    if (current.balanced == calibrationChoice.balanced && current.target == calibrationChoice.target && current.level == calibrationChoice.level
-        && current.sampleRate == rate && (current.balanced || current.referenceScaleDb == 0.0f))
-        return;
-
-    // The loudness model runs here, on the message thread: a few hundred milliseconds for
-    // every width and colour, once per choice.
-    audioProcessor.setCalibrationBalance (CalibrationBalance::compute (rate, calibrationChoice.balanced, calibrationChoice.target, calibrationChoice.level));
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::applyPreferences (const Preferences& chosen)
@@ -819,7 +759,7 @@ bool ZadaruzorOvovadidedAudioProcessorEditor::writeCurve (const juce::File& file
 
     // Only the open curve's own files carry its calibration choice; a copy written elsewhere
     // (save as, duplicate) is the same curve and carries it too.
-    return writeCurveWithStats (file, name, gains, masterGainValue, openCurve, stats, earStats, calibrationChoice);
+    return writeCurveWithStats (file, name, gains, masterGainValue, openCurve, stats, earStats, calibrationBalance.getChoice());
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::touchRecentCurve (const juce::File& curveFile)

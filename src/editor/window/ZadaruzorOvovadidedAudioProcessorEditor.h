@@ -16,6 +16,7 @@
 #include "editor/look/FocusOutline.h"
 #include "editor/look/SonvelLookAndFeel.h"
 #include "editor/look/SplashComponent.h"
+#include "editor/window/CalibrationBalanceControl.h"
 #include "editor/window/CalibrationProgressComponent.h"
 #include "editor/window/EditorLayout.h"
 #include "editor/window/HeaderMetricsComponent.h"
@@ -241,21 +242,12 @@ private:
 
 public:
     /** What the open curve is matched with, and the balance the noise plays for it. */
-    const CalibrationChoice& getCalibrationChoice() const noexcept { return calibrationChoice; }
+    const CalibrationChoice& getCalibrationChoice() const noexcept { return calibrationBalance.getChoice(); }
 
 private:
     /** Bands not matchable by ear at this level take their value from their neighbours (on
         commit), one undo step, and the window says so. */
     void fillUnmatchableBands();
-
-    /** The bands matched by ear with the noise as it is set now: the ones a guided session
-        leads; the others are filled. */
-    MatchableBands::Mask bandsMatchedByEar() const;
-
-    /** Recomputes the balance when the choice or the processor's sample rate changed. */
-    void applyCalibrationBalance();
-    CalibrationChoice calibrationChoice;
-    bool calibrationChoiceSettled = false;
 
     // CurveDocument::Controls
     float getMasterGain() const override { return masterGain.getValue(); }
@@ -309,6 +301,10 @@ private:
     PreferenceStore preferences;
     CurveLibrary library;
     RecentCurveList recentCurves;
+
+    // The open curve's calibration choice and the balance the noise plays for it; a guided
+    // session leads the bands matched by ear at that balance, and the others are filled.
+    CalibrationBalanceControl calibrationBalance { audioProcessor };
 
     // Declared before every component so that it outlives them all.
     SonvelLookAndFeel lookAndFeel;
