@@ -266,26 +266,7 @@ bool ZadaruzorOvovadidedAudioProcessorEditor::keyPressed (const juce::KeyPress& 
     }
 
     if (key.isKeyCode (juce::KeyPress::tabKey))
-    {
-        focusOutline.keyboardNavigationStarted();
-
-        // From a control, the framework moves on to the next one. From the window itself
-        // (after a click on the background or the graph) it would not move at all, so the
-        // first or, going back, the last control takes the focus here.
-        auto* focused = juce::Component::getCurrentlyFocusedComponent();
-
-        if (focused == this || focused == nullptr || ! isParentOf (focused))
-        {
-            const auto controls = createKeyboardFocusTraverser()->getAllComponents (this);
-
-            if (! controls.empty())
-            {
-                auto* first = key.getModifiers().isShiftDown() ? controls.back() : controls.front();
-                first->grabKeyboardFocus();
-                return true;
-            }
-        }
-    }
+        return focusOutline.tabPressed (key.getModifiers().isShiftDown());
 
     return false;
 }
