@@ -12,10 +12,10 @@ namespace
     a curve read back from its own file must not count as changed. */
 constexpr float kChangeTolerance = 1.0e-5f;
 
-/** A slider already within this of the limit is left alone rather than nudged. */
+/** A band already within this of the limit is left alone rather than nudged. */
 constexpr float kClampTolerance = 1.0e-4f;
 
-/** Band parameters and sliders both sit on a 0.1 dB grid; a parameter read back within this
+/** Band parameters and working values both sit on a 0.1 dB grid; a parameter read back within this
     of the value the window wrote is that value, not a change by the host. */
 constexpr float kParameterTolerance = 1.0e-3f;
 

@@ -18,9 +18,9 @@ class ZadaruzorOvovadidedAudioProcessor;
     that band's noise, dragging matches the band's loudness to the reference, releasing goes
     back to the reference. In fine-tune mode an Alt-press auditions the band over the music.
 
-    The graph keeps no gains of its own: it reads every node through BandEditing (the window's
-    hidden band sliders) and edits a band through it, and the window carries the value to the
-    curve document, the band noise and the metrics. It reads the calibration statistics from
+    The graph keeps no gains of its own: it reads every node through BandEditing (the curve
+    document's values, the selected ear's on a per-ear curve) and edits a band through it, and
+    repaints when the document tells it of a change, whoever made it. It reads the calibration statistics from
     the document and the applied band values and sample rate from the processor. Where things are drawn and hit comes
     from GraphGeometry. */
 class FrequencyGraphComponent : public juce::Component,
