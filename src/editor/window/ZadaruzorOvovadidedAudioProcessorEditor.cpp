@@ -55,6 +55,8 @@ ZadaruzorOvovadidedAudioProcessorEditor::ZadaruzorOvovadidedAudioProcessorEditor
     createAttachments();
 
     masterGain.addTo (*this);
+    headroom.addTo (*this);
+    headroom.show (audioProcessor.isSafeHeadroomOn(), audioProcessor.getHeadroomGainDb());
 
     wireCallbacks();
     const auto keptBand = takeKeptWindowState();
@@ -196,6 +198,10 @@ void ZadaruzorOvovadidedAudioProcessorEditor::wireCallbacks()
     masterGain.masterGainSlider.onDragEnd = [this] { endEditGesture(); };
 
     transport.earBox.onChange = [this] { earChosen(); };
+    headroom.onSwitch = [this] (bool on) {
+        audioProcessor.setSafeHeadroom (on);
+        headroom.show (on, audioProcessor.getHeadroomGainDb());
+    };
     transport.onNoiseStoppedForWidth = [this] {
         smoothnessNotice.show (kWidthChangeNoticeText, limitNoticeSeconds * timerHz, graph.getBounds(), kWidthChangeNoticeTitle);
         overlays.raise (false);
@@ -236,6 +242,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::resized()
     transport.layOut (layout);
 
     masterGain.layOut (layout);
+    headroom.layOut (layout);
     selectedBandInfo.setBounds (layout.selectedBandInfo);
     selectedBandInfo.toFront (false);
 
@@ -301,6 +308,9 @@ void ZadaruzorOvovadidedAudioProcessorEditor::timerCallback()
         graph.repaint();
 
     smoothnessNotice.tick();
+
+    // The gain follows the curve (and a restore may have switched it): shown as applied.
+    headroom.show (audioProcessor.isSafeHeadroomOn(), audioProcessor.getHeadroomGainDb());
 
     if (startupChooserPending && isOnScreen() && ! overlays.isSplashShowing())
     {

@@ -20,6 +20,7 @@
 #include "editor/window/CalibrationProgressComponent.h"
 #include "editor/window/EditorLayout.h"
 #include "editor/window/HeaderMetricsComponent.h"
+#include "editor/window/HeadroomControl.h"
 #include "editor/window/HostChangeFollower.h"
 #include "editor/window/KeptWindowState.h"
 #include "editor/window/MasterGainControl.h"
@@ -339,6 +340,7 @@ private:
     FrequencyGraphComponent graph { document, *this, session, audioProcessor };
     SelectedBandInfoComponent selectedBandInfo;
     MasterGainControl masterGain;
+    HeadroomControl headroom;
 
     // Neither takes the mouse: both may lie over the graph.
     WindowNotice mutedBanner;
