@@ -111,8 +111,12 @@ ZadaruzorOvovadidedAudioProcessorEditor::~ZadaruzorOvovadidedAudioProcessorEdito
     delete curveLibraryWindow.getComponent();
 
     // An audition lasts while a press in this window is held; with the window gone its release
-    // never arrives, and the music would stay ducked under the band.
+    // never arrives, and the music would stay ducked under the band. A held node's band noise
+    // likewise: the hold ends as a release would end it, back to the reference.
     audioProcessor.setAuditionActive (false);
+
+    if (session.getHeldBand() >= 0)
+        session.releaseBand();
 
     stopTimer();
     setLookAndFeel (nullptr);
@@ -260,6 +264,12 @@ void ZadaruzorOvovadidedAudioProcessorEditor::resized()
 
 bool ZadaruzorOvovadidedAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
+    if (key.isKeyCode (juce::KeyPress::escapeKey) && overlays.isSplashShowing())
+    {
+        overlays.skipSplash();
+        return true;
+    }
+
     if (GuidedKeys::apply (session, key))
         return true;
 

@@ -255,7 +255,11 @@ private:
     void setMasterGain (float value, bool notify) override { masterGain.setValueFromWindow (value, notify); }
     void sendNoiseBandGains (const BandGains&) override { session.curveValuesChanged(); }
     void writeBandParameter (int band, float gainDb, bool asGesture) override { ProcessorParameters::writeBand (audioProcessor, band, gainDb, asGesture); }
-    void storeOpenCurveInProject (const juce::String& name, const juce::String& fileName) override { ProcessorParameters::storeOpenCurve (audioProcessor, name, fileName); }
+    void storeOpenCurveInProject (const juce::String& name, const juce::String& fileName) override
+    {
+        ProcessorParameters::storeOpenCurve (audioProcessor, name, fileName);
+        curveCommands.followOpenCurve();
+    }
     void writeEarOffsets (const EarGains::Offsets& offsets) override { ProcessorParameters::writeEarOffsets (audioProcessor, offsets); }
     bool writeCurve (const juce::File& file, const juce::String& name, const EarGains& gains, float masterGainValue, const CalibrationStats& stats, const EarStatistics& earStats) override;
     void catchUpWithHost() override { hostChanges.deliverPendingChange(); }

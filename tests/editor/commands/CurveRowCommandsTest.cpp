@@ -73,7 +73,7 @@ TEST_F (CurveCommandsTest, RenamingTheOpenCurveFollowsItEverywhereAndKeepsItsCom
     EXPECT_EQ (listChanges, 1);
 }
 
-TEST_F (CurveCommandsTest, DuplicateOffersTheNextNumberAndListsTheCopyFirst)
+TEST_F (CurveCommandsTest, DuplicateOffersTheNextNumberAndListsTheCopyBelowItsSource)
 {
     writeCurve ("Bass", gainsWith (2, 2.0f));
     writeCurve ("Bass (2)", {});
@@ -89,10 +89,13 @@ TEST_F (CurveCommandsTest, DuplicateOffersTheNextNumberAndListsTheCopyFirst)
     press (dialog, "Create Copy");
 
     ASSERT_EQ (list.entries.size(), 4u);
-    EXPECT_EQ (list.entries[0].name, "Bass (4)");
+    const auto copyRow = (size_t) rowOf (list, "Bass.svcurve") + 1;
+    ASSERT_LT (copyRow, list.entries.size());
+    const auto& copy = list.entries[copyRow];
+    EXPECT_EQ (copy.name, "Bass (4)");
     EXPECT_EQ (listChanges, 1);
-    EXPECT_FLOAT_EQ (readValues (list.entries[0].file).gains[2], 2.0f);
-    EXPECT_FLOAT_EQ (readValues (list.entries[0].autosaveFile).gains[2], 2.0f);
+    EXPECT_FLOAT_EQ (readValues (copy.file).gains[2], 2.0f);
+    EXPECT_FLOAT_EQ (readValues (copy.autosaveFile).gains[2], 2.0f);
     EXPECT_FALSE (document().hasActiveCurve());
 }
 
