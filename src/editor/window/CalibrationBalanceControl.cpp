@@ -12,14 +12,14 @@ CalibrationBalanceControl::CalibrationBalanceControl (ZadaruzorOvovadidedAudioPr
 {
 }
 
-void CalibrationBalanceControl::use (const CalibrationChoice& newChoice)
+bool CalibrationBalanceControl::use (const CalibrationChoice& newChoice)
 {
     settled = true;
     choice = newChoice;
-    apply();
+    return apply();
 }
 
-void CalibrationBalanceControl::refresh (const CurveDocument& document, const Preferences& settings)
+bool CalibrationBalanceControl::refresh (const CurveDocument& document, const Preferences& settings)
 {
     if (! settled)
     {
@@ -28,21 +28,22 @@ void CalibrationBalanceControl::refresh (const CurveDocument& document, const Pr
                                            : CalibrationChoice::forNewCurve (settings.prefEnableEqualLoudness, settings.prefCalibrationTarget, settings.prefListeningLevel);
     }
 
-    apply();
+    return apply();
 }
 
-void CalibrationBalanceControl::apply()
+bool CalibrationBalanceControl::apply()
 {
     const double rate = processor.getPreparedSampleRate() > 0.0 ? processor.getPreparedSampleRate() : 44100.0;
     const auto& current = processor.getCalibrationBalance();
 
     if (current.balanced == choice.balanced && current.target == choice.target && current.level == choice.level && current.sampleRate == rate
         && (current.balanced || current.referenceScaleDb == 0.0f))
-        return;
+        return false;
 
     // The loudness model runs here, on the message thread: a few hundred milliseconds for
     // every width and colour, once per choice.
     processor.setCalibrationBalance (CalibrationBalance::compute (rate, choice.balanced, choice.target, choice.level));
+    return true;
 }
 
 MatchableBands::Mask CalibrationBalanceControl::bandsMatchedByEar (float masterLevel) const

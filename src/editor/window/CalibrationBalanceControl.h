@@ -17,13 +17,14 @@ public:
 
     const CalibrationChoice& getChoice() const noexcept { return choice; }
 
-    /** The open curve's choice from now on (a curve opened or made), applied at once. */
-    void use (const CalibrationChoice& newChoice);
+    /** The open curve's choice from now on (a curve opened or made), applied at once.
+        Returns whether the processor's balance was recomputed. */
+    bool use (const CalibrationChoice& newChoice);
 
     /** The window's tick. A window opening over a curve plays that curve's band levels; with
         none open, the settings' choice. A new sample rate needs the balance again (the top
-        bands move). */
-    void refresh (const CurveDocument& document, const Preferences& settings);
+        bands move). Returns whether the processor's balance was recomputed. */
+    bool refresh (const CurveDocument& document, const Preferences& settings);
 
     /** The bands the band noise can be matched by ear at this balance, width, colour and
         master level. */
@@ -34,7 +35,7 @@ public:
     bool fillUnmatchableBands (CurveDocument& document, float masterLevel) const;
 
 private:
-    void apply();
+    bool apply();
 
     ZadaruzorOvovadidedAudioProcessor& processor;
     CalibrationChoice choice;
