@@ -259,6 +259,9 @@ private:
         commit), one undo step, and the window says so. */
     void fillUnmatchableBands();
 
+    /** Verify: each band matched by ear checked through the correction. */
+    void startVerification();
+
     // CurveDocument::Controls
     float getMasterGain() const override { return masterGain.getValue(); }
     void setMasterGain (float value, bool notify) override { masterGain.setValueFromWindow (value, notify); }
