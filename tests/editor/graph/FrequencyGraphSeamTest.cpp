@@ -91,6 +91,7 @@ private:
     void setNoiseMode (NoiseMode mode) override { noiseMode = mode; }
     void setNoiseBand (int band) override { noiseBand = band; }
     void setNoiseBandGains (const BandGains& gains) override { noiseGains = gains; }
+    void setHeldComparison (bool) override {}
     void restartAlternation() override {}
     void setAuditionBand (int) override {}
     void setAuditionActive (bool active) override { auditionActive = active; }
