@@ -459,14 +459,20 @@ void BiquadCascade::rebuildSlots() noexcept
 
     numVectors = (numActive + kLanes - 1) / kLanes;
 
+    // The start table depends only on how many stages run; a glide starting or ending with
+    // the same count (all of automation) keeps it.
+    const bool sameCount = startedTableFor == numActive;
+    startedTableFor = numActive;
+
     for (int slot = 0; slot < kMaxStages; ++slot)
     {
         const int position = slot / kLanes + (slot % kLanes) * numVectors;
         const bool used = slot < numVectors * kLanes && position < numActive;
         slotStage[(size_t) slot] = used ? active[(size_t) position] : -1;
 
-        for (int row = 0; row <= kMaxStages; ++row)
-            layout.started[row][slot] = used && position < row ? -1 : 0;
+        if (! sameCount)
+            for (int row = 0; row <= kMaxStages; ++row)
+                layout.started[row][slot] = used && position < row ? -1 : 0;
     }
 
     numSwitches = 0;

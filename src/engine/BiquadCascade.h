@@ -144,6 +144,7 @@ private:
     int stepsPerLeg = 1;
     int numActive = 0;
     int numVectors = 0;
+    int startedTableFor = -1; // the stage count layout.started was built for
     int numSwitches = 0;
     int numIncrements = 0;
     int firstSwitch = 0;
