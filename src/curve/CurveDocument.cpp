@@ -54,7 +54,7 @@ void CurveDocument::setActiveCurve (const juce::String& name, const juce::File& 
     activeCurveName = name;
     activeCurveFile = curveFile;
     autosaveFile = newAutosaveFile;
-    hasActiveCurve = true;
+    curveOpen = true;
 
     controls.storeOpenCurveInProject (name, curveFile.getFileName());
     controls.rememberLastActiveCurve (curveFile);
@@ -77,7 +77,7 @@ void CurveDocument::applyCurveValues (const BandGains& gains, float masterGain, 
     recomputeMetrics();
     pushGainsToParameters();
 
-    if (hasActiveCurve)
+    if (curveOpen)
         controls.touchRecentCurve (activeCurveFile);
 
     refreshChangeFlags();
@@ -85,7 +85,7 @@ void CurveDocument::applyCurveValues (const BandGains& gains, float masterGain, 
 
 void CurveDocument::commitCurve()
 {
-    if (! hasActiveCurve)
+    if (! curveOpen)
     {
         controls.offerNewCurveForWorkingValues();
         return;
@@ -131,7 +131,7 @@ void CurveDocument::commitCurve()
 
 void CurveDocument::saveCurve()
 {
-    if (! hasActiveCurve)
+    if (! curveOpen)
         return;
 
     controls.catchUpWithHost();
@@ -157,10 +157,10 @@ void CurveDocument::saveCurve()
 
 void CurveDocument::refreshChangeFlags()
 {
-    if (! hasActiveCurve)
-        hasUnsavedChanges = false;
+    if (! curveOpen)
+        unsavedChanges = false;
     else
-        hasUnsavedChanges = differs (controls.getMasterGain(), savedMasterGain) || differs (workingGains, savedGains) || differs (workingEars, savedEars);
+        unsavedChanges = differs (controls.getMasterGain(), savedMasterGain) || differs (workingGains, savedGains) || differs (workingEars, savedEars);
 
     refreshCommitStatus();
     controls.documentChanged();
@@ -173,7 +173,7 @@ void CurveDocument::refreshCommitStatus()
 
 juce::String CurveDocument::getCommitCaption() const
 {
-    return hasActiveCurve && autosaveNoticeTicks > 0 && lastCommitAutosaved ? "Autosaved" : "Commit";
+    return curveOpen && autosaveNoticeTicks > 0 && lastCommitAutosaved ? "Autosaved" : "Commit";
 }
 
 void CurveDocument::recomputeMetrics()
@@ -333,7 +333,7 @@ void CurveDocument::restoreCalibration (const EditSnapshot::Calibration& kept)
 CurveDocument::Memento CurveDocument::keep() const
 {
     Memento kept;
-    kept.hasActiveCurve = hasActiveCurve;
+    kept.hasActiveCurve = curveOpen;
     kept.files = { activeCurveName, activeCurveFile, autosaveFile };
     kept.workingGains = workingGains;
     kept.appliedGains = appliedGains;
@@ -354,7 +354,7 @@ CurveDocument::Memento CurveDocument::keep() const
 
 void CurveDocument::restore (const Memento& kept, const BandGains& parameterValues)
 {
-    hasActiveCurve = kept.hasActiveCurve;
+    curveOpen = kept.hasActiveCurve;
     activeCurveName = kept.files.name;
     activeCurveFile = kept.files.curveFile;
     autosaveFile = kept.files.autosaveFile;
@@ -459,12 +459,12 @@ void CurveDocument::savedUnderNewName (const CurveFiles& files, float masterGain
 
 bool CurveDocument::closeCurve()
 {
-    if (! hasActiveCurve)
+    if (! curveOpen)
         return true;
 
     refreshChangeFlags();
 
-    if (hasUnsavedChanges)
+    if (unsavedChanges)
         return false;
 
     detach();
@@ -473,7 +473,7 @@ bool CurveDocument::closeCurve()
 
 void CurveDocument::detach()
 {
-    hasActiveCurve = false;
+    curveOpen = false;
     activeCurveName = {};
     activeCurveFile = juce::File();
     autosaveFile = juce::File();
@@ -482,7 +482,7 @@ void CurveDocument::detach()
     savedEars = autosavedEars = {};
     savedMasterGain = 0.75f;
     autosavedMasterGain = 0.75f;
-    hasUnsavedChanges = false;
+    unsavedChanges = false;
     statistics.clearForClose (fineTunePass);
     earStatistics = {};
 
@@ -496,7 +496,7 @@ void CurveDocument::detach()
 
 void CurveDocument::curveFilesMoved (const juce::File& oldFile, const CurveFiles& files)
 {
-    if (hasActiveCurve && activeCurveFile == oldFile)
+    if (curveOpen && activeCurveFile == oldFile)
         setActiveCurve (files.name, files.curveFile, files.autosaveFile);
 }
 
@@ -720,4 +720,21 @@ void CurveDocument::takeEarOffsets (const EarGains::Offsets& ears)
         selectedEar = Ear::both;
 
     earValuesChanged (-1);
+}
+
+bool CurveDocument::markBandCalibrated (int band, bool calibrated)
+{
+    auto& mark = activeStatistics().bandCalibrated[(size_t) clampBand (band)];
+
+    if (mark == calibrated)
+        return false;
+
+    mark = calibrated;
+    return true;
+}
+
+void CurveDocument::endApplyingSnapshot()
+{
+    applyingSnapshot = false;
+    refreshChangeFlags();
 }

@@ -20,8 +20,8 @@
 
     Every transition of the open curve (open, recover or discard, new, save as, close, rename,
     commit, save, factory reset, a change made by the host) is an operation here; the command
-    code asks the user, does the file work and then calls one of them. The fields stay
-    readable for the displays and the tests.
+    code asks the user, does the file work and then calls one of them. What it holds is read
+    through its accessors; only its operations change it.
 
     Message thread only. */
 class CurveDocument
@@ -314,8 +314,57 @@ public:
 
     static constexpr int autosaveNoticeLength = 10;
 
+    /** A band counts as calibrated in the record the displays show (a guided match is a
+        judgement of the band, whatever value it lands on), or no longer counts. Returns
+        whether that changed anything. */
+    bool markBandCalibrated (int band, bool calibrated = true);
+
+    /** An undo or redo snapshot is being put back: the band changes it makes leave the change
+        flag to the single refresh at the end, rather than 25 refreshes on half-restored
+        values. `endApplyingSnapshot` makes that refresh. */
+    void beginApplyingSnapshot() noexcept { applyingSnapshot = true; }
+    void endApplyingSnapshot();
+    bool isApplyingSnapshot() const noexcept { return applyingSnapshot; }
+
     //==============================================================================
-    bool hasActiveCurve = false;
+    // What the document holds, for the displays and the tests.
+    bool hasActiveCurve() const noexcept { return curveOpen; }
+    const juce::String& getActiveCurveName() const noexcept { return activeCurveName; }
+    const juce::File& getActiveCurveFile() const noexcept { return activeCurveFile; }
+    const juce::File& getAutosaveFile() const noexcept { return autosaveFile; }
+
+    /** The working curve's shared band values, as the band-change handler last accepted them. */
+    const BandGains& getWorkingGains() const noexcept { return workingGains; }
+    const BandGains& getSavedGains() const noexcept { return savedGains; }
+    float getSavedMasterGain() const noexcept { return savedMasterGain; }
+    const BandGains& getAutosavedGains() const noexcept { return autosavedGains; }
+    float getAutosavedMasterGain() const noexcept { return autosavedMasterGain; }
+
+    /** The band parameters as the window last wrote them or accepted them from the host:
+        what the equaliser applies. */
+    const BandGains& getAppliedGains() const noexcept { return appliedGains; }
+
+    bool hasUnsavedChanges() const noexcept { return unsavedChanges; }
+    int getAutosaveNoticeTicks() const noexcept { return autosaveNoticeTicks; }
+    bool didLastCommitAutosave() const noexcept { return lastCommitAutosaved; }
+
+    /** Each ear's difference from the working gains (a per-ear curve), as the window holds it,
+        as the equaliser applies it and in the two files. */
+    const EarGains::Offsets& getWorkingEars() const noexcept { return workingEars; }
+    const EarGains::Offsets& getAppliedEars() const noexcept { return appliedEars; }
+    const EarGains::Offsets& getSavedEars() const noexcept { return savedEars; }
+    const EarGains::Offsets& getAutosavedEars() const noexcept { return autosavedEars; }
+    Ear getSelectedEar() const noexcept { return selectedEar; }
+
+    /** The curve's record; its `curveQuality` and `calibrationConfidence` are the metrics. */
+    const CalibrationStats& getStatistics() const noexcept { return statistics; }
+
+    /** Each ear's record of a per-ear curve, left first. */
+    const EarStatistics& getEarStatistics() const noexcept { return earStatistics; }
+    const CalibrationStats::FineTunePass& getFineTunePass() const noexcept { return fineTunePass; }
+
+private:
+    bool curveOpen = false;
     juce::String activeCurveName;
     juce::File activeCurveFile;
     juce::File autosaveFile;
@@ -325,33 +374,23 @@ public:
     float savedMasterGain = 0.75f;
     BandGains autosavedGains {};
     float autosavedMasterGain = 0.75f;
-
-    /** The band parameters as the window last wrote them or accepted them from the host:
-        what the equaliser applies. */
     BandGains appliedGains {};
 
-    bool hasUnsavedChanges = false;
+    bool unsavedChanges = false;
     int autosaveNoticeTicks = 0;
     bool lastCommitAutosaved = false;
 
-    /** Each ear's difference from `workingGains` (a per-ear curve), as the window holds it,
-        as the equaliser applies it and in the two files. */
     EarGains::Offsets workingEars, appliedEars, savedEars, autosavedEars;
     Ear selectedEar = Ear::both;
 
-    /** Live record; its `curveQuality` and `calibrationConfidence` are the document's metrics. */
     CalibrationStats statistics;
 
-    /** Each ear's record of a per-ear curve, left first: started from the curve's record when
-        the ears separate, kept beside it in both files. */
+    /** Started from the curve's record when the ears separate, kept beside it in both files. */
     EarStatistics earStatistics;
     CalibrationStats::FineTunePass fineTunePass;
 
-    /** Set while an undo or redo snapshot is put back into the sliders, so the slider
-        handlers leave the change flag to the single refresh at the end. */
     bool applyingSnapshot = false;
 
-private:
     void writeBandParameter (int band, float gainDb, bool asGesture);
     void writeEarOffsets();
     void earValuesChanged (int band);

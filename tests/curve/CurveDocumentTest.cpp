@@ -116,9 +116,10 @@ protected:
 
     void open (const BandGains& gains = {}, float masterGain = 0.75f)
     {
-        document.setActiveCurve ("Curve", permanent, autosave);
-        document.savedGains = document.autosavedGains = gains;
-        document.savedMasterGain = document.autosavedMasterGain = masterGain;
+        const CurveDocument::CurveValues values { gains, masterGain, {} };
+        const auto statistics = document.getStatistics();
+        const auto earStatistics = document.getEarStatistics();
+        document.openCurve ({ "Curve", permanent, autosave }, values, values, statistics, earStatistics);
         document.applyCurveValues (gains, masterGain);
     }
 
@@ -137,10 +138,10 @@ TEST_F (CurveDocumentTest, BandChangesAreLimitedToTheCorrectionLimitAndReachTheN
     controls.setBandValue (4, 8.0f, true);
 
     EXPECT_EQ (controls.sliders[4], 6.0f) << "the slider is pulled back";
-    EXPECT_EQ (document.workingGains[4], 6.0f);
+    EXPECT_EQ (document.getWorkingGains()[4], 6.0f);
     EXPECT_EQ (controls.noiseGains[4], 6.0f);
     EXPECT_EQ (controls.parameters[4], 0.0f) << "outside fine-tune mode the equaliser waits for a commit";
-    EXPECT_TRUE (document.hasUnsavedChanges);
+    EXPECT_TRUE (document.hasUnsavedChanges());
     EXPECT_LT (document.getCurveQuality(), 100.0f);
 }
 
@@ -159,29 +160,28 @@ TEST_F (CurveDocumentTest, InFineTuneModeEveryBandEditReachesItsParameterWithout
 TEST_F (CurveDocumentTest, ApplyingASnapshotLeavesTheChangeFlagToTheEnd)
 {
     open();
-    document.applyingSnapshot = true;
+    document.beginApplyingSnapshot();
     controls.setBandValue (1, 3.0f, true);
     controls.setMasterGain (0.5f, true);
 
-    EXPECT_FALSE (document.hasUnsavedChanges);
-    EXPECT_EQ (document.workingGains[1], 3.0f);
+    EXPECT_FALSE (document.hasUnsavedChanges());
+    EXPECT_EQ (document.getWorkingGains()[1], 3.0f);
 
-    document.applyingSnapshot = false;
-    document.refreshChangeFlags();
-    EXPECT_TRUE (document.hasUnsavedChanges);
+    document.endApplyingSnapshot();
+    EXPECT_TRUE (document.hasUnsavedChanges());
 }
 
 TEST_F (CurveDocumentTest, WithNoCurveOpenCommitOffersANewCurveAndSaveDoesNothing)
 {
     controls.setBandValue (0, 2.0f, true);
-    EXPECT_FALSE (document.hasUnsavedChanges) << "no curve, no change flag";
+    EXPECT_FALSE (document.hasUnsavedChanges()) << "no curve, no change flag";
 
     document.commitCurve();
     document.saveCurve();
 
     EXPECT_EQ (controls.newCurveOffers, 1);
     EXPECT_TRUE (controls.writes.empty());
-    EXPECT_EQ (document.statistics.commitCount, 0);
+    EXPECT_EQ (document.getStatistics().commitCount, 0);
 }
 
 TEST_F (CurveDocumentTest, CommitRecordsTheStatisticsPushesTheParametersAndWritesTheAutosave)
@@ -195,8 +195,8 @@ TEST_F (CurveDocumentTest, CommitRecordsTheStatisticsPushesTheParametersAndWrite
     EXPECT_EQ (controls.writes[0], autosave);
     EXPECT_EQ (controls.writtenStats[0].commitCount, 1) << "the file gets the record with this commit";
     EXPECT_EQ (controls.parameters[2], 1.0f);
-    EXPECT_EQ (document.autosavedGains[2], 1.0f);
-    EXPECT_TRUE (document.hasUnsavedChanges) << "a commit is not a save";
+    EXPECT_EQ (document.getAutosavedGains()[2], 1.0f);
+    EXPECT_TRUE (document.hasUnsavedChanges()) << "a commit is not a save";
     EXPECT_EQ (controls.commitCaption, "Autosaved");
 }
 
@@ -213,10 +213,10 @@ TEST_F (CurveDocumentTest, TheAutosavedNoticeLastsTenTicks)
 
     document.timerTick();
     EXPECT_EQ (controls.commitCaption, "Commit");
-    EXPECT_FALSE (document.lastCommitAutosaved);
+    EXPECT_FALSE (document.didLastCommitAutosave());
 
     document.timerTick();
-    EXPECT_EQ (document.autosaveNoticeTicks, 0);
+    EXPECT_EQ (document.getAutosaveNoticeTicks(), 0);
 }
 
 TEST_F (CurveDocumentTest, AFailedCommitKeepsTheSnapshotReportsTheFileAndDoesNotRestartTheNotice)
@@ -224,7 +224,7 @@ TEST_F (CurveDocumentTest, AFailedCommitKeepsTheSnapshotReportsTheFileAndDoesNot
     open();
     document.commitCurve();
     document.timerTick();
-    const auto ticksLeft = document.autosaveNoticeTicks;
+    const auto ticksLeft = document.getAutosaveNoticeTicks();
 
     controls.setBandValue (7, 4.0f, true);
     controls.writesSucceed = false;
@@ -232,9 +232,9 @@ TEST_F (CurveDocumentTest, AFailedCommitKeepsTheSnapshotReportsTheFileAndDoesNot
 
     ASSERT_EQ (controls.failedWrites.size(), 1u);
     EXPECT_EQ (controls.failedWrites[0], autosave);
-    EXPECT_EQ (document.autosavedGains[7], 0.0f);
-    EXPECT_EQ (document.autosaveNoticeTicks, ticksLeft);
-    EXPECT_EQ (document.statistics.commitCount, 2) << "the statistics were updated before the write";
+    EXPECT_EQ (document.getAutosavedGains()[7], 0.0f);
+    EXPECT_EQ (document.getAutosaveNoticeTicks(), ticksLeft);
+    EXPECT_EQ (document.getStatistics().commitCount, 2) << "the statistics were updated before the write";
     EXPECT_EQ (controls.parameters[7], 4.0f);
 }
 
@@ -250,8 +250,8 @@ TEST_F (CurveDocumentTest, SaveWritesThePermanentFileThenCommits)
     EXPECT_EQ (controls.writes[1], autosave);
     EXPECT_EQ (controls.writtenStats[0].commitCount, 0);
     EXPECT_EQ (controls.writtenStats[1].commitCount, 1);
-    EXPECT_FALSE (document.hasUnsavedChanges);
-    EXPECT_EQ (document.savedGains[3], -1.0f);
+    EXPECT_FALSE (document.hasUnsavedChanges());
+    EXPECT_EQ (document.getSavedGains()[3], -1.0f);
     EXPECT_EQ (controls.recent[0], "Curve.svcurve");
 }
 
@@ -265,9 +265,9 @@ TEST_F (CurveDocumentTest, AFailedSaveChangesNothingAndReportsThePermanentFile)
 
     ASSERT_EQ (controls.failedWrites.size(), 1u);
     EXPECT_EQ (controls.failedWrites[0], permanent);
-    EXPECT_EQ (document.savedGains[3], 0.0f);
-    EXPECT_TRUE (document.hasUnsavedChanges);
-    EXPECT_EQ (document.statistics.commitCount, 0);
+    EXPECT_EQ (document.getSavedGains()[3], 0.0f);
+    EXPECT_TRUE (document.hasUnsavedChanges());
+    EXPECT_EQ (document.getStatistics().commitCount, 0);
 }
 
 TEST_F (CurveDocumentTest, FineTunePassesAreCountedWithTheirMeanChange)
@@ -277,9 +277,9 @@ TEST_F (CurveDocumentTest, FineTunePassesAreCountedWithTheirMeanChange)
     controls.setBandValue (0, 2.4f, true);
     document.fineTuneSwitched (false, true);
 
-    EXPECT_EQ (document.statistics.fineTuneCount, 1);
-    EXPECT_FLOAT_EQ (document.statistics.fineTuneAvgAbsDeltaSum, 0.1f);
-    EXPECT_FALSE (document.fineTunePass.fineTuneInProgress);
+    EXPECT_EQ (document.getStatistics().fineTuneCount, 1);
+    EXPECT_FLOAT_EQ (document.getStatistics().fineTuneAvgAbsDeltaSum, 0.1f);
+    EXPECT_FALSE (document.getFineTunePass().fineTuneInProgress);
 }
 
 TEST_F (CurveDocumentTest, ResetToFlatLeavesTheCurveAndItsHistoryButNotTheCalibratedBands)
@@ -287,17 +287,18 @@ TEST_F (CurveDocumentTest, ResetToFlatLeavesTheCurveAndItsHistoryButNotTheCalibr
     open();
     controls.setBandValue (5, 3.0f, true);
     document.commitCurve();
-    document.statistics.bandCalibrated.fill (true);
+    for (int band = 0; band < kNumBands; ++band)
+        document.markBandCalibrated (band);
 
     document.resetWorkingCurveToFlat();
 
     EXPECT_EQ (controls.sliders[5], 0.0f);
-    EXPECT_EQ (document.workingGains[5], 0.0f);
+    EXPECT_EQ (document.getWorkingGains()[5], 0.0f);
     EXPECT_EQ (controls.noiseGains[5], 0.0f);
     EXPECT_EQ (controls.parameters[5], 0.0f);
-    EXPECT_EQ (document.statistics.getNumCalibratedBands(), 0);
-    EXPECT_EQ (document.statistics.commitCount, 1);
-    EXPECT_TRUE (document.hasActiveCurve);
+    EXPECT_EQ (document.getStatistics().getNumCalibratedBands(), 0);
+    EXPECT_EQ (document.getStatistics().commitCount, 1);
+    EXPECT_TRUE (document.hasActiveCurve());
 }
 
 TEST_F (CurveDocumentTest, AHostChangeBecomesTheWorkingValueAndMarksTheCurveChangedWhileOwnWritesDoNot)
@@ -312,10 +313,10 @@ TEST_F (CurveDocumentTest, AHostChangeBecomesTheWorkingValueAndMarksTheCurveChan
     EXPECT_TRUE (document.followBandParameters (hostValues));
 
     EXPECT_FLOAT_EQ (controls.sliders[5], 6.0f);
-    EXPECT_FLOAT_EQ (document.workingGains[5], 6.0f);
+    EXPECT_FLOAT_EQ (document.getWorkingGains()[5], 6.0f);
     EXPECT_FLOAT_EQ (controls.noiseGains[5], 6.0f);
     EXPECT_FALSE (document.isBandAwaitingCommit (5)) << "what plays is what shows";
-    EXPECT_TRUE (document.hasUnsavedChanges);
+    EXPECT_TRUE (document.hasUnsavedChanges());
     EXPECT_LT (document.getCurveQuality(), 100.0f);
 
     document.commitCurve();
@@ -344,7 +345,7 @@ TEST_F (CurveDocumentTest, InFineTuneModeTheEqualiserPlaysTheCurveOnScreen)
         document.fineTuneSwitched (true, c.byUser);
         EXPECT_FLOAT_EQ (controls.parameters[11], 6.9f);
         EXPECT_FALSE (document.isBandAwaitingCommit (11));
-        EXPECT_EQ (document.fineTunePass.fineTuneInProgress, c.byUser) << "only the user's toggle starts a pass";
+        EXPECT_EQ (document.getFineTunePass().fineTuneInProgress, c.byUser) << "only the user's toggle starts a pass";
 
         controls.limit = 3.0f;
         document.correctionLimitChanged();
@@ -356,7 +357,7 @@ TEST_F (CurveDocumentTest, InFineTuneModeTheEqualiserPlaysTheCurveOnScreen)
         controls.limit = 12.0f;
     }
 
-    EXPECT_EQ (document.statistics.fineTuneCount, 1);
+    EXPECT_EQ (document.getStatistics().fineTuneCount, 1);
 }
 
 TEST_F (CurveDocumentTest, ALoweredLimitInCalibrationLeavesTheEqualiserButMarksTheCurveChanged)
@@ -365,10 +366,10 @@ TEST_F (CurveDocumentTest, ALoweredLimitInCalibrationLeavesTheEqualiserButMarksT
     controls.limit = 3.0f;
     document.correctionLimitChanged();
 
-    EXPECT_FLOAT_EQ (document.workingGains[0], 3.0f);
+    EXPECT_FLOAT_EQ (document.getWorkingGains()[0], 3.0f);
     EXPECT_FLOAT_EQ (controls.parameters[0], 8.0f);
     EXPECT_TRUE (document.isBandAwaitingCommit (0));
-    EXPECT_TRUE (document.hasUnsavedChanges);
+    EXPECT_TRUE (document.hasUnsavedChanges());
 }
 
 TEST_F (CurveDocumentTest, ClosingForgetsTheCurveInTheProjectAndKeepsTheWorkingCurve)
@@ -378,13 +379,13 @@ TEST_F (CurveDocumentTest, ClosingForgetsTheCurveInTheProjectAndKeepsTheWorkingC
     controls.setBandValue (6, 3.9f, true);
 
     EXPECT_FALSE (document.closeCurve()) << "unsaved changes: the caller asks first";
-    EXPECT_TRUE (document.hasActiveCurve);
+    EXPECT_TRUE (document.hasActiveCurve());
 
     document.detach();
-    EXPECT_FALSE (document.hasActiveCurve);
+    EXPECT_FALSE (document.hasActiveCurve());
     EXPECT_TRUE (controls.projectCurveName.isEmpty());
     EXPECT_TRUE (controls.projectCurveFile.isEmpty());
-    EXPECT_FLOAT_EQ (document.workingGains[6], 3.9f);
+    EXPECT_FLOAT_EQ (document.getWorkingGains()[6], 3.9f);
 
     document.commitCurve();
     EXPECT_EQ (controls.newCurveOffers, 1);
@@ -394,10 +395,10 @@ TEST_F (CurveDocumentTest, ClosingForgetsTheCurveInTheProjectAndKeepsTheWorkingC
 TEST_F (CurveDocumentTest, AFactoryResetShowsThatTheFlatCurveNoLongerMatchesItsFile)
 {
     open (BandGains { 2.0f });
-    ASSERT_FALSE (document.hasUnsavedChanges);
+    ASSERT_FALSE (document.hasUnsavedChanges());
 
     document.resetWorkingCurveToFlat();
-    EXPECT_TRUE (document.hasUnsavedChanges);
+    EXPECT_TRUE (document.hasUnsavedChanges());
 }
 
 //==============================================================================
@@ -410,10 +411,10 @@ TEST_F (CurveDocumentTest, EditingOneEarMovesThatEarOnlyAndTheBandParameterHolds
     open (gains);
 
     document.selectEar (Ear::left);
-    EXPECT_TRUE (document.workingEars.perEar) << "looking at one ear separates them";
+    EXPECT_TRUE (document.getWorkingEars().perEar) << "looking at one ear separates them";
     EXPECT_EQ (document.workingCurve().left, gains);
     EXPECT_EQ (document.workingCurve().right, gains);
-    EXPECT_TRUE (document.hasUnsavedChanges) << "a linked file no longer holds what is on screen";
+    EXPECT_TRUE (document.hasUnsavedChanges()) << "a linked file no longer holds what is on screen";
 
     document.setEarBandValue (5, 5.0f);
     auto ears = document.workingCurve();
@@ -440,22 +441,22 @@ TEST_F (CurveDocumentTest, EditingOneEarMovesThatEarOnlyAndTheBandParameterHolds
     // Outside fine-tune mode the equaliser waits for a commit; the commit writes both ears.
     EXPECT_FALSE (controls.earOffsets.perEar);
     document.commitCurve();
-    EXPECT_EQ (controls.earOffsets, document.workingEars);
+    EXPECT_EQ (controls.earOffsets, document.getWorkingEars());
     ASSERT_FALSE (controls.writtenCurves.empty());
     EXPECT_EQ (controls.writtenCurves.back(), document.workingCurve());
     EXPECT_TRUE (controls.writtenCurves.back().perEar);
 
     document.saveCurve();
-    EXPECT_FALSE (document.hasUnsavedChanges);
+    EXPECT_FALSE (document.hasUnsavedChanges());
     document.setEarBandValue (5, 1.0f);
-    EXPECT_TRUE (document.hasUnsavedChanges);
+    EXPECT_TRUE (document.hasUnsavedChanges());
     document.setEarBandValue (5, -0.3f);
-    EXPECT_FALSE (document.hasUnsavedChanges) << "back to the saved ears";
+    EXPECT_FALSE (document.hasUnsavedChanges()) << "back to the saved ears";
 
     // In fine-tune mode every ear edit reaches the equaliser at once.
     controls.fineTune = true;
     document.setEarBandValue (5, 1.2f);
-    EXPECT_EQ (controls.earOffsets, document.workingEars);
+    EXPECT_EQ (controls.earOffsets, document.getWorkingEars());
     EXPECT_EQ (controls.parameters[5], controls.sliders[5]);
 }
 
@@ -483,8 +484,8 @@ TEST_F (CurveDocumentTest, LinkingTheEarsTakesTheChosenEarOrTheMean)
 
         document.linkEars (c.join);
 
-        EXPECT_FALSE (document.workingEars.perEar);
-        EXPECT_EQ (document.selectedEar, Ear::both);
+        EXPECT_FALSE (document.getWorkingEars().perEar);
+        EXPECT_EQ (document.getSelectedEar(), Ear::both);
         EXPECT_EQ (controls.sliders[10], c.expected);
         EXPECT_EQ (document.workingCurve().left, document.workingCurve().right);
         EXPECT_EQ (controls.noiseGains[10], c.expected);
@@ -506,12 +507,12 @@ TEST_F (CurveDocumentTest, TheEarsOpenRecoverSurviveAWindowAndFollowARestoredPro
                         {});
     document.recoverAutosave();
     EXPECT_EQ (document.workingCurve(), autosaved);
-    EXPECT_EQ (controls.earOffsets, document.workingEars) << "opening puts the ears into the equaliser";
-    EXPECT_TRUE (document.hasUnsavedChanges);
+    EXPECT_EQ (controls.earOffsets, document.getWorkingEars()) << "opening puts the ears into the equaliser";
+    EXPECT_TRUE (document.hasUnsavedChanges());
 
     document.discardAutosave ({});
     EXPECT_EQ (document.workingCurve(), saved);
-    EXPECT_FALSE (document.hasUnsavedChanges);
+    EXPECT_FALSE (document.hasUnsavedChanges());
 
     // A window closed and opened again takes the ears with it.
     document.selectEar (Ear::right);
@@ -522,48 +523,48 @@ TEST_F (CurveDocumentTest, TheEarsOpenRecoverSurviveAWindowAndFollowARestoredPro
     otherControls.document = &next;
     next.restore (kept, controls.parameters);
     EXPECT_EQ (next.workingCurve(), document.workingCurve());
-    EXPECT_EQ (next.selectedEar, Ear::right);
+    EXPECT_EQ (next.getSelectedEar(), Ear::right);
 
     // A restored project's ears replace the window's; a linked one links them.
     EarGains::Offsets restored { true, {}, {} };
     restored.left[0] = 2.0f;
     EXPECT_TRUE (document.followEarOffsets (restored));
-    EXPECT_EQ (document.workingEars, restored);
+    EXPECT_EQ (document.getWorkingEars(), restored);
     EXPECT_FALSE (document.followEarOffsets (restored)) << "nothing new the second time";
     EXPECT_TRUE (document.followEarOffsets ({}));
-    EXPECT_FALSE (document.workingEars.perEar);
-    EXPECT_EQ (document.selectedEar, Ear::both);
+    EXPECT_FALSE (document.getWorkingEars().perEar);
+    EXPECT_EQ (document.getSelectedEar(), Ear::both);
 }
 
 TEST_F (CurveDocumentTest, EachEarKeepsItsOwnCalibrationMarksAndScores)
 {
     open();
-    auto& shared = document.statistics;
+    auto& shared = document.activeStatistics();
     auto start = shared.beginBandDrag (2, 0.0f);
     controls.setBandValue (2, 1.0f, true);
-    shared.endBandDrag (2, start, 1.0f, document.workingGains);
+    shared.endBandDrag (2, start, 1.0f, document.getWorkingGains());
     document.commitCurve();
     ASSERT_EQ (shared.getNumCalibratedBands(), 1);
 
     // Separating: both ears start with the evidence so far.
     document.selectEar (Ear::left);
-    EXPECT_EQ (&document.activeStatistics(), &document.earStatistics[0]);
-    EXPECT_EQ (document.earStatistics[1].getNumCalibratedBands(), 1);
+    EXPECT_EQ (&document.activeStatistics(), &document.getEarStatistics()[0]);
+    EXPECT_EQ (document.getEarStatistics()[1].getNumCalibratedBands(), 1);
 
     // A drag in the left ear marks the left ear's band only.
     start = document.activeStatistics().beginBandDrag (9, 0.0f);
     document.setEarBandValue (9, 4.0f);
     document.activeStatistics().endBandDrag (9, start, 4.0f, document.noiseBandGains());
-    EXPECT_TRUE (document.earStatistics[0].bandCalibrated[9]);
-    EXPECT_FALSE (document.earStatistics[1].bandCalibrated[9]);
+    EXPECT_TRUE (document.getEarStatistics()[0].bandCalibrated[9]);
+    EXPECT_FALSE (document.getEarStatistics()[1].bandCalibrated[9]);
     EXPECT_FALSE (shared.bandCalibrated[9]);
 
     // A commit is a sample for each ear, of that ear's values; the file gets both records.
-    const auto leftCommits = document.earStatistics[0].commitCount;
+    const auto leftCommits = document.getEarStatistics()[0].commitCount;
     document.commitCurve();
-    EXPECT_EQ (document.earStatistics[0].commitCount, leftCommits + 1);
-    EXPECT_NEAR (document.earStatistics[0].lastCommittedGains[9], 4.0f, 1.0e-5f);
-    EXPECT_NEAR (document.earStatistics[1].lastCommittedGains[9], 0.0f, 1.0e-5f);
+    EXPECT_EQ (document.getEarStatistics()[0].commitCount, leftCommits + 1);
+    EXPECT_NEAR (document.getEarStatistics()[0].lastCommittedGains[9], 4.0f, 1.0e-5f);
+    EXPECT_NEAR (document.getEarStatistics()[1].lastCommittedGains[9], 0.0f, 1.0e-5f);
     ASSERT_FALSE (controls.writtenEarStats.empty());
     EXPECT_TRUE (controls.writtenEarStats.back()[0].bandCalibrated[9]);
 
@@ -573,10 +574,10 @@ TEST_F (CurveDocumentTest, EachEarKeepsItsOwnCalibrationMarksAndScores)
     EXPECT_EQ (document.getCurveQuality(), computeCurveQuality (document.workingCurve().right));
     EXPECT_NE (document.getCurveQuality(), computeCurveQuality (document.workingCurve().left));
     document.selectEar (Ear::both);
-    EXPECT_EQ (&document.activeStatistics(), &document.statistics);
+    EXPECT_EQ (&document.activeStatistics(), &document.getStatistics());
 
     // Linked again, the curve's own record is what remains.
     document.linkEars (CurveDocument::EarJoin::left);
-    EXPECT_EQ (&document.activeStatistics(), &document.statistics);
-    EXPECT_EQ (document.earStatistics[0].getNumCalibratedBands(), 0);
+    EXPECT_EQ (&document.activeStatistics(), &document.getStatistics());
+    EXPECT_EQ (document.getEarStatistics()[0].getNumCalibratedBands(), 0);
 }

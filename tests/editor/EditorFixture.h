@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 /** A prepared processor with its editor open on the (virtual) desktop, as a host shows it,
     and the library in a temporary folder. Widgets are found by their component IDs and
     driven through their own public calls: a click is Button::triggerClick delivered by the
@@ -94,12 +96,13 @@ protected:
 
     /** Opens a library curve the way the curve operations do: the document names the files,
         the snapshots hold what the file holds, and then the values are applied. */
-    void openCurve (const juce::String& name, const BandGains& gains, float masterGain = 0.75f)
+    void openCurve (const juce::String& name, const BandGains& gains, float masterGain = 0.75f, std::optional<CalibrationStats> record = {})
     {
         auto& doc = document();
-        doc.setActiveCurve (name, curveFile (name), autosaveFile (name));
-        doc.savedGains = doc.autosavedGains = gains;
-        doc.savedMasterGain = doc.autosavedMasterGain = masterGain;
+        const CurveDocument::CurveValues values { gains, masterGain, {} };
+        const auto statistics = record.value_or (doc.getStatistics());
+        const auto earStatistics = doc.getEarStatistics();
+        doc.openCurve ({ name, curveFile (name), autosaveFile (name) }, values, values, statistics, earStatistics);
         doc.applyCurveValues (gains, masterGain);
     }
 

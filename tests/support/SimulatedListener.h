@@ -309,10 +309,10 @@ public:
     float setNode (int band, float gainDb)
     {
         setBandValue (band, gainDb, true);
-        return document.workingGains[(size_t) band];
+        return document.getWorkingGains()[(size_t) band];
     }
 
-    float node (int band) const { return document.workingGains[(size_t) band]; }
+    float node (int band) const { return document.getWorkingGains()[(size_t) band]; }
 
     /** Listens to the reference and the band, moves the node to the judged match, and once
         more from there. Captures last `seconds` (longer for narrow low bands, whose power

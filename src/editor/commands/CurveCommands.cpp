@@ -311,7 +311,7 @@ void CurveCommands::applyRecoveryAnswer (const CurveOperations::OpenedCurve& cur
 {
     auto& document = window.getDocument();
 
-    if (! document.hasActiveCurve || document.activeCurveFile != curve.file)
+    if (! document.hasActiveCurve() || document.getActiveCurveFile() != curve.file)
         return;
 
     if (recover)
@@ -333,7 +333,7 @@ void CurveCommands::whenChangesAreSettled (std::function<void()> next)
 {
     auto& document = window.getDocument();
 
-    if (! document.hasActiveCurve)
+    if (! document.hasActiveCurve())
     {
         next();
         return;
@@ -341,7 +341,7 @@ void CurveCommands::whenChangesAreSettled (std::function<void()> next)
 
     document.refreshChangeFlags();
 
-    if (! document.hasUnsavedChanges)
+    if (! document.hasUnsavedChanges())
     {
         next();
         return;
@@ -352,7 +352,7 @@ void CurveCommands::whenChangesAreSettled (std::function<void()> next)
 
     // Replacing a changed curve without a word would drop the edits that were never saved.
     curveDialog = makeDialog ("Save Changes?",
-                              "Curve:\n" + document.activeCurveName + "\n\nSave changes to the permanent curve first?",
+                              "Curve:\n" + document.getActiveCurveName() + "\n\nSave changes to the permanent curve first?",
                               juce::MessageBoxIconType::QuestionIcon);
     curveDialog->addButton ("Save", 1);
     curveDialog->addButton ("Don't Save", 2);
@@ -366,7 +366,7 @@ void CurveCommands::whenChangesAreSettled (std::function<void()> next)
             // A failed save has told the user already; the changes stay open.
             doc.saveCurve();
 
-            if (doc.hasUnsavedChanges)
+            if (doc.hasUnsavedChanges())
                 return;
         }
 
@@ -382,7 +382,7 @@ void CurveCommands::saveCurveAs()
         return;
 
     const auto& document = window.getDocument();
-    const auto initialName = document.activeCurveName.isNotEmpty() ? document.activeCurveName : juce::String ("Curve");
+    const auto initialName = document.getActiveCurveName().isNotEmpty() ? document.getActiveCurveName() : juce::String ("Curve");
 
     askForCurveName ("Save As...", "Save Curve As:", operations.suggestFreeName (initialName), "Save", &CurveCommands::saveUnderNewName);
 }
@@ -396,14 +396,14 @@ void CurveCommands::saveWorkingValuesUnderName (const juce::String& typedName, c
 {
     // A name the curve already had (read from a file made elsewhere) is kept as it is, in a
     // file whose name is shortened to fit; only new names are held to the limit.
-    if (typedName.trim() != window.getDocument().activeCurveName && ! checkNameFits (title, typedName))
+    if (typedName.trim() != window.getDocument().getActiveCurveName() && ! checkNameFits (title, typedName))
         return;
 
     auto& document = window.getDocument();
     document.recomputeMetrics();
 
     const auto masterGain = window.getMasterGain();
-    const auto result = operations.saveCurveAs (typedName, document.workingCurve(), masterGain, document.statistics, document.earStatistics);
+    const auto result = operations.saveCurveAs (typedName, document.workingCurve(), masterGain, document.getStatistics(), document.getEarStatistics());
 
     // The curve stays where it was when the new file could not be written: marking the work
     // as saved would let a close without a prompt drop it.
@@ -431,7 +431,7 @@ void CurveCommands::closeCurve()
         return;
 
     curveDialog = makeDialog ("Save Changes Before Closing?",
-                              "Curve:\n" + document.activeCurveName + "\n\nSave changes to the permanent curve before closing?",
+                              "Curve:\n" + document.getActiveCurveName() + "\n\nSave changes to the permanent curve before closing?",
                               juce::MessageBoxIconType::QuestionIcon);
     curveDialog->addButton ("Save", 1);
     curveDialog->addButton ("Don't Save", 2);

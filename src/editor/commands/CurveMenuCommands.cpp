@@ -39,7 +39,7 @@ void CurveCommands::resetToFactoryDefaults()
 
 void CurveCommands::askHowToLinkEars()
 {
-    if (linkEarsDialog != nullptr || ! window.getDocument().workingEars.perEar)
+    if (linkEarsDialog != nullptr || ! window.getDocument().getWorkingEars().perEar)
         return;
 
     linkEarsDialog = makeDialog ("Link Ears",
@@ -96,10 +96,10 @@ juce::PopupMenu CurveCommands::buildFileMenu()
     menu.addItem (newCurveItem, "New Curve");
     menu.addItem (openCurveItem, "Open Curve...");
     menu.addSeparator();
-    menu.addItem (itemWithShortcut (saveItem, "Save", document.hasActiveCurve && document.hasUnsavedChanges, juce::KeyPress ('s', commandKey, 0)));
+    menu.addItem (itemWithShortcut (saveItem, "Save", document.hasActiveCurve() && document.hasUnsavedChanges(), juce::KeyPress ('s', commandKey, 0)));
     menu.addItem (itemWithShortcut (saveAsItem, "Save As...", true, juce::KeyPress ('s', commandShiftKey, 0)));
     menu.addSeparator();
-    menu.addItem (closeCurveItem, "Close Curve", document.hasActiveCurve);
+    menu.addItem (closeCurveItem, "Close Curve", document.hasActiveCurve());
     menu.addSeparator();
     menu.addItem (settingsItem, "Settings...");
 
@@ -120,11 +120,11 @@ juce::PopupMenu CurveCommands::buildFileMenu()
     menu.addItem (itemWithShortcut (undoItem, "Undo", history.canUndo(), juce::KeyPress ('z', commandKey, 0)));
     menu.addItem (itemWithShortcut (redoItem, "Redo", history.canRedo(), juce::KeyPress ('y', commandKey, 0)));
     menu.addSeparator();
-    menu.addItem (linkEarsItem, "Link Ears...", document.workingEars.perEar);
+    menu.addItem (linkEarsItem, "Link Ears...", document.getWorkingEars().perEar);
     menu.addItem (resetItem, "Reset to factory defaults...");
     menu.addSeparator();
     menu.addSectionHeader ("EQ");
-    menu.addItem (exportEqItem, "Export EQ...", document.hasActiveCurve);
+    menu.addItem (exportEqItem, "Export EQ...", document.hasActiveCurve());
     menu.addItem (importEqItem, "Import EQ...");
 
     savedExports = std::make_shared<std::vector<EQExportMenuEntry>> (listSavedExports (window.getDataRoot()));
@@ -189,7 +189,7 @@ void CurveCommands::handleMenuResult (int itemId)
             askHowToLinkEars();
             return;
         case exportEqItem:
-            if (document.hasActiveCurve)
+            if (document.hasActiveCurve())
                 window.showEQExportDialogForCurrentCurve();
             return;
         case importEqItem:
@@ -234,11 +234,11 @@ void CurveCommands::showCurvePicker()
     const auto& document = window.getDocument();
     juce::String message;
 
-    if (document.hasActiveCurve)
+    if (document.hasActiveCurve())
     {
-        message << "Active curve: " << document.activeCurveName;
+        message << "Active curve: " << document.getActiveCurveName();
 
-        if (document.hasUnsavedChanges)
+        if (document.hasUnsavedChanges())
             message << "\n(Unsaved changes: permanent save is out of date)";
 
         message << "\n\nChoose an action:";
@@ -258,7 +258,7 @@ void CurveCommands::showCurvePicker()
 
     for (const auto* text : { "Save", "Save As...", "Close Curve" })
         if (auto* button = findButton (*curvePickerDialog, text))
-            button->setEnabled (document.hasActiveCurve);
+            button->setEnabled (document.hasActiveCurve());
 
     curvePickerDialog->enterModalState (true,
                                         modalCallback ([this, safe = SafeWindow (&component())] (int result) {

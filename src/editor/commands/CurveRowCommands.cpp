@@ -166,7 +166,7 @@ void CurveCommands::finishDelete (CurveEntryList* list, const CurveEntry& target
 
     auto& document = window.getDocument();
 
-    if (document.hasActiveCurve && document.activeCurveFile == target.file)
+    if (document.hasActiveCurve() && document.getActiveCurveFile() == target.file)
         closeCurve();
 
     window.getRecentCurves().removeCurve (target.file.getFileName(), target.name);

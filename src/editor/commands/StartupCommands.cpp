@@ -12,7 +12,7 @@ void CurveCommands::reopenCurveOrOfferChooser()
     // a list file from elsewhere must never point a later save outside the library.
     // A curve that cannot be opened has said why; the chooser still follows, so the window
     // does not start without a curve and without a way on.
-    const auto opened = [this] { return window.getDocument().hasActiveCurve || recoveryPrompt != nullptr; };
+    const auto opened = [this] { return window.getDocument().hasActiveCurve() || recoveryPrompt != nullptr; };
 
     if (const auto projectCurve = library.findProjectCurve (window.getProcessor().getValueTreeState().state))
     {

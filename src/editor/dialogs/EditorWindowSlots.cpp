@@ -27,10 +27,10 @@ void EditorWindowSlots::showEQExportDialogForCurrentCurve()
 {
     const auto& document = context.document;
 
-    if (exportWindow != nullptr || ! document.hasActiveCurve)
+    if (exportWindow != nullptr || ! document.hasActiveCurve())
         return;
 
-    openExportWindow (new EQExportDialogComponent (context.dataRoot, textSettings(), document.activeCurveName, document.workingCurve()));
+    openExportWindow (new EQExportDialogComponent (context.dataRoot, textSettings(), document.getActiveCurveName(), document.workingCurve()));
 }
 
 void EditorWindowSlots::showEQExportDialogForCurveData (const juce::String& curveName, const EarGains& gains)

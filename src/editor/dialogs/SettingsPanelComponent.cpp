@@ -7,7 +7,9 @@
 
 /** One control of the panel: under which heading it sits, the preference it edits, the
     toggle's caption or the combo box's title, the combo box's choices (UTF-8, in preference
-    value order) and its tooltip. */
+    value order), its tooltip, and an explanation shown as text under the control for the
+    choices whose meaning a user must know before choosing (no tooltip then: the same words
+    twice would only be noise). */
 struct SettingsPanelComponent::Row
 {
     const char* section;
@@ -15,8 +17,10 @@ struct SettingsPanelComponent::Row
     const char* text;
     std::vector<const char*> choices; // empty for a toggle
     const char* tooltip;
+    const char* explanation = nullptr;
 
     bool isToggle() const { return choices.empty(); }
+    bool isExplained() const { return explanation != nullptr; }
 };
 
 namespace
@@ -63,8 +67,8 @@ const std::vector<SettingsPanelComponent::Row>& SettingsPanelComponent::rows()
                                                                                              "Unlimited" },
           "Hard limit for node gains. The curve cannot exceed this range until changed." },
         { "Calibration", "prefEnableEqualLoudness", "Balance band loudness against the reference", {}, "On: each band plays as loud as the reference through a headphone already on the target, so a node's value is your headphone's correction there. Off: every band at the reference's level, as curves made before." },
-        { "Calibration", "prefCalibrationTarget", "Target", { "Diffuse field (ISO 11904-2)", "Harman over-ear 2018" }, "The response a node at 0 dB stands for: the neutral diffuse field of ISO 11904-2, or the Harman over-ear 2018 curve with its bass shelf and softer treble." },
-        { "Calibration", "prefListeningLevel", "Listening Level", { "Quiet (65 dB SPL)", "Moderate (75 dB SPL)", "Loud (85 dB SPL)" }, "Set your volume so the reference sounds this loud and keep it for the whole session; the reference plays quieter than before, so turn the volume down before playing music." },
+        { "Calibration", "prefCalibrationTarget", "Target", { "Diffuse field (ISO 11904-2)", "Harman over-ear 2018" }, "", "The response a node at 0 dB stands for: the neutral diffuse field of ISO 11904-2, or the Harman over-ear 2018 curve with its bass shelf and softer treble." },
+        { "Calibration", "prefListeningLevel", "Listening Level", { "Quiet (65 dB SPL)", "Moderate (75 dB SPL)", "Loud (85 dB SPL)" }, "", "Set your volume so the reference sounds this loud and keep it for the whole session; the reference plays quieter than before, so turn the volume down before playing music." },
         { "Calibration", "prefCurveSmoothnessWarn", "Warn when adjacent bands differ excessively", {}, "Warn if adjacent band gains diverge sharply (can reduce translation)." },
         { "Calibration", "prefShowCurveMetrics", "Show curve metrics (Quality + Confidence)", {}, "Show Curve Quality and Calibration Confidence in the header." },
 
@@ -130,6 +134,19 @@ SettingsPanelComponent::SettingsPanelComponent (std::function<Preferences()> rea
             box->onChange = [this] { applyFromControls(); };
             addAndMakeVisible (box);
             rowControls.add (box);
+        }
+
+        if (row.isExplained())
+        {
+            auto* text = explanations.add (new juce::Label ("explanation", juce::String::fromUTF8 (row.explanation)));
+            text->setComponentID (juce::String ("explanation ") + row.key);
+            text->setFont (makeFont (explanationFontHeight));
+            text->setColour (juce::Label::textColourId, Palette::textDim);
+            text->setJustificationType (juce::Justification::topLeft);
+            text->setBorderSize ({});
+            // Squeezed a little rather than cut off when the window is made narrow.
+            text->setMinimumHorizontalScale (0.8f);
+            addAndMakeVisible (text);
         }
     }
 
@@ -210,6 +227,7 @@ void SettingsPanelComponent::resized()
 
     const auto& table = rows();
     int headingIndex = 0;
+    int explanationIndex = 0;
 
     for (int index = 0; index < (int) table.size(); ++index)
     {
@@ -227,5 +245,11 @@ void SettingsPanelComponent::resized()
         auto* control = rowControls[index];
         control->setBounds (area.removeFromTop (table[(size_t) index].isToggle() ? toggleHeight : comboHeight));
         area.removeFromTop (controlGap);
+
+        if (table[(size_t) index].isExplained())
+        {
+            explanations[explanationIndex++]->setBounds (area.removeFromTop (explanationHeight).withTrimmedLeft (explanationIndent));
+            area.removeFromTop (controlGap);
+        }
     }
 }

@@ -7,7 +7,8 @@
 #include <functional>
 
 /** The Settings dialog's controls: a toggle or a combo box for each preference the user can
-    change, in five sections. Every click and every choice is applied at once, so what the
+    change, in five sections; under the calibration target and the listening level, a sentence
+    on what the choice means. Every click and every choice is applied at once, so what the
     panel shows is always what the plug-in uses; there is no Cancel.
 
     Each control's component ID is its preference key (for example "prefHighContrast"). */
@@ -34,7 +35,7 @@ public:
     juce::ComboBox* findComboBox (const juce::String& preferenceKey) const;
 
     static constexpr int defaultWidth = 600;
-    static constexpr int minimumHeight = 894;
+    static constexpr int minimumHeight = 956;
 
     static constexpr int margin = 10;
     static constexpr int titleHeight = 22;
@@ -45,6 +46,12 @@ public:
     static constexpr int comboHeight = 24;
     static constexpr int controlGap = 2;
     static constexpr int sectionGap = 6;
+
+    /** The explanation under a choice: two lines of dimmed text, set in a little from the
+        control's edge so it reads as belonging to it. */
+    static constexpr float explanationFontHeight = 12.0f;
+    static constexpr int explanationHeight = 29;
+    static constexpr int explanationIndent = 4;
 
 private:
     struct Row;
@@ -59,6 +66,7 @@ private:
     juce::OwnedArray<juce::Label> headings;
     juce::OwnedArray<juce::ToggleButton> toggles;
     juce::OwnedArray<juce::ComboBox> comboBoxes;
+    juce::OwnedArray<juce::Label> explanations;
 
     /** For each row, in order, the control it owns. */
     juce::Array<juce::Component*> rowControls;

@@ -254,7 +254,7 @@ void FrequencyGraphComponent::paint (juce::Graphics& g)
 
     paintOtherEars (g, plot, range);
 
-    const auto editedEar = document.workingEars.perEar ? document.selectedEar : Ear::both;
+    const auto editedEar = document.getWorkingEars().perEar ? document.getSelectedEar() : Ear::both;
     g.setColour (editedEar == Ear::left ? Palette::earLeft : (editedEar == Ear::right ? Palette::earRight : Palette::accentAmber));
     g.strokePath (curve, juce::PathStrokeType (1.9f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
@@ -405,7 +405,7 @@ void FrequencyGraphComponent::mouseWheelMove (const juce::MouseEvent& e, const j
 
 void FrequencyGraphComponent::paintOtherEars (juce::Graphics& g, juce::Rectangle<float> plot, float range) const
 {
-    if (! document.workingEars.perEar)
+    if (! document.getWorkingEars().perEar)
         return;
 
     // The ears not being edited, thinner, each in its colour; with both ears selected the
@@ -414,7 +414,7 @@ void FrequencyGraphComponent::paintOtherEars (juce::Graphics& g, juce::Rectangle
 
     for (auto ear : { Ear::left, Ear::right })
     {
-        if (ear == document.selectedEar)
+        if (ear == document.getSelectedEar())
             continue;
 
         const auto nodes = GraphGeometry::nodePositions (ears.ear (ear), range, plot);
@@ -466,8 +466,8 @@ juce::String FrequencyGraphComponent::nodeTooltip (int band) const
     if (confidence >= 0.0f)
         text << " " << guidedBandConfidenceText (confidence);
 
-    if (document.workingEars.perEar && document.selectedEar != Ear::both)
-        return earName (document.selectedEar) + "\n" + text;
+    if (document.getWorkingEars().perEar && document.getSelectedEar() != Ear::both)
+        return earName (document.getSelectedEar()) + "\n" + text;
 
     return text;
 }

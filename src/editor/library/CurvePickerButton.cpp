@@ -117,15 +117,15 @@ CurvePickerButton::CurvePickerButton (const CurveDocument& curveDocument, std::f
 
 juce::String CurvePickerButton::getDisplayedName() const
 {
-    if (! document.hasActiveCurve)
+    if (! document.hasActiveCurve())
         return "New/Open Curve";
 
-    return document.activeCurveName + (document.hasUnsavedChanges ? " *" : "");
+    return document.getActiveCurveName() + (document.hasUnsavedChanges() ? " *" : "");
 }
 
 bool CurvePickerButton::isSketchShown() const
 {
-    return document.hasActiveCurve && document.hasUnsavedChanges;
+    return document.hasActiveCurve() && document.hasUnsavedChanges();
 }
 
 juce::Rectangle<float> CurvePickerButton::innerArea() const
@@ -185,7 +185,7 @@ void CurvePickerButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsH
 
     const auto area = getSketchArea();
     const auto range = correctionLimit();
-    const auto& gains = document.workingGains;
+    const auto& gains = document.getWorkingGains();
 
     const auto logLow = std::log10 (20.0);
     const auto logSpan = std::log10 (20000.0) - logLow;

@@ -34,7 +34,7 @@ juce::StringArray HeaderMetricsComponent::getShownLines() const
         return { curveQualityText (document.getCurveQuality()), guidedConfidenceText (guided) };
 
     return { curveQualityText (document.getCurveQuality()),
-             calibrationConfidenceText (document.getCalibrationConfidence(), document.statistics.getNumCalibratedBands()) };
+             calibrationConfidenceText (document.getCalibrationConfidence(), document.getStatistics().getNumCalibratedBands()) };
 }
 
 void HeaderMetricsComponent::paint (juce::Graphics& g)

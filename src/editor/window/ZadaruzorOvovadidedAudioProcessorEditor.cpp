@@ -337,8 +337,8 @@ void ZadaruzorOvovadidedAudioProcessorEditor::timerCallback()
     {
         calibrationChoiceSettled = true;
         const auto settings = readPreferences();
-        calibrationChoice = document.hasActiveCurve ? readCalibrationChoice (document.activeCurveFile)
-                                                    : CalibrationChoice::forNewCurve (settings.prefEnableEqualLoudness, settings.prefCalibrationTarget, settings.prefListeningLevel);
+        calibrationChoice = document.hasActiveCurve() ? readCalibrationChoice (document.getActiveCurveFile())
+                                                      : CalibrationChoice::forNewCurve (settings.prefEnableEqualLoudness, settings.prefCalibrationTarget, settings.prefListeningLevel);
     }
 
     applyCalibrationBalance();
@@ -461,14 +461,8 @@ void ZadaruzorOvovadidedAudioProcessorEditor::setMatchedBandValue (int band, flo
     beginEditGesture();
     document.setEarBandValue (band, gainDb);
 
-    // A guided match is a judgement of the band, whatever value it lands on.
-    auto& stats = document.activeStatistics();
-
-    if (! stats.bandCalibrated[(size_t) clampBand (band)])
-    {
-        stats.bandCalibrated[(size_t) clampBand (band)] = true;
+    if (document.markBandCalibrated (band))
         calibrationChanged();
-    }
 
     endEditGesture();
 }
@@ -482,7 +476,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::guidedStateChanged()
 
     // A session left or ended is kept with the curve at once, so it can be resumed from the
     // file even if the window closes now.
-    if (wasGuided && ! guided && document.hasActiveCurve)
+    if (wasGuided && ! guided && document.hasActiveCurve())
         document.commitCurve();
 
     wasGuided = guided;
@@ -511,7 +505,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::startGuidedSession (bool precise)
 void ZadaruzorOvovadidedAudioProcessorEditor::showSelectedBandInfo (int band)
 {
     const auto b = clampBand (band);
-    selectedBandInfo.setEarName (document.workingEars.perEar && document.selectedEar != Ear::both ? earName (document.selectedEar) : juce::String());
+    selectedBandInfo.setEarName (document.getWorkingEars().perEar && document.getSelectedEar() != Ear::both ? earName (document.getSelectedEar()) : juce::String());
     selectedBandInfo.setBandInfo (b, bandCentreFrequency (b), document.shownBandValue (b));
     updateGuidedControls();
 }
@@ -520,7 +514,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::earChosen()
 {
     const auto ear = transport.getSelectedEar();
 
-    if (ear == document.selectedEar)
+    if (ear == document.getSelectedEar())
         return;
 
     // Each ear keeps its own guided record: a session goes on only in the ear it began in.
@@ -542,8 +536,8 @@ void ZadaruzorOvovadidedAudioProcessorEditor::linkEars (CurveDocument::EarJoin j
 void ZadaruzorOvovadidedAudioProcessorEditor::documentChanged()
 {
     // The ear may have changed under the box (undo, a restored project, linking the ears).
-    transport.showSelectedEar (document.selectedEar);
-    audioProcessor.setSelectedEar (document.selectedEar);
+    transport.showSelectedEar (document.getSelectedEar());
+    audioProcessor.setSelectedEar (document.getSelectedEar());
     showSelectedBandInfo (selectedBand);
     repaint();
 }
@@ -551,7 +545,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::documentChanged()
 //==============================================================================
 EditSnapshot ZadaruzorOvovadidedAudioProcessorEditor::currentSnapshot() const
 {
-    return { document.workingGains, masterGain.getValue(), selectedBand, document.workingEars };
+    return { document.getWorkingGains(), masterGain.getValue(), selectedBand, document.getWorkingEars() };
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::applySnapshot (const EditSnapshot& snapshot)
@@ -559,7 +553,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applySnapshot (const EditSnapshot&
     // Each slider runs the band-change handler, which limits the value to the current
     // correction limit and, in fine-tune mode, writes the band parameter; the change flag is
     // refreshed once at the end rather than 25 times on half-restored values.
-    document.applyingSnapshot = true;
+    document.beginApplyingSnapshot();
     document.takeEarOffsets (snapshot.ears);
 
     for (int band = 0; band < kNumBands; ++band)
@@ -575,8 +569,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applySnapshot (const EditSnapshot&
     graph.repaint();
     header.calibrationProgress.repaint();
 
-    document.applyingSnapshot = false;
-    document.refreshChangeFlags();
+    document.endApplyingSnapshot();
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::beginEditGesture()
@@ -596,7 +589,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::endEditGesture()
     if (editHistory.getUndoStack().size() == entriesBefore)
         return;
 
-    if (const auto warning = checkCurveSmoothness (document.workingGains, preferences.readPreferences().prefCurveSmoothnessWarn))
+    if (const auto warning = checkCurveSmoothness (document.getWorkingGains(), preferences.readPreferences().prefCurveSmoothnessWarn))
     {
         smoothnessNotice.show (*warning, smoothnessNoticeSeconds * timerHz, graph.getBounds());
         overlays.raise (false);
@@ -630,7 +623,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::runStartupLogic()
                                preferences.settingsFileProblem()
                                    + "\n\nThe preferences this project holds apply, and the defaults for the rest. Sonvel leaves the file as it is, so changed preferences are kept in this project only until the file can be read again.");
 
-    if (document.hasActiveCurve)
+    if (document.hasActiveCurve())
         return;
 
     curveCommands.reopenCurveOrOfferChooser();
@@ -674,7 +667,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::fillUnmatchableBands()
 {
     const auto& balance = audioProcessor.getCalibrationBalance();
 
-    if (! balance.balanced || document.workingEars.perEar)
+    if (! balance.balanced || document.getWorkingEars().perEar)
         return;
 
     const int width = bandNoiseWidthIndex (audioProcessor.getControlBlock().bandNoiseWidth.load (std::memory_order_relaxed));
@@ -792,7 +785,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::masterGainChanged()
 
     // A change outside a gesture and not made by the window itself came from the host or the
     // text box: it is an edit step of its own, joined by the band changes that arrive with it.
-    if (! masterGain.isSetByWindow() && ! document.applyingSnapshot && ! editHistory.isGesturePending() && ! externalEditStart.has_value())
+    if (! masterGain.isSetByWindow() && ! document.isApplyingSnapshot() && ! editHistory.isGesturePending() && ! externalEditStart.has_value())
     {
         auto before = currentSnapshot();
         before.masterGain = previous;
@@ -830,8 +823,8 @@ void ZadaruzorOvovadidedAudioProcessorEditor::followRestoredState()
     // The restored tree brings its own preferences and its own curve reference. The window
     // keeps the curve it has open (now holding the restored values, marked changed), so the
     // project names that curve again.
-    if (document.hasActiveCurve)
-        storeOpenCurveInProject (document.activeCurveName, document.activeCurveFile.getFileName());
+    if (document.hasActiveCurve())
+        storeOpenCurveInProject (document.getActiveCurveName(), document.getActiveCurveFile().getFileName());
 
     preferences.handAuditionPreferencesToProcessor();
     document.correctionLimitChanged();
@@ -889,7 +882,7 @@ bool ZadaruzorOvovadidedAudioProcessorEditor::writeCurve (const juce::File& file
                                                           const CalibrationStats& stats,
                                                           const EarStatistics& earStats)
 {
-    const OpenCurveFiles openCurve { document.hasActiveCurve, document.activeCurveFile, document.autosaveFile };
+    const OpenCurveFiles openCurve { document.hasActiveCurve(), document.getActiveCurveFile(), document.getAutosaveFile() };
 
     // Only the open curve's own files carry its calibration choice; a copy written elsewhere
     // (save as, duplicate) is the same curve and carries it too.
@@ -899,7 +892,7 @@ bool ZadaruzorOvovadidedAudioProcessorEditor::writeCurve (const juce::File& file
 void ZadaruzorOvovadidedAudioProcessorEditor::touchRecentCurve (const juce::File& curveFile)
 {
     // An older list names this curve by its display name when that name maps to this file.
-    const auto legacyName = library.curveFileForName (document.activeCurveName) == curveFile ? document.activeCurveName : juce::String();
+    const auto legacyName = library.curveFileForName (document.getActiveCurveName()) == curveFile ? document.getActiveCurveName() : juce::String();
     recentCurves.touchCurveFile (curveFile.getFileName(), legacyName);
 }
 

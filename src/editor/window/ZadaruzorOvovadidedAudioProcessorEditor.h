@@ -295,7 +295,7 @@ private:
     void showSelectedBandInfo (int band);
     void followFineTuneParameter();
     void masterGainChanged();
-    BandGains readBandParameters() const { return ProcessorParameters::readBands (audioProcessor, document.appliedGains); }
+    BandGains readBandParameters() const { return ProcessorParameters::readBands (audioProcessor, document.getAppliedGains()); }
 
     /** Takes over what the previous window of this processor kept; returns its selected band. */
     int takeKeptWindowState();

@@ -191,15 +191,15 @@ TEST_F (CurveCommandsTest, NewCurveWithoutANameIsAFlatCurveCalledCurveAndLeavesT
     typeAndPress (dialog, "curveName", "  ", "Create");
 
     EXPECT_EQ (commands().getCurveDialog(), nullptr);
-    EXPECT_TRUE (document().hasActiveCurve);
-    EXPECT_EQ (document().activeCurveName, "Curve");
-    EXPECT_EQ (document().activeCurveFile, curveFile ("Curve"));
-    EXPECT_EQ (document().autosaveFile, autosaveFile ("Curve"));
-    EXPECT_EQ (document().workingGains, BandGains {});
+    EXPECT_TRUE (document().hasActiveCurve());
+    EXPECT_EQ (document().getActiveCurveName(), "Curve");
+    EXPECT_EQ (document().getActiveCurveFile(), curveFile ("Curve"));
+    EXPECT_EQ (document().getAutosaveFile(), autosaveFile ("Curve"));
+    EXPECT_EQ (document().getWorkingGains(), BandGains {});
     EXPECT_FLOAT_EQ (band (3), 0.0f);
     EXPECT_FLOAT_EQ (master(), 0.75f);
-    EXPECT_EQ (document().statistics.commitCount, 1);
-    EXPECT_FALSE (document().hasUnsavedChanges);
+    EXPECT_EQ (document().getStatistics().commitCount, 1);
+    EXPECT_FALSE (document().hasUnsavedChanges());
     EXPECT_EQ (button ("commitButton").getButtonText(), "Autosaved");
     EXPECT_EQ (readValues (curveFile ("Curve")).name, "Curve");
     EXPECT_EQ (readCurveStats (autosaveFile ("Curve")).commitCount, 1);
@@ -262,7 +262,7 @@ TEST_F (CurveCommandsTest, NamingDialogsOfferAFreeNameAndRefuseOneAnotherCurveSh
         ASSERT_NE (dialog->getTextEditor ("curveName"), nullptr);
         EXPECT_EQ (dialog->getTextEditor ("curveName")->getText(), c.offered);
 
-        const auto activeBefore = document().activeCurveFile;
+        const auto activeBefore = document().getActiveCurveFile();
         const auto filesBefore = curvesFolder().findChildFiles (juce::File::findFiles, false).size();
         typeAndPress (dialog, "curveName", juce::String (" ") + c.takenName, dialogButton (*dialog, "Create") != nullptr ? "Create" : "Save");
 
@@ -270,7 +270,7 @@ TEST_F (CurveCommandsTest, NamingDialogsOfferAFreeNameAndRefuseOneAnotherCurveSh
         EXPECT_EQ (titleAndMessage (warning),
                    juce::String (c.title) + ". A curve named \"" + c.takenName + "\" already exists.\n\nNothing was saved. Please choose another name.");
         EXPECT_EQ (curvesFolder().findChildFiles (juce::File::findFiles, false).size(), filesBefore);
-        EXPECT_EQ (document().activeCurveFile, activeBefore);
+        EXPECT_EQ (document().getActiveCurveFile(), activeBefore);
         dismissAlertWindows();
     }
 }
@@ -290,7 +290,7 @@ TEST_F (CurveCommandsTest, TheCurveDialogSlotHoldsOneDialogAndCancelWritesNothin
     press (dialog, "Cancel");
 
     EXPECT_EQ (commands().getCurveDialog(), nullptr);
-    EXPECT_FALSE (document().hasActiveCurve);
+    EXPECT_FALSE (document().hasActiveCurve());
     EXPECT_TRUE (curvesFolder().findChildFiles (juce::File::findFiles, false).isEmpty());
 }
 
@@ -306,7 +306,7 @@ TEST_F (CurveCommandsTest, ANewCurveThatCannotBeWrittenIsReportedAndNotOpened)
     auto* warning = frontAlertWindow();
     ASSERT_NE (warning, nullptr);
     EXPECT_EQ (warning->getName(), "New Curve");
-    EXPECT_EQ (document().activeCurveFile, curveFile ("Other"));
+    EXPECT_EQ (document().getActiveCurveFile(), curveFile ("Other"));
     EXPECT_FALSE (curveFile ("Bass").exists());
 }
 
@@ -341,23 +341,23 @@ TEST_F (CurveCommandsTest, ImportingAnEqMakesANewCurveOfItsValuesThroughTheNameD
 
     press (dialog, "Create");
 
-    EXPECT_TRUE (document().hasActiveCurve);
-    EXPECT_EQ (document().activeCurveName, "HD 650");
-    EXPECT_EQ (document().activeCurveFile, curveFile ("HD 650"));
+    EXPECT_TRUE (document().hasActiveCurve());
+    EXPECT_EQ (document().getActiveCurveName(), "HD 650");
+    EXPECT_EQ (document().getActiveCurveFile(), curveFile ("HD 650"));
     EXPECT_NEAR (band (5), -4.0f, 0.01f);
     EXPECT_NEAR (band (0), 0.0f, 0.01f);
     EXPECT_FLOAT_EQ (band (23), 6.0f); // limited to the 6 dB in use
     EXPECT_FLOAT_EQ (master(), 0.75f);
 
     // Saved and autosaved as it is, with a new curve's statistics.
-    EXPECT_FALSE (document().hasUnsavedChanges);
-    EXPECT_EQ (document().statistics.commitCount, 1);
+    EXPECT_FALSE (document().hasUnsavedChanges());
+    EXPECT_EQ (document().getStatistics().commitCount, 1);
     for (const auto& file : { curveFile ("HD 650"), autosaveFile ("HD 650") })
     {
         const auto stored = readValues (file).gains;
 
         for (int i = 0; i < kNumBands; ++i)
-            EXPECT_NEAR (stored[(size_t) i], document().workingGains[(size_t) i], 1.0e-4) << file.getFileName() << ", band " << i;
+            EXPECT_NEAR (stored[(size_t) i], document().getWorkingGains()[(size_t) i], 1.0e-4) << file.getFileName() << ", band " << i;
     }
     EXPECT_EQ (editor->getRecentCurves().recentCurves()[0], "HD 650.svcurve");
     EXPECT_EQ (readValues (curveFile ("Other")).gains, gainsWith (3, 4.0f));
@@ -375,7 +375,7 @@ TEST_F (CurveCommandsTest, AnEqFileThatCannotBeImportedIsRefusedWithItsReason)
     ASSERT_NE (warning, nullptr);
     EXPECT_EQ (warning->getName(), "Import EQ");
     EXPECT_TRUE (warning->getDescription().contains ("No equaliser settings could be read from:")) << warning->getDescription();
-    EXPECT_FALSE (document().hasActiveCurve);
+    EXPECT_FALSE (document().hasActiveCurve());
     EXPECT_TRUE (curvesFolder().findChildFiles (juce::File::findFiles, false).isEmpty());
 }
 
@@ -422,12 +422,12 @@ TEST_F (CurveCommandsTest, OpeningANewerAutosaveAsksAndEachAnswerLoadsItsOwnValu
         press (prompt, c.answer);
 
         EXPECT_EQ (commands().getRecoveryPrompt(), nullptr);
-        EXPECT_EQ (document().activeCurveName, "Bass");
+        EXPECT_EQ (document().getActiveCurveName(), "Bass");
         EXPECT_FLOAT_EQ (band (2), c.band2);
         EXPECT_FLOAT_EQ (master(), c.masterGain);
-        EXPECT_EQ (document().statistics.commitCount, c.commitCount);
-        EXPECT_EQ (document().hasUnsavedChanges, c.unsaved);
-        EXPECT_FLOAT_EQ (document().savedGains[2], 2.0f);
+        EXPECT_EQ (document().getStatistics().commitCount, c.commitCount);
+        EXPECT_EQ (document().hasUnsavedChanges(), c.unsaved);
+        EXPECT_FLOAT_EQ (document().getSavedGains()[2], 2.0f);
         EXPECT_EQ (readBytes (curveFile ("Bass")), permanentBytes);
 
         const auto autosave = readValues (autosaveFile ("Bass"));
@@ -447,13 +447,13 @@ TEST_F (CurveCommandsTest, OpeningWithoutAPromptDiscardsWhenAskedNotToAndCreates
 
     EXPECT_EQ (frontAlertWindow(), nullptr);
     EXPECT_FLOAT_EQ (band (2), 2.0f);
-    EXPECT_EQ (document().statistics.commitCount, 2);
+    EXPECT_EQ (document().getStatistics().commitCount, 2);
     EXPECT_EQ (readBytes (autosaveFile ("Bass")), readBytes (curveFile ("Bass")));
 
     commands().openCurveFile (curveFile ("Treble"));
 
     EXPECT_EQ (frontAlertWindow(), nullptr);
-    EXPECT_EQ (document().activeCurveName, "Treble");
+    EXPECT_EQ (document().getActiveCurveName(), "Treble");
     EXPECT_FLOAT_EQ (band (20), -3.0f);
     EXPECT_FLOAT_EQ (band (2), 0.0f);
     ASSERT_TRUE (autosaveFile ("Treble").existsAsFile());
@@ -481,9 +481,9 @@ TEST_F (CurveCommandsTest, ACurveFileThatHoldsNoCurveOpensFromItsAutosaveWithout
         EXPECT_EQ (commands().getRecoveryPrompt(), nullptr);
         ASSERT_NE (frontAlertWindow(), nullptr);
         EXPECT_TRUE (titleAndMessage (frontAlertWindow()).contains ("opened from its autosave")) << titleAndMessage (frontAlertWindow());
-        EXPECT_EQ (document().activeCurveName, "Bass");
+        EXPECT_EQ (document().getActiveCurveName(), "Bass");
         EXPECT_FLOAT_EQ (band (6), 6.0f);
-        EXPECT_TRUE (document().hasUnsavedChanges);
+        EXPECT_TRUE (document().hasUnsavedChanges());
         EXPECT_EQ (readBytes (autosaveFile ("Bass")), autosaveBytes);
         EXPECT_TRUE (testutils::intruderIsIntact (intruder, curveFile ("Bass")));
     }
@@ -502,7 +502,7 @@ TEST_F (CurveCommandsTest, ACurveFileReplacedByAFolderSaysSoAtStartUp)
     press (commands().getCurveDialog(), "Cancel");
     ASSERT_NE (frontAlertWindow(), nullptr);
     EXPECT_TRUE (titleAndMessage (frontAlertWindow()).contains ("because it is a folder, not a file")) << titleAndMessage (frontAlertWindow());
-    EXPECT_FALSE (document().hasActiveCurve);
+    EXPECT_FALSE (document().hasActiveCurve());
     EXPECT_TRUE (curveFile ("Bass").isDirectory());
 }
 
@@ -547,16 +547,16 @@ TEST_F (CurveCommandsTest, SaveAsOffersTheNextFreeNameAndLeavesTheFirstAlone)
     press (dialog, "Save");
 
     const auto file = curvesFolder().getChildFile ("Bass _2_.svcurve");
-    EXPECT_EQ (document().activeCurveName, "Bass (2)");
-    EXPECT_EQ (document().activeCurveFile, file);
-    EXPECT_FALSE (document().hasUnsavedChanges);
+    EXPECT_EQ (document().getActiveCurveName(), "Bass (2)");
+    EXPECT_EQ (document().getActiveCurveFile(), file);
+    EXPECT_FALSE (document().hasUnsavedChanges());
     EXPECT_EQ (readBytes (curveFile ("Bass")), firstBytes);
 
     const auto saved = readValues (file);
     EXPECT_EQ (saved.name, "Bass (2)");
     EXPECT_FLOAT_EQ (saved.gains[2], 2.0f);
     EXPECT_FLOAT_EQ (saved.gains[5], -1.5f);
-    EXPECT_FLOAT_EQ (readValues (document().autosaveFile).gains[5], -1.5f);
+    EXPECT_FLOAT_EQ (readValues (document().getAutosaveFile()).gains[5], -1.5f);
     EXPECT_EQ (stateProperty ("activeCurveFile"), "Bass _2_.svcurve");
 }
 
@@ -573,7 +573,7 @@ TEST_F (CurveCommandsTest, SaveAsThatCannotWriteIsReportedAndSavesNothing)
     auto* warning = frontAlertWindow();
     ASSERT_NE (warning, nullptr);
     EXPECT_EQ (warning->getName(), "Save As...");
-    EXPECT_FALSE (document().hasActiveCurve);
+    EXPECT_FALSE (document().hasActiveCurve());
 }
 
 //==============================================================================
@@ -585,10 +585,10 @@ TEST_F (CurveCommandsTest, ClosingWithoutChangesDetachesAtOnce)
     commands().closeCurve();
 
     EXPECT_EQ (frontAlertWindow(), nullptr);
-    EXPECT_FALSE (document().hasActiveCurve);
-    EXPECT_EQ (document().activeCurveName, "");
-    EXPECT_EQ (document().activeCurveFile, juce::File());
-    EXPECT_EQ (document().statistics.commitCount, 0);
+    EXPECT_FALSE (document().hasActiveCurve());
+    EXPECT_EQ (document().getActiveCurveName(), "");
+    EXPECT_EQ (document().getActiveCurveFile(), juce::File());
+    EXPECT_EQ (document().getStatistics().commitCount, 0);
     EXPECT_FLOAT_EQ (band (2), 2.0f);
     EXPECT_EQ (stateProperty ("activeCurveName"), "") << "the project no longer names the closed curve";
     EXPECT_EQ (stateProperty ("activeCurveFile"), "");
@@ -627,7 +627,7 @@ TEST_F (CurveCommandsTest, ClosingWithUnsavedChangesAsksFirst)
         press (prompt, c.answer);
 
         EXPECT_EQ (commands().getCurveDialog(), nullptr);
-        EXPECT_EQ (document().hasActiveCurve, c.stillOpen);
+        EXPECT_EQ (document().hasActiveCurve(), c.stillOpen);
         EXPECT_FLOAT_EQ (readValues (curveFile ("Bass")).gains[2], c.savedBand2);
         EXPECT_FLOAT_EQ (band (2), 7.0f);
 
@@ -689,10 +689,10 @@ TEST_F (CurveCommandsTest, RenamingTheOpenCurveFollowsItEverywhereAndKeepsItsCom
     typeAndPress (frontAlertWindow(), "name", "Deep Bass", "Rename");
 
     EXPECT_EQ (frontAlertWindow(), nullptr);
-    EXPECT_EQ (document().activeCurveName, "Deep Bass");
-    EXPECT_EQ (document().activeCurveFile, curveFile ("Deep Bass"));
-    EXPECT_EQ (document().autosaveFile, autosaveFile ("Deep Bass"));
-    EXPECT_TRUE (document().hasUnsavedChanges);
+    EXPECT_EQ (document().getActiveCurveName(), "Deep Bass");
+    EXPECT_EQ (document().getActiveCurveFile(), curveFile ("Deep Bass"));
+    EXPECT_EQ (document().getAutosaveFile(), autosaveFile ("Deep Bass"));
+    EXPECT_TRUE (document().hasUnsavedChanges());
     EXPECT_EQ (lastActiveCurveText(), "Deep Bass.svcurve");
     EXPECT_EQ (stateProperty ("activeCurveName"), "Deep Bass");
     EXPECT_EQ (stateProperty ("activeCurveFile"), "Deep Bass.svcurve");
@@ -727,7 +727,7 @@ TEST_F (CurveCommandsTest, DuplicateOffersTheNextNumberAndListsTheCopyFirst)
     EXPECT_EQ (listChanges, 1);
     EXPECT_FLOAT_EQ (readValues (list.entries[0].file).gains[2], 2.0f);
     EXPECT_FLOAT_EQ (readValues (list.entries[0].autosaveFile).gains[2], 2.0f);
-    EXPECT_FALSE (document().hasActiveCurve);
+    EXPECT_FALSE (document().hasActiveCurve());
 }
 
 TEST_F (CurveCommandsTest, DeletingTheOpenCurveClosesItAndDropsItsRecentEntries)
@@ -755,7 +755,7 @@ TEST_F (CurveCommandsTest, DeletingTheOpenCurveClosesItAndDropsItsRecentEntries)
         EXPECT_FALSE (curveFile ("Bass").exists());
         EXPECT_FALSE (autosaveFile ("Bass").exists());
         EXPECT_TRUE (curveFile ("Treble").exists());
-        EXPECT_FALSE (document().hasActiveCurve);
+        EXPECT_FALSE (document().hasActiveCurve());
         EXPECT_EQ (editor->getRecentCurves().recentCurves(), juce::StringArray ("Treble.svcurve"));
         ASSERT_EQ (list.entries.size(), 1u);
         EXPECT_EQ (list.entries[0].name, "Treble");
@@ -884,7 +884,7 @@ TEST_F (CurveCommandsTest, ResetAsksThenFlattensTheControlsAndKeepsTheCurveAndIt
 
     EXPECT_EQ (commands().getResetDialog(), nullptr);
     EXPECT_FLOAT_EQ (band (2), 0.0f);
-    EXPECT_EQ (document().activeCurveName, "Bass");
+    EXPECT_EQ (document().getActiveCurveName(), "Bass");
     EXPECT_EQ (editor->getEditHistory().getUndoStack().size(), 2u) << "the edit, then the reset as one step";
     EXPECT_FALSE (editor->getEditHistory().canRedo());
     EXPECT_EQ (readBytes (curveFile ("Bass")), bytes);
@@ -996,18 +996,18 @@ TEST_F (CurveCommandsTest, RecentCurvesOpenOnlyWhileTheirFileExists)
 
     commands().handleMenuResult (CurveCommands::firstRecentCurveItem + 1);
 
-    EXPECT_FALSE (document().hasActiveCurve);
+    EXPECT_FALSE (document().hasActiveCurve());
     EXPECT_EQ (frontAlertWindow(), nullptr);
     EXPECT_EQ (editor->getRecentCurves().recentCurves(), juce::StringArray ("Bass", "Gone"));
 
     commands().handleMenuResult (CurveCommands::firstRecentCurveItem);
-    EXPECT_EQ (document().activeCurveFile, curveFile ("Bass"));
+    EXPECT_EQ (document().getActiveCurveFile(), curveFile ("Bass"));
 
     for (const int nothing : { 0, 40007, 40150, 44999, 45000, 99999 })
         commands().handleMenuResult (nothing);
 
     EXPECT_EQ (frontAlertWindow(), nullptr);
-    EXPECT_EQ (document().activeCurveFile, curveFile ("Bass"));
+    EXPECT_EQ (document().getActiveCurveFile(), curveFile ("Bass"));
 }
 
 TEST_F (CurveCommandsTest, CurvePickerEnablesItsActionsByTheOpenCurve)
@@ -1062,7 +1062,7 @@ TEST_F (CurveCommandsTest, CurvePickerEnablesItsActionsByTheOpenCurve)
 
     click ("curvePicker");
     press (commands().getCurvePickerDialog(), "Close Curve");
-    EXPECT_FALSE (document().hasActiveCurve);
+    EXPECT_FALSE (document().hasActiveCurve());
 }
 
 //==============================================================================
@@ -1098,7 +1098,7 @@ TEST_F (CurveCommandsTest, ShortcutsRunTheirCommandsAndPassOnWhatTheyDoNotUse)
     editor->getBandSlider (4).setValue (1.0, juce::sendNotificationSync);
     EXPECT_TRUE (editor->keyPressed (KeyPress ('s', ctrl, 0)));
     EXPECT_FLOAT_EQ (readValues (curveFile ("Bass")).gains[4], 1.0f);
-    EXPECT_FALSE (document().hasUnsavedChanges);
+    EXPECT_FALSE (document().hasUnsavedChanges());
 
     EXPECT_TRUE (editor->keyPressed (KeyPress ('s', ctrlShift, 0)));
     EXPECT_EQ (titleAndMessage (commands().getCurveDialog()), "Save As.... Save Curve As:");
@@ -1156,7 +1156,7 @@ TEST_F (CurveCommandsTest, StartUpReopensTheProjectsCurveWithoutAskingEvenWithou
     reopenEditor();
 
     EXPECT_EQ (frontAlertWindow(), nullptr);
-    EXPECT_EQ (document().activeCurveFile, curveFile ("Bass"));
+    EXPECT_EQ (document().getActiveCurveFile(), curveFile ("Bass"));
     EXPECT_FLOAT_EQ (band (2), 2.0f);
 }
 
@@ -1193,11 +1193,11 @@ TEST_F (CurveCommandsTest, StartUpFallsBackToTheLastCurveOnlyWhenAllowedAndElseO
         if (c.opensTreble)
         {
             EXPECT_EQ (frontAlertWindow(), nullptr);
-            EXPECT_EQ (document().activeCurveFile, curveFile ("Treble"));
+            EXPECT_EQ (document().getActiveCurveFile(), curveFile ("Treble"));
             continue;
         }
 
-        EXPECT_FALSE (document().hasActiveCurve);
+        EXPECT_FALSE (document().hasActiveCurve());
         auto* chooser = commands().getCurveDialog();
         EXPECT_EQ (titleAndMessage (chooser), "Sonvel. Choose a curve to begin:");
         EXPECT_EQ (chooser, frontAlertWindow());
@@ -1436,7 +1436,7 @@ TEST_F (CurveCommandsTest, NothingInTheDataFolderHangsTheWindowOrCostsTheGoodCop
                         editor->promptOpenCurve();
                         testutils::pumpPendingMessages();
 
-                        if (document().hasActiveCurve)
+                        if (document().hasActiveCurve())
                         {
                             editor->showEQExportDialogForCurrentCurve();
                             auto& content = editor->getWindowSlots().getExportWindow()->getContent();

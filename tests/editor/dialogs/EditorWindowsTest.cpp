@@ -88,10 +88,10 @@ TEST_F (EditorWindows, ExportOfTheOpenCurveShowsItsWorkingGainsWithTheWidthInUse
     EXPECT_TRUE (slots().getExportWindow()->isCurrentlyModal());
 
     // The unsaved slider value and the Octave width box are what the text is made from.
-    const auto expected = buildExportDocument ("Studio", document().workingGains, exportType24Band, exportPreferencesFrom (editor->readPreferences()), BandNoiseWidth::octave);
-    EXPECT_FLOAT_EQ (document().workingGains[15], -1.0f);
+    const auto expected = buildExportDocument ("Studio", document().getWorkingGains(), exportType24Band, exportPreferencesFrom (editor->readPreferences()), BandNoiseWidth::octave);
+    EXPECT_FLOAT_EQ (document().getWorkingGains()[15], -1.0f);
     EXPECT_EQ (exportText(), expected);
-    EXPECT_NE (exportText(), buildExportDocument ("Studio", document().workingGains, exportType24Band, exportPreferencesFrom (editor->readPreferences()), BandNoiseWidth::calibration));
+    EXPECT_NE (exportText(), buildExportDocument ("Studio", document().getWorkingGains(), exportType24Band, exportPreferencesFrom (editor->readPreferences()), BandNoiseWidth::calibration));
 
     // The window shows the curve as it was when it opened.
     editor->getBandSlider (4).setValue (6.0, juce::sendNotificationSync);
@@ -273,9 +273,9 @@ TEST_F (EditorWindows, SettingsOpensOnTheStoredLimitAndUnlimitedBehavesAsTwelve)
     EXPECT_FLOAT_EQ (editor->getCorrectionLimit(), 12.0f);
 
     editor->getBandSlider (2).setValue (11.5, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ (document().workingGains[2], 11.5f);
+    EXPECT_FLOAT_EQ (document().getWorkingGains()[2], 11.5f);
     editor->getBandSlider (2).setValue (-12.0, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ (document().workingGains[2], -12.0f);
+    EXPECT_FLOAT_EQ (document().getWorkingGains()[2], -12.0f);
 }
 
 TEST_F (EditorWindows, EveryToggleClickRewritesSettingsXml)
@@ -313,7 +313,7 @@ TEST_F (EditorWindows, EveryToggleClickRewritesSettingsXml)
 TEST_F (EditorWindows, LoweringTheLimitPullsBandsInAtOnce)
 {
     openCurve ("Studio", gainsWith ({ { 5, 8.0f }, { 9, -7.5f }, { 12, 2.0f } }));
-    ASSERT_FALSE (document().hasUnsavedChanges);
+    ASSERT_FALSE (document().hasUnsavedChanges());
     harness.set (ParameterIds::band (5), 8.0f);
 
     auto& panel = openSettings();
@@ -322,8 +322,8 @@ TEST_F (EditorWindows, LoweringTheLimitPullsBandsInAtOnce)
     EXPECT_DOUBLE_EQ (editor->getBandSlider (5).getValue(), 3.0);
     EXPECT_DOUBLE_EQ (editor->getBandSlider (9).getValue(), -3.0);
     EXPECT_DOUBLE_EQ (editor->getBandSlider (12).getValue(), 2.0);
-    EXPECT_FLOAT_EQ (document().workingGains[5], 3.0f);
-    EXPECT_FLOAT_EQ (document().workingGains[9], -3.0f);
+    EXPECT_FLOAT_EQ (document().getWorkingGains()[5], 3.0f);
+    EXPECT_FLOAT_EQ (document().getWorkingGains()[9], -3.0f);
     EXPECT_FLOAT_EQ (control().noiseBandGains[5].load(), 3.0f);
     EXPECT_FLOAT_EQ (control().noiseBandGains[9].load(), -3.0f);
 
@@ -331,7 +331,7 @@ TEST_F (EditorWindows, LoweringTheLimitPullsBandsInAtOnce)
     EXPECT_FLOAT_EQ (harness.get (ParameterIds::band (5)), 8.0f);
 
     // What the window shows no longer matches the saved file, and says so.
-    EXPECT_TRUE (document().hasUnsavedChanges);
+    EXPECT_TRUE (document().hasUnsavedChanges());
 
     // Raising the limit again does not bring the old values back.
     choose (panel, "prefMaxRecommendedCorrection", 3);

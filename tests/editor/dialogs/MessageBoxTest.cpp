@@ -112,8 +112,8 @@ TEST_F (MessageBoxes, TheNewCurveNameFieldIsFramedAndReturnCreates)
 
     field->setText ("Typed Name", false);
     press (*alert, juce::KeyPress::returnKey);
-    EXPECT_TRUE (document().hasActiveCurve);
-    EXPECT_EQ (document().activeCurveName, "Typed Name");
+    EXPECT_TRUE (document().hasActiveCurve());
+    EXPECT_EQ (document().getActiveCurveName(), "Typed Name");
 }
 
 TEST_F (MessageBoxes, AFailedSaveUnderALongPathNamesTheFileOnItsOwnLineInABoxOfReadableWidth)

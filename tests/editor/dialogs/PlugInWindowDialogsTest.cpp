@@ -133,8 +133,8 @@ TEST_F (PlugInWindowDialogs, EachWindowsDialogBlocksOnlyItsOwnWindow)
     firstQuestion->getPeer()->handleKeyPress (juce::KeyPress ('A', {}, 'A'));
     firstQuestion->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
     testutils::pumpPendingMessages();
-    EXPECT_TRUE (document().hasActiveCurve);
-    EXPECT_EQ (document().activeCurveName, "A");
+    EXPECT_TRUE (document().hasActiveCurve());
+    EXPECT_EQ (document().getActiveCurveName(), "A");
     EXPECT_FALSE (editor->isCurrentlyBlockedByAnotherModalComponent());
 }
 

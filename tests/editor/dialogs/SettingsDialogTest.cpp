@@ -234,6 +234,18 @@ TEST_F (SettingsDialog, ComboItemsReadAsTitleAndChoice)
     EXPECT_EQ (toggle ("prefShowCurveMetrics").getButtonText(), "Show curve metrics (Quality + Confidence)");
     EXPECT_EQ (toggle ("prefEnableFineTuneAB").getTooltip(), "Show Flat/Current A/B buttons and enable the Space/Tab shortcut.");
     EXPECT_EQ (combo ("prefAuditionDuckAmount").getTooltip(), "When Audition is held, the main mix is ducked by this amount while the selected band is played on top.");
+
+    // What the target and the level mean is read before choosing, so it stands in the dialog
+    // as text rather than in a tooltip.
+    auto explanation = [this] (const juce::String& key) {
+        auto* label = dynamic_cast<juce::Label*> (panel().findChildWithID ("explanation " + key));
+        return label != nullptr && label->isVisible() ? label->getText() : juce::String();
+    };
+
+    EXPECT_EQ (explanation ("prefCalibrationTarget"), "The response a node at 0 dB stands for: the neutral diffuse field of ISO 11904-2, or the Harman over-ear 2018 curve with its bass shelf and softer treble.");
+    EXPECT_EQ (explanation ("prefListeningLevel"), "Set your volume so the reference sounds this loud and keep it for the whole session; the reference plays quieter than before, so turn the volume down before playing music.");
+    EXPECT_TRUE (combo ("prefCalibrationTarget").getTooltip().isEmpty());
+    EXPECT_TRUE (combo ("prefListeningLevel").getTooltip().isEmpty());
 }
 
 TEST_F (SettingsDialog, PanelRowsStackInSectionsFromTheTop)
@@ -255,12 +267,17 @@ TEST_F (SettingsDialog, PanelRowsStackInSectionsFromTheTop)
     EXPECT_EQ (boundsOf ("heading Calibration"), juce::Rectangle<int> (10, 292, 580, 18));
     EXPECT_EQ (boundsOf ("prefCalibrationSensitivity"), juce::Rectangle<int> (10, 314, 580, 24));
     EXPECT_EQ (boundsOf ("prefMaxRecommendedCorrection"), juce::Rectangle<int> (10, 340, 580, 24));
-    EXPECT_EQ (boundsOf ("prefCurveSmoothnessWarn"), juce::Rectangle<int> (10, 440, 580, 20));
-    EXPECT_EQ (boundsOf ("heading Fine Tune With Music"), juce::Rectangle<int> (10, 490, 580, 18));
-    EXPECT_EQ (boundsOf ("prefAuditionDuckAmount"), juce::Rectangle<int> (10, 586, 580, 24));
-    EXPECT_EQ (boundsOf ("heading Export"), juce::Rectangle<int> (10, 618, 580, 18));
-    EXPECT_EQ (boundsOf ("prefExportSmoothing"), juce::Rectangle<int> (10, 640, 580, 24));
-    EXPECT_EQ (boundsOf ("prefExportMidrangeComp"), juce::Rectangle<int> (10, 666, 580, 20));
+    // The target and the level each carry two lines of explanation under their box.
+    EXPECT_EQ (boundsOf ("prefCalibrationTarget"), juce::Rectangle<int> (10, 388, 580, 24));
+    EXPECT_EQ (boundsOf ("explanation prefCalibrationTarget"), juce::Rectangle<int> (14, 414, 576, 29));
+    EXPECT_EQ (boundsOf ("prefListeningLevel"), juce::Rectangle<int> (10, 445, 580, 24));
+    EXPECT_EQ (boundsOf ("explanation prefListeningLevel"), juce::Rectangle<int> (14, 471, 576, 29));
+    EXPECT_EQ (boundsOf ("prefCurveSmoothnessWarn"), juce::Rectangle<int> (10, 502, 580, 20));
+    EXPECT_EQ (boundsOf ("heading Fine Tune With Music"), juce::Rectangle<int> (10, 552, 580, 18));
+    EXPECT_EQ (boundsOf ("prefAuditionDuckAmount"), juce::Rectangle<int> (10, 648, 580, 24));
+    EXPECT_EQ (boundsOf ("heading Export"), juce::Rectangle<int> (10, 680, 580, 18));
+    EXPECT_EQ (boundsOf ("prefExportSmoothing"), juce::Rectangle<int> (10, 702, 580, 24));
+    EXPECT_EQ (boundsOf ("prefExportMidrangeComp"), juce::Rectangle<int> (10, 728, 580, 20));
 }
 
 TEST_F (SettingsDialog, APanelTallerThanTheWindowScrollsVerticallyAndKeepsItsHeight)
@@ -269,28 +286,28 @@ TEST_F (SettingsDialog, APanelTallerThanTheWindowScrollsVerticallyAndKeepsItsHei
     auto& content = window->getContent();
     auto& viewport = content.getViewport();
 
-    // The window opens at 860 x 760, too short for the panel's 894 pixels.
+    // The window opens at 860 x 760, too short for the panel's 956 pixels.
     EXPECT_EQ (window->getWidth(), 860);
     EXPECT_EQ (window->getHeight(), 760);
     EXPECT_TRUE (viewport.getVerticalScrollBar().isVisible());
     EXPECT_FALSE (viewport.getHorizontalScrollBar().isVisible());
     EXPECT_EQ (viewport.getScrollBarThickness(), 10);
-    EXPECT_GE (panel().getHeight(), 894);
+    EXPECT_GE (panel().getHeight(), 956);
     EXPECT_EQ (panel().getWidth(), viewport.getMaximumVisibleWidth());
     EXPECT_EQ (viewport.getMaximumVisibleWidth(), viewport.getWidth() - 10);
 
     // Shorter still: the panel keeps its height and scrolls to its last control.
     content.setSize (600, 300);
-    EXPECT_GE (panel().getHeight(), 894);
+    EXPECT_GE (panel().getHeight(), 956);
     EXPECT_EQ (panel().getWidth(), viewport.getMaximumVisibleWidth());
     viewport.setViewPosition (0, panel().getHeight());
     EXPECT_TRUE (viewport.getViewArea().contains (panel().findChildWithID ("prefExportMidrangeComp")->getBounds()));
 
     // Tall enough: no scroll bar, and the panel takes the viewport's full width.
-    content.setSize (700, 1000);
+    content.setSize (700, 1100);
     EXPECT_FALSE (viewport.getVerticalScrollBar().isVisible());
     EXPECT_EQ (panel().getWidth(), viewport.getWidth());
-    EXPECT_EQ (panel().getHeight(), 894);
+    EXPECT_EQ (panel().getHeight(), 956);
 }
 
 TEST_F (SettingsDialog, CloseSitsBottomRightAndEndsTheModalState)

@@ -212,11 +212,11 @@ TEST_F (FrequencyGraph, DragScalesWithSensitivityAndStopsAtTheCorrectionLimit)
 
     dragNode (6, 0.5f * plotHeight);
     EXPECT_NEAR (gain (6), 3.9f, 1.0e-4f);
-    EXPECT_NEAR (document().workingGains[6], 3.9f, 1.0e-4f);
+    EXPECT_NEAR (document().getWorkingGains()[6], 3.9f, 1.0e-4f);
 
     dragNode (6, 2.0f * plotHeight);
     EXPECT_NEAR (gain (6), 6.0f, 1.0e-4f);
-    EXPECT_NEAR (document().workingGains[6], 6.0f, 1.0e-4f);
+    EXPECT_NEAR (document().getWorkingGains()[6], 6.0f, 1.0e-4f);
 }
 
 TEST_F (FrequencyGraph, HoldingStillKeepsTheDraggedValue)
@@ -272,7 +272,7 @@ TEST_F (FrequencyGraph, WithoutTheReferencePressingANodeStartsNoNoise)
 
 TEST_F (FrequencyGraph, ReleaseMarksABandCalibratedOnlyWhenTheGestureMovedIt)
 {
-    auto& stats = document().statistics;
+    auto& stats = document().getStatistics();
 
     clickNode (3);
     EXPECT_FALSE (stats.bandCalibrated[3]) << "a press without movement";
@@ -295,7 +295,7 @@ TEST_F (FrequencyGraph, ReleaseMarksABandCalibratedOnlyWhenTheGestureMovedIt)
 TEST_F (FrequencyGraph, RevisitsCountOnlyAfterTheFirstCommit)
 {
     openCurve ("Revisit", {});
-    auto& stats = document().statistics;
+    auto& stats = document().getStatistics();
 
     dragNode (6, pixelsFor (1.0f));
     ASSERT_TRUE (stats.bandCalibrated[6]);
@@ -324,12 +324,12 @@ TEST_F (FrequencyGraph, DoubleClickResetsANodeToZeroAndMarksItCalibrated)
 {
     openCurve ("Reset", gainsWith ({ { 4, 2.5f } }));
     click ("commitButton");
-    auto& stats = document().statistics;
+    auto& stats = document().getStatistics();
 
     doubleClick (node (4));
 
     EXPECT_EQ (gain (4), 0.0f);
-    EXPECT_EQ (document().workingGains[4], 0.0f);
+    EXPECT_EQ (document().getWorkingGains()[4], 0.0f);
     EXPECT_TRUE (stats.bandCalibrated[4]);
     EXPECT_EQ (stats.revisitCount, 0);
     EXPECT_EQ (editor->getSelectedBand(), 4);
@@ -552,7 +552,7 @@ TEST_F (FrequencyGraph, UndoAndRedoThroughTheShortcuts)
     EXPECT_FLOAT_EQ (gain (3), 2.0f);
     EXPECT_TRUE (key (juce::KeyPress ('z', ctrl, 0)));
     EXPECT_FLOAT_EQ (gain (3), 0.0f);
-    EXPECT_FLOAT_EQ (document().workingGains[3], 0.0f);
+    EXPECT_FLOAT_EQ (document().getWorkingGains()[3], 0.0f);
     EXPECT_FLOAT_EQ (processorNoiseGain (3), 0.0f);
 
     EXPECT_TRUE (key (juce::KeyPress ('y', ctrl, 0)));
@@ -568,7 +568,7 @@ TEST_F (FrequencyGraph, UndoAndRedoThroughTheShortcuts)
     EXPECT_EQ (history().getUndoStack().size(), 2u);
 
     // Undo and redo leave the calibration statistics and the band parameters alone.
-    EXPECT_TRUE (document().statistics.bandCalibrated[3]);
+    EXPECT_TRUE (document().getStatistics().bandCalibrated[3]);
     EXPECT_FLOAT_EQ (harness.get (ParameterIds::band (3)), 0.0f);
 }
 
@@ -602,7 +602,7 @@ TEST_F (FrequencyGraph, UndoBringsBackTheSelectedBandOfTheSnapshot)
     EXPECT_NEAR (master.getValue(), 0.75, 1.0e-6);
     EXPECT_FLOAT_EQ (harness.get (ParameterIds::masterGain), 0.75f);
     EXPECT_EQ (editor->getSelectedBand(), 3) << "the band selected when the master drag began, not band 12";
-    EXPECT_FALSE (document().hasUnsavedChanges) << "back to the saved curve";
+    EXPECT_FALSE (document().hasUnsavedChanges()) << "back to the saved curve";
 
     editor->undoEdit(); // empty: nothing happens
     EXPECT_EQ (editor->getSelectedBand(), 3);
@@ -610,7 +610,7 @@ TEST_F (FrequencyGraph, UndoBringsBackTheSelectedBandOfTheSnapshot)
 
     editor->redoEdit();
     EXPECT_NEAR (master.getValue(), draggedMaster, 1.0e-6);
-    EXPECT_TRUE (document().hasUnsavedChanges);
+    EXPECT_TRUE (document().hasUnsavedChanges());
 }
 
 //==============================================================================

@@ -103,7 +103,7 @@ TEST_F (CurveBrowser, AnEmptyLibraryListsNothingOpenDoesNothingAndCancelCloses)
     clickAt (browser().getOpenButton());
     testutils::pumpMessagesFor (50);
     ASSERT_NE (editor->getCurveLibraryWindow(), nullptr);
-    EXPECT_FALSE (document().hasActiveCurve);
+    EXPECT_FALSE (document().hasActiveCurve());
 
     clickAt (browser().getCancelButton());
     EXPECT_TRUE (libraryWindowHasClosed());
@@ -221,8 +221,8 @@ TEST_F (CurveBrowser, DoubleClickOpenOrReturnOpensTheCurveAndClosesTheWindow)
         c.open();
 
         EXPECT_TRUE (libraryWindowHasClosed());
-        EXPECT_TRUE (document().hasActiveCurve);
-        EXPECT_EQ (document().activeCurveName, c.expected);
+        EXPECT_TRUE (document().hasActiveCurve());
+        EXPECT_EQ (document().getActiveCurveName(), c.expected);
         dismissAlertWindows();
     }
 }

@@ -126,7 +126,7 @@ public:
     {
         writeCurve (stem, gains);
         commands().openCurveFile (curveFile (stem));
-        ASSERT_EQ (document().activeCurveFile, curveFile (stem));
+        ASSERT_EQ (document().getActiveCurveFile(), curveFile (stem));
     }
 };
 
@@ -151,21 +151,21 @@ const Scenario scenarios[] = {
          t.setBand (2, 1.0f);
          t.commands().closeCurve();
          t.press (t.commands().getCurveDialog(), "Don't Save");
-         ASSERT_FALSE (t.document().hasActiveCurve);
+         ASSERT_FALSE (t.document().hasActiveCurve());
          EXPECT_TRUE (t.stateProperty ("activeCurveName").isEmpty()) << "the project no longer names the closed curve";
          EXPECT_TRUE (t.stateProperty ("activeCurveFile").isEmpty());
 
          t.setBand (6, 3.9f);
          t.click ("commitButton");
-         EXPECT_FALSE (t.document().hasActiveCurve) << "the closed curve must not come back by itself";
+         EXPECT_FALSE (t.document().hasActiveCurve()) << "the closed curve must not come back by itself";
          EXPECT_EQ (CurveTruth::frontTitle(), "New Curve");
          t.press (t.commands().getCurveDialog(), "Cancel");
          EXPECT_FLOAT_EQ (t.band (6), 3.9f) << "Cancel keeps the edits on screen";
 
          t.click ("commitButton");
          t.typeAndPress (t.commands().getCurveDialog(), "Kept", "Create");
-         ASSERT_TRUE (t.document().hasActiveCurve);
-         EXPECT_EQ (t.document().activeCurveName, "Kept");
+         ASSERT_TRUE (t.document().hasActiveCurve());
+         EXPECT_EQ (t.document().getActiveCurveName(), "Kept");
          EXPECT_FLOAT_EQ (t.band (6), 3.9f);
          EXPECT_FLOAT_EQ (t.parameter (6), 3.9f);
          EXPECT_FLOAT_EQ (testutils::readValues (t.curveFile ("Kept")).gains[6], 3.9f);
@@ -178,8 +178,8 @@ const Scenario scenarios[] = {
          t.openLibraryCurve ("Auto");
          t.automate (ParameterIds::band (5), 6.0f);
 
-         EXPECT_FLOAT_EQ (t.document().workingGains[5], 6.0f);
-         EXPECT_TRUE (t.document().hasUnsavedChanges);
+         EXPECT_FLOAT_EQ (t.document().getWorkingGains()[5], 6.0f);
+         EXPECT_TRUE (t.document().hasUnsavedChanges());
          EXPECT_LT (t.document().getCurveQuality(), 100.0f);
          EXPECT_TRUE (t.editor->getEditHistory().canUndo()) << "a host change is an edit step";
 
@@ -225,7 +225,7 @@ const Scenario scenarios[] = {
 
          EXPECT_FLOAT_EQ (t.band (7), 4.5f);
          EXPECT_NEAR (t.editor->getMasterGainSlider().getValue(), 0.5, 1.0e-6);
-         EXPECT_TRUE (t.document().hasUnsavedChanges);
+         EXPECT_TRUE (t.document().hasUnsavedChanges());
          EXPECT_EQ (t.editor->getEditHistory().getUndoStack().size(), undoSteps + 1) << "one restore, one step";
          EXPECT_EQ (t.stateProperty ("activeCurveFile"), "Restore.svcurve") << "the project names the curve on screen";
 
@@ -298,10 +298,10 @@ const Scenario scenarios[] = {
          t.writeCurve ("X", withBand (1, 2.0f));
          t.writeCurve ("X (2)", {}, "X");
          t.commands().openCurveFile (t.curveFile ("X (2)"));
-         ASSERT_EQ (t.document().activeCurveFile, t.curveFile ("X (2)"));
+         ASSERT_EQ (t.document().getActiveCurveFile(), t.curveFile ("X (2)"));
 
          t.commands().openCurveFile (t.curveFile ("X"));
-         ASSERT_EQ (t.document().activeCurveFile, t.curveFile ("X"));
+         ASSERT_EQ (t.document().getActiveCurveFile(), t.curveFile ("X"));
 
          {
              // Scoped: the menu holds on to the window's look and feel.
@@ -316,7 +316,7 @@ const Scenario scenarios[] = {
          }
 
          t.commands().handleMenuResult (CurveCommands::firstRecentCurveItem + 1);
-         EXPECT_EQ (t.document().activeCurveFile, t.curveFile ("X (2)"));
+         EXPECT_EQ (t.document().getActiveCurveFile(), t.curveFile ("X (2)"));
          EXPECT_FLOAT_EQ (t.band (1), 0.0f);
 
          // A list written by an older version names curves by their display names.
@@ -330,7 +330,7 @@ const Scenario scenarios[] = {
          const auto legacyIndex = t.editor->getRecentCurves().recentCurves().indexOf ("Legacy");
          ASSERT_GE (legacyIndex, 0);
          t.commands().handleMenuResult (CurveCommands::firstRecentCurveItem + legacyIndex);
-         EXPECT_EQ (t.document().activeCurveFile, t.curveFile ("Legacy"));
+         EXPECT_EQ (t.document().getActiveCurveFile(), t.curveFile ("Legacy"));
          EXPECT_FLOAT_EQ (t.band (3), 1.5f);
          EXPECT_EQ (t.editor->getRecentCurves().recentCurves()[0], "Legacy.svcurve");
          EXPECT_FALSE (t.editor->getRecentCurves().recentCurves().contains ("Legacy")) << "the old entry gives way to the file name";
@@ -341,27 +341,27 @@ const Scenario scenarios[] = {
          t.harness.set (ParameterIds::fineTuneMode, 1.0f);
          testutils::pumpPendingMessages();
          ASSERT_TRUE (t.button ("fineTuneToggle").getToggleState());
-         EXPECT_FALSE (t.document().fineTunePass.fineTuneInProgress);
+         EXPECT_FALSE (t.document().getFineTunePass().fineTuneInProgress);
 
          t.harness.set (ParameterIds::fineTuneMode, 0.0f);
          testutils::pumpPendingMessages();
          ASSERT_FALSE (t.button ("fineTuneToggle").getToggleState());
-         EXPECT_EQ (t.document().statistics.fineTuneCount, 0);
+         EXPECT_EQ (t.document().getStatistics().fineTuneCount, 0);
 
          t.click ("fineTuneToggle");
          EXPECT_FLOAT_EQ (t.harness.get (ParameterIds::fineTuneMode), 1.0f);
          t.click ("fineTuneToggle");
-         EXPECT_EQ (t.document().statistics.fineTuneCount, 1) << "the user's own toggle counts";
+         EXPECT_EQ (t.document().getStatistics().fineTuneCount, 1) << "the user's own toggle counts";
      } },
 
     { "FactoryResetShowsTheCurveChanged", [] (CurveTruth& t) {
          t.openLibraryCurve ("Reset", withBand (2, 2.0f));
-         ASSERT_FALSE (t.document().hasUnsavedChanges);
+         ASSERT_FALSE (t.document().hasUnsavedChanges());
 
          t.commands().resetToFactoryDefaults();
          t.press (t.commands().getResetDialog(), "Reset");
 
-         EXPECT_TRUE (t.document().hasUnsavedChanges);
+         EXPECT_TRUE (t.document().hasUnsavedChanges());
 
          const auto menu = t.commands().buildFileMenu();
 
@@ -380,9 +380,9 @@ const Scenario scenarios[] = {
          t.closeEditor();
          t.openEditor();
 
-         EXPECT_EQ (t.document().activeCurveFile, t.curveFile ("Keep"));
+         EXPECT_EQ (t.document().getActiveCurveFile(), t.curveFile ("Keep"));
          EXPECT_FLOAT_EQ (t.band (9), -2.5f);
-         EXPECT_TRUE (t.document().hasUnsavedChanges);
+         EXPECT_TRUE (t.document().hasUnsavedChanges());
      } },
 
     { "UndoAfterReopeningTheWindowUndoesOnlyTheUsersEdit", [] (CurveTruth& t) {
@@ -434,7 +434,7 @@ const Scenario scenarios[] = {
          EXPECT_TRUE (t.pressKey ('z', juce::ModifierKeys::ctrlModifier));
          EXPECT_FLOAT_EQ (t.band (3), 4.0f) << "no edit was made, so there is nothing to undo";
          EXPECT_NEAR (t.master(), 0.6f, 1.0e-6f);
-         EXPECT_EQ (t.document().activeCurveName, "Fresh");
+         EXPECT_EQ (t.document().getActiveCurveName(), "Fresh");
      } },
 
     { "ImportOnAChangedCurveAsksFirstAndUndoStaysWithTheImportedCurve", [] (CurveTruth& t) {
@@ -449,9 +449,9 @@ const Scenario scenarios[] = {
          t.commands().importEQFile (configuration);
          EXPECT_EQ (CurveTruth::frontTitle(), "Save Changes?");
          t.press (t.commands().getCurveDialog(), "Cancel");
-         EXPECT_EQ (t.document().activeCurveFile, t.curveFile ("KB test"));
+         EXPECT_EQ (t.document().getActiveCurveFile(), t.curveFile ("KB test"));
          EXPECT_FLOAT_EQ (t.band (13), 4.0f);
-         EXPECT_TRUE (t.document().hasUnsavedChanges);
+         EXPECT_TRUE (t.document().hasUnsavedChanges());
 
          // Save, then the import's own dialog: the edits are in the file, the import is open.
          t.commands().importEQFile (configuration);
@@ -459,14 +459,14 @@ const Scenario scenarios[] = {
          EXPECT_FLOAT_EQ (testutils::readValues (t.curveFile ("KB test")).gains[13], 4.0f);
          EXPECT_EQ (CurveTruth::frontTitle(), "Import EQ");
          t.typeAndPress (t.commands().getCurveDialog(), "Cans", "Create");
-         ASSERT_EQ (t.document().activeCurveFile, t.curveFile ("Cans"));
-         const auto imported = t.document().workingGains;
+         ASSERT_EQ (t.document().getActiveCurveFile(), t.curveFile ("Cans"));
+         const auto imported = t.document().getWorkingGains();
 
          // The KB test curve's edit is no step of this curve.
          EXPECT_FALSE (t.editor->getEditHistory().canUndo());
          t.pressKey ('z', juce::ModifierKeys::ctrlModifier);
-         EXPECT_EQ (t.document().workingGains, imported);
-         EXPECT_FALSE (t.document().hasUnsavedChanges);
+         EXPECT_EQ (t.document().getWorkingGains(), imported);
+         EXPECT_FALSE (t.document().hasUnsavedChanges());
      } },
 
     { "ResetDefaultsToCancelAndIsOneUndoStepWithTheEarsAndMarks", [] (CurveTruth& t) {
@@ -476,7 +476,7 @@ const Scenario scenarios[] = {
          t.editor->endEditGesture();
          t.document().selectEar (Ear::right);
          t.document().setEarBandValue (9, 1.5f);
-         t.document().activeStatistics().bandCalibrated[9] = true; // the right ear's mark, as a node release sets it
+         t.document().markBandCalibrated (9); // the right ear's mark, as a node release sets it
          const auto curve = t.document().workingCurve();
          const auto calibrated = t.document().keepCalibration();
          ASSERT_TRUE (curve.perEar);
@@ -518,7 +518,7 @@ const Scenario scenarios[] = {
          t.commands().newCurve();
          EXPECT_EQ (CurveTruth::frontTitle(), "Save Changes?");
          t.press (t.commands().getCurveDialog(), "Cancel");
-         EXPECT_EQ (t.document().activeCurveFile, t.curveFile ("Changed"));
+         EXPECT_EQ (t.document().getActiveCurveFile(), t.curveFile ("Changed"));
 
          t.commands().openCurveFile (t.curveFile ("Other"));
          EXPECT_EQ (CurveTruth::frontTitle(), "Save Changes?");
@@ -527,7 +527,7 @@ const Scenario scenarios[] = {
 
          t.commands().openCurveFile (t.curveFile ("Other"));
          t.press (t.commands().getCurveDialog(), "Save");
-         EXPECT_EQ (t.document().activeCurveFile, t.curveFile ("Other"));
+         EXPECT_EQ (t.document().getActiveCurveFile(), t.curveFile ("Other"));
          EXPECT_FLOAT_EQ (testutils::readValues (t.curveFile ("Changed")).gains[4], 2.0f);
      } },
 
@@ -588,7 +588,7 @@ const Scenario scenarios[] = {
          ASSERT_TRUE (writeCurveFile (shortFile, longName, {}, 0.75f, CalibrationStats {}));
          ASSERT_TRUE (shortFile.moveFileTo (file));
          t.commands().openCurveFile (file);
-         ASSERT_TRUE (t.document().hasActiveCurve);
+         ASSERT_TRUE (t.document().hasActiveCurve());
 
          t.setBand (0, 1.0f);
          t.click ("commitButton");
@@ -605,22 +605,22 @@ const Scenario scenarios[] = {
          EXPECT_EQ (t.commands().getCurveDialog()->getTextEditorContents ("curveName"), longName);
          t.press (t.commands().getCurveDialog(), "Save");
          EXPECT_EQ (CurveTruth::frontTitle(), "(none)") << "a long name read from a file saves under a shortened file name";
-         EXPECT_EQ (t.document().activeCurveName, longName);
-         EXPECT_LE (t.document().activeCurveFile.getFileName().getNumBytesAsUTF8(), (size_t) 255);
+         EXPECT_EQ (t.document().getActiveCurveName(), longName);
+         EXPECT_LE (t.document().getActiveCurveFile().getFileName().getNumBytesAsUTF8(), (size_t) 255);
          CurveTruth::dismissAlertWindows();
 
          const auto longAscii = juce::String::repeatedString ("n", 225);
          t.commands().newCurve();
          t.typeAndPress (t.commands().getCurveDialog(), longAscii, "Create");
          EXPECT_EQ (CurveTruth::frontTitle(), "(none)");
-         EXPECT_EQ (t.document().activeCurveFile, t.curveFile (longAscii));
+         EXPECT_EQ (t.document().getActiveCurveFile(), t.curveFile (longAscii));
 
          t.commands().newCurve();
          t.typeAndPress (t.commands().getCurveDialog(), longName + "x", "Create");
          auto* message = CurveTruth::frontAlertWindow();
          ASSERT_NE (message, nullptr);
          EXPECT_TRUE (message->getDescription().contains ("too long")) << message->getDescription();
-         EXPECT_EQ (t.document().activeCurveFile, t.curveFile (longAscii)) << "nothing else happened";
+         EXPECT_EQ (t.document().getActiveCurveFile(), t.curveFile (longAscii)) << "nothing else happened";
      } },
 
     { "SavingTheStateOnAnotherThreadWhileTheWindowWritesPreferences", [] (CurveTruth& t) {

@@ -102,7 +102,7 @@ TEST_F (EditorControls, FineTuneSwitchClickStopsTheNoiseAndHidesTheCalibrationCo
     EXPECT_EQ (requestedNoiseMode(), NoiseMode::off);
     EXPECT_FALSE (button ("playReferenceButton").isEnabled());
     EXPECT_FALSE (button ("stopButton").isEnabled());
-    EXPECT_TRUE (document().fineTunePass.fineTuneInProgress);
+    EXPECT_TRUE (document().getFineTunePass().fineTuneInProgress);
     EXPECT_TRUE (widget<SelectedBandInfoComponent> ("selectedBandInfo").getAuditionButton().isVisible());
 
     waitForModeLayout();
@@ -118,7 +118,7 @@ TEST_F (EditorControls, FineTuneSwitchClickStopsTheNoiseAndHidesTheCalibrationCo
 
     click ("fineTuneToggle");
     EXPECT_EQ (harness.get (ParameterIds::fineTuneMode), 0.0f);
-    EXPECT_EQ (document().statistics.fineTuneCount, 1) << "switching off ends the pass";
+    EXPECT_EQ (document().getStatistics().fineTuneCount, 1) << "switching off ends the pass";
     EXPECT_FALSE (widget<SelectedBandInfoComponent> ("selectedBandInfo").getAuditionButton().isVisible());
 
     waitForModeLayout();
@@ -142,7 +142,7 @@ TEST_F (EditorControls, FineTuneFromTheHostRunsTheSameSwitch)
     EXPECT_FALSE (editor->isReferencePlaying());
     EXPECT_FALSE (button ("playReferenceButton").isEnabled());
     EXPECT_FALSE (button ("stopButton").isEnabled());
-    EXPECT_FALSE (document().fineTunePass.fineTuneInProgress) << "only the user's own toggle starts a fine-tune pass";
+    EXPECT_FALSE (document().getFineTunePass().fineTuneInProgress) << "only the user's own toggle starts a fine-tune pass";
 
     waitForModeLayout();
     EXPECT_FALSE (button ("playReferenceButton").isVisible());
@@ -216,15 +216,15 @@ TEST_F (EditorControls, CommitShowsAutosavedForTenTicks)
     EXPECT_TRUE (autosaveFile ("Studio").existsAsFile());
     // The notice starts at 10 ticks; the window's 10 Hz timer keeps running while the click
     // is delivered, so on a slow build (the sanitizer suite) a tick or two may already be gone.
-    ASSERT_LE (document().autosaveNoticeTicks, 10);
-    ASSERT_GE (document().autosaveNoticeTicks, 7);
+    ASSERT_LE (document().getAutosaveNoticeTicks(), 10);
+    ASSERT_GE (document().getAutosaveNoticeTicks(), 7);
 
-    ASSERT_TRUE (testutils::pumpMessagesUntil ([this] { return document().autosaveNoticeTicks <= 1; }));
+    ASSERT_TRUE (testutils::pumpMessagesUntil ([this] { return document().getAutosaveNoticeTicks() <= 1; }));
     EXPECT_EQ (button ("commitButton").getButtonText(), "Autosaved") << "still showing on the last tick";
 
-    ASSERT_TRUE (testutils::pumpMessagesUntil ([this] { return document().autosaveNoticeTicks == 0; }));
+    ASSERT_TRUE (testutils::pumpMessagesUntil ([this] { return document().getAutosaveNoticeTicks() == 0; }));
     EXPECT_EQ (button ("commitButton").getButtonText(), "Commit");
-    EXPECT_FALSE (document().lastCommitAutosaved);
+    EXPECT_FALSE (document().didLastCommitAutosave());
 }
 
 TEST_F (EditorControls, FactoryDefaultsRestoreEveryControl)
@@ -242,7 +242,8 @@ TEST_F (EditorControls, FactoryDefaultsRestoreEveryControl)
     ASSERT_TRUE (editor->getEditHistory().canUndo());
 
     document().pushGainsToParameters();
-    document().statistics.bandCalibrated.fill (true);
+    for (int band = 0; band < kNumBands; ++band)
+        document().markBandCalibrated (band);
     editor->selectBand (7);
     click ("playReferenceButton");
     harness.set (ParameterIds::fineTuneMode, 1.0f);
@@ -264,14 +265,14 @@ TEST_F (EditorControls, FactoryDefaultsRestoreEveryControl)
     for (int band = 0; band < kNumBands; ++band)
     {
         EXPECT_EQ (editor->getBandSlider (band).getValue(), 0.0) << band;
-        EXPECT_EQ (document().workingGains[(size_t) band], 0.0f) << band;
+        EXPECT_EQ (document().getWorkingGains()[(size_t) band], 0.0f) << band;
         EXPECT_EQ (harness.get (ParameterIds::band (band)), 0.0f) << band;
         EXPECT_EQ (control().noiseBandGains[(size_t) band].load(), 0.0f) << band;
     }
 
     EXPECT_EQ (editor->getSelectedBand(), 0);
     EXPECT_EQ (control().noiseBand.load(), 0);
-    EXPECT_EQ (document().statistics.getNumCalibratedBands(), 0);
+    EXPECT_EQ (document().getStatistics().getNumCalibratedBands(), 0);
     ASSERT_TRUE (editor->getEditHistory().canUndo());
     EXPECT_TRUE (editor->getEditHistory().getUndoStack().back().calibration.has_value()) << "the reset is an undo step with the marks";
     EXPECT_FALSE (editor->getEditHistory().canRedo());
@@ -303,7 +304,7 @@ TEST_F (EditorControls, StoredBandValuesBeyondTheLimitAreShownClampedButKeptInTh
     openEditor();
 
     EXPECT_EQ (editor->getBandSlider (4).getValue(), 3.0);
-    EXPECT_EQ (document().workingGains[4], 3.0f);
+    EXPECT_EQ (document().getWorkingGains()[4], 3.0f);
     EXPECT_EQ (control().noiseBandGains[4].load(), 3.0f);
     EXPECT_FLOAT_EQ (harness.get (ParameterIds::band (4)), 10.0f);
 }

@@ -43,15 +43,17 @@ TEST_F (EditorDisplays, ProgressBarIsEmptyWithNoCalibratedBandAndFullWithAll)
 
     EXPECT_EQ (countPixels (snapshot (progress), barMiddle, Palette::accentGreen), 0);
 
-    document().statistics.bandCalibrated.fill (true);
+    for (int band = 0; band < kNumBands; ++band)
+        document().markBandCalibrated (band);
     const auto full = snapshot (progress);
 
     EXPECT_GE (countPixels (full, barMiddle, Palette::accentGreen), progress.getWidth() - 4);
 
     // Twelve bands fill half of the bar.
-    document().statistics.bandCalibrated.fill (false);
+    for (int band = 0; band < kNumBands; ++band)
+        document().markBandCalibrated (band, false);
     for (int band = 0; band < 12; ++band)
-        document().statistics.bandCalibrated[(size_t) band] = true;
+        document().markBandCalibrated (band);
 
     const auto half = countPixels (snapshot (progress), barMiddle, Palette::accentGreen);
     EXPECT_NEAR (half, progress.getWidth() / 2, 3);
@@ -67,7 +69,7 @@ TEST_F (EditorDisplays, HeaderMetricsFollowTheSettingsSwitchAndHoldBackConfidenc
     EXPECT_GT (textPixels(), 50);
     EXPECT_TRUE (metrics.getTooltip().contains ("once a band is calibrated")) << metrics.getTooltip();
 
-    document().statistics.bandCalibrated[3] = true;
+    document().markBandCalibrated (3);
     EXPECT_TRUE (metrics.getShownLines()[1].endsWith ("%")) << metrics.getShownLines()[1];
 
     auto preferences = editor->readPreferences();

@@ -22,10 +22,10 @@ TEST_F (EditorDocument, OpeningValuesBeyondTheCorrectionLimitClampsThemAndShowsU
     openCurve ("Loud", gainsWith (5, 9.0f));
 
     EXPECT_EQ (editor->getBandSlider (5).getValue(), 3.0);
-    EXPECT_EQ (document().workingGains[5], 3.0f);
+    EXPECT_EQ (document().getWorkingGains()[5], 3.0f);
     EXPECT_FLOAT_EQ (harness.get (ParameterIds::band (5)), 3.0f);
-    EXPECT_EQ (document().savedGains[5], 9.0f) << "the snapshot keeps what the file holds";
-    EXPECT_TRUE (document().hasUnsavedChanges);
+    EXPECT_EQ (document().getSavedGains()[5], 9.0f) << "the snapshot keeps what the file holds";
+    EXPECT_TRUE (document().hasUnsavedChanges());
     EXPECT_EQ (widget<CurvePickerButton> ("curvePicker").getDisplayedName(), "Loud *");
 }
 
@@ -33,28 +33,28 @@ TEST_F (EditorDocument, ValuesOffTheSliderGridAreRoundedAndShowUnsavedChanges)
 {
     openCurve ("Fine", gainsWith (2, 2.37f));
 
-    EXPECT_FLOAT_EQ (document().workingGains[2], 2.4f);
+    EXPECT_FLOAT_EQ (document().getWorkingGains()[2], 2.4f);
     EXPECT_FLOAT_EQ (harness.get (ParameterIds::band (2)), 2.4f);
-    EXPECT_TRUE (document().hasUnsavedChanges);
+    EXPECT_TRUE (document().hasUnsavedChanges());
 
     // A curve on the grid opens clean.
     openCurve ("Grid", gainsWith (2, 2.4f));
-    EXPECT_FALSE (document().hasUnsavedChanges);
+    EXPECT_FALSE (document().hasUnsavedChanges());
     EXPECT_EQ (widget<CurvePickerButton> ("curvePicker").getDisplayedName(), "Grid");
 }
 
 TEST_F (EditorDocument, AMasterGainStepOfOneThousandthIsAChangeAndUndoingItClearsTheFlag)
 {
     openCurve ("Master", {}, 0.75f);
-    ASSERT_FALSE (document().hasUnsavedChanges);
+    ASSERT_FALSE (document().hasUnsavedChanges());
 
     auto& master = editor->getMasterGainSlider();
     master.setValue (0.751, juce::sendNotificationSync);
-    EXPECT_TRUE (document().hasUnsavedChanges);
+    EXPECT_TRUE (document().hasUnsavedChanges());
     EXPECT_FLOAT_EQ (harness.get (ParameterIds::masterGain), 0.751f) << "the attachment carries it to the parameter";
 
     master.setValue (0.75, juce::sendNotificationSync);
-    EXPECT_FALSE (document().hasUnsavedChanges);
+    EXPECT_FALSE (document().hasUnsavedChanges());
 }
 
 TEST_F (EditorDocument, CommittingAnUnchangedCurveKeepsTheCountButRewritesTheAutosave)
@@ -62,17 +62,17 @@ TEST_F (EditorDocument, CommittingAnUnchangedCurveKeepsTheCountButRewritesTheAut
     openCurve ("Twice", gainsWith (0, 1.0f));
 
     click ("commitButton");
-    ASSERT_EQ (document().statistics.commitCount, 1);
+    ASSERT_EQ (document().getStatistics().commitCount, 1);
     ASSERT_TRUE (autosaveFile ("Twice").deleteFile());
 
     // The notice counts down on a timer; one tick may land while the click is handled on a
     // loaded machine, so the count is let fall to 7 first and only a restart can lift it to 9.
-    testutils::pumpMessagesUntil ([this] { return document().autosaveNoticeTicks < 8; });
+    testutils::pumpMessagesUntil ([this] { return document().getAutosaveNoticeTicks() < 8; });
     click ("commitButton");
 
-    EXPECT_EQ (document().statistics.commitCount, 1);
+    EXPECT_EQ (document().getStatistics().commitCount, 1);
     EXPECT_TRUE (autosaveFile ("Twice").existsAsFile());
-    EXPECT_GE (document().autosaveNoticeTicks, 9) << "the notice starts again";
+    EXPECT_GE (document().getAutosaveNoticeTicks(), 9) << "the notice starts again";
     EXPECT_EQ (button ("commitButton").getButtonText(), "Autosaved");
     EXPECT_EQ (readCurveStats (autosaveFile ("Twice")).commitCount, 1);
 }
@@ -81,7 +81,7 @@ TEST_F (EditorDocument, SaveWritesThePermanentFileBeforeCommittingToTheAutosave)
 {
     openCurve ("Keep", {});
     editor->getBandSlider (3).setValue (1.5, juce::sendNotificationSync);
-    ASSERT_TRUE (document().hasUnsavedChanges);
+    ASSERT_TRUE (document().hasUnsavedChanges());
 
     document().saveCurve();
 
@@ -98,8 +98,8 @@ TEST_F (EditorDocument, SaveWritesThePermanentFileBeforeCommittingToTheAutosave)
     EXPECT_EQ (readCurveStats (curveFile ("Keep")).commitCount, 0);
     EXPECT_EQ (readCurveStats (autosaveFile ("Keep")).commitCount, 1);
 
-    EXPECT_FALSE (document().hasUnsavedChanges);
-    EXPECT_FLOAT_EQ (document().savedGains[3], 1.5f);
+    EXPECT_FALSE (document().hasUnsavedChanges());
+    EXPECT_FLOAT_EQ (document().getSavedGains()[3], 1.5f);
     EXPECT_EQ (editor->getRecentCurves().recentCurves()[0], "Keep.svcurve");
     EXPECT_EQ (harness->getValueTreeState().state.getProperty ("activeCurveFile").toString(), "Keep.svcurve");
 }
@@ -117,9 +117,9 @@ TEST_F (EditorDocument, AFailedSaveTellsTheUserAndChangesNothing)
     EXPECT_EQ (alert->getName(), "Curve Not Saved");
     EXPECT_TRUE (alert->getDescription().contains (fileTextForMessage (curveFile ("Blocked"))));
 
-    EXPECT_EQ (document().savedGains[1], 0.0f);
-    EXPECT_TRUE (document().hasUnsavedChanges);
-    EXPECT_EQ (document().statistics.commitCount, 0) << "no commit after a failed save";
+    EXPECT_EQ (document().getSavedGains()[1], 0.0f);
+    EXPECT_TRUE (document().hasUnsavedChanges());
+    EXPECT_EQ (document().getStatistics().commitCount, 0) << "no commit after a failed save";
     EXPECT_FALSE (autosaveFile ("Blocked").existsAsFile());
 }
 
@@ -136,5 +136,5 @@ TEST_F (EditorDocument, AFailedCommitTellsTheUserAndShowsNoAutosavedNotice)
     EXPECT_TRUE (alert->getDescription().contains (fileTextForMessage (autosaveFile ("NoRoom"))));
 
     EXPECT_EQ (button ("commitButton").getButtonText(), "Commit");
-    EXPECT_FALSE (document().lastCommitAutosaved);
+    EXPECT_FALSE (document().didLastCommitAutosave());
 }

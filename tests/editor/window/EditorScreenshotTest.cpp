@@ -83,7 +83,7 @@ protected:
         editor->getBandSlider (15).setValue (2.0, juce::sendNotificationSync);
 
         for (int band = 0; band < 14; ++band)
-            document().statistics.bandCalibrated[(size_t) band] = true;
+            document().markBandCalibrated (band);
 
         editor->selectBand (15);
         testutils::pumpPendingMessages();

@@ -82,9 +82,9 @@ TEST_F (GuidedWindow, AWholePreciseSessionFromTheKeyboardMatchesEveryBandThreeTi
 
     for (int band = 0; band < kNumBands; ++band)
     {
-        EXPECT_NEAR (document().workingGains[(size_t) band], truth[(size_t) band], 0.051f) << band;
+        EXPECT_NEAR (document().getWorkingGains()[(size_t) band], truth[(size_t) band], 0.051f) << band;
         EXPECT_EQ (stored.guided.getNumMatches (band), 3) << band;
-        EXPECT_TRUE (document().statistics.bandCalibrated[(size_t) band]);
+        EXPECT_TRUE (document().getStatistics().bandCalibrated[(size_t) band]);
     }
 
     EXPECT_FALSE (stored.guided.isUnfinished());
@@ -118,8 +118,7 @@ TEST_F (GuidedWindow, EscapeLeavesTheSessionAndResumeCarriesOnFromTheFile)
     EXPECT_TRUE (resume->isVisible());
     closeEditor();
     openEditor();
-    openCurve ("Paused", {});
-    editor->getDocument().statistics.applyRecord (stored);
+    openCurve ("Paused", {}, 0.75f, stored);
     ASSERT_TRUE (editor->getCalibrationSession().resumeGuided());
     EXPECT_EQ (editor->getCalibrationSession().getGuidedBand(), next);
 }

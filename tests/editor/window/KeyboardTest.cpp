@@ -197,7 +197,7 @@ TEST_F (Keyboard, TheLibraryListIsDrivenByTheArrowKeysAndReturn)
 
     press (*library, juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_TRUE (testutils::pumpMessagesUntil ([this] { return editor->getCurveLibraryWindow() == nullptr; }, 2000));
-    EXPECT_EQ (document().activeCurveName, "Second");
+    EXPECT_EQ (document().getActiveCurveName(), "Second");
 }
 
 TEST_F (Keyboard, TheGraphChoosesMovesAndResetsBandsAndPlaysTheBandWhileAnArrowIsHeld)
@@ -215,7 +215,7 @@ TEST_F (Keyboard, TheGraphChoosesMovesAndResetsBandsAndPlaysTheBandWhileAnArrowI
     // Held while the reference plays: the band noise, levelled with the node, as under a press.
     click ("playReferenceButton");
     graph.grabKeyboardFocus();
-    ASSERT_FALSE (document().statistics.bandCalibrated[6]);
+    ASSERT_FALSE (document().getStatistics().bandCalibrated[6]);
 
     for (int i = 0; i < 3; ++i)
         pressInEditor (juce::KeyPress (juce::KeyPress::upKey));
@@ -223,30 +223,30 @@ TEST_F (Keyboard, TheGraphChoosesMovesAndResetsBandsAndPlaysTheBandWhileAnArrowI
     EXPECT_EQ (requestedNoiseMode(), NoiseMode::band);
     EXPECT_EQ (control().noiseBand.load(), 6);
     pressInEditor (juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0));
-    EXPECT_NEAR (document().workingGains[6], 1.3f, 1.0e-4f);
+    EXPECT_NEAR (document().getWorkingGains()[6], 1.3f, 1.0e-4f);
 
     // Letting go ends the hold: back to the reference, the band counted as calibrated, and
     // the whole hold one undo step.
     editor->getPeer()->handleKeyUpOrDown (false);
     testutils::pumpPendingMessages();
     EXPECT_EQ (requestedNoiseMode(), NoiseMode::reference);
-    EXPECT_TRUE (document().statistics.bandCalibrated[6]);
+    EXPECT_TRUE (document().getStatistics().bandCalibrated[6]);
 
     click ("stopButton");
     graph.grabKeyboardFocus();
     pressInEditor (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
-    EXPECT_NEAR (document().workingGains[6], 0.0f, 1.0e-4f);
+    EXPECT_NEAR (document().getWorkingGains()[6], 0.0f, 1.0e-4f);
     pressInEditor (juce::KeyPress ('y', juce::ModifierKeys::commandModifier, 0));
-    EXPECT_NEAR (document().workingGains[6], 1.3f, 1.0e-4f);
+    EXPECT_NEAR (document().getWorkingGains()[6], 1.3f, 1.0e-4f);
 
     // Down stops at the correction limit; Delete sets the band to 0 dB.
     for (int i = 0; i < 20; ++i)
         pressInEditor (juce::KeyPress (juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier, 0));
 
     editor->getPeer()->handleKeyUpOrDown (false);
-    EXPECT_NEAR (document().workingGains[6], -correctionLimitDb (editor->readPreferences()), 1.0e-4f);
+    EXPECT_NEAR (document().getWorkingGains()[6], -correctionLimitDb (editor->readPreferences()), 1.0e-4f);
     pressInEditor (juce::KeyPress (juce::KeyPress::deleteKey));
-    EXPECT_NEAR (document().workingGains[6], 0.0f, 1.0e-4f);
+    EXPECT_NEAR (document().getWorkingGains()[6], 0.0f, 1.0e-4f);
 }
 
 TEST_F (Keyboard, TheLibraryKeepsTheKeysForTheListWhateverWasClickedAndEscapeClosesIt)
@@ -286,7 +286,7 @@ TEST_F (Keyboard, TheLibraryKeepsTheKeysForTheListWhateverWasClickedAndEscapeClo
     press (*library, juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_TRUE (testutils::pumpMessagesUntil ([this] { return editor->getCurveLibraryWindow() == nullptr; }, 2000));
     EXPECT_EQ (editor->getWindowSlots().getExportWindow(), nullptr) << "Return exported instead of opening";
-    EXPECT_EQ (document().activeCurveName, "First") << "the selected row";
+    EXPECT_EQ (document().getActiveCurveName(), "First") << "the selected row";
 
     // Escape closes it, and the keyboard is back in the plug-in window.
     editor->promptOpenCurve();
@@ -315,9 +315,9 @@ TEST_F (Keyboard, AfterADialogTheKeysAreBackWhereTheyWere)
     dialog->triggerButtonClick ("Mean");
     testutils::pumpPendingMessages();
     testutils::pumpPendingMessages();
-    ASSERT_FALSE (document().workingEars.perEar);
+    ASSERT_FALSE (document().getWorkingEars().perEar);
 
     EXPECT_TRUE (graph.hasKeyboardFocus (false)) << "the graph has the keys again";
     pressInEditor (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
-    EXPECT_TRUE (document().workingEars.perEar) << "Ctrl+Z undid the link";
+    EXPECT_TRUE (document().getWorkingEars().perEar) << "Ctrl+Z undid the link";
 }

@@ -63,7 +63,7 @@ TEST_F (PerEarWindow, TheEarBoxSeparatesTheGraphEditsThatEarAndUndoTakesItBackSt
     const auto& control = harness->getControlBlock();
 
     chooseEar (1);
-    EXPECT_TRUE (document().workingEars.perEar);
+    EXPECT_TRUE (document().getWorkingEars().perEar);
     EXPECT_EQ (control.selectedEar.load(), Ear::left) << "the noise plays in the left ear";
 
     dragNodeUp (6, 2.0f);
@@ -73,8 +73,8 @@ TEST_F (PerEarWindow, TheEarBoxSeparatesTheGraphEditsThatEarAndUndoTakesItBackSt
     EXPECT_NEAR (graph().getNodePosition (6).y, GraphGeometry::nodePosition (6, ears.left[6], 12.0f, graph().getPlotArea()).y, 0.5f)
         << "the node sits on the left ear's value";
     EXPECT_NEAR (control.noiseBandGains[6].load(), ears.left[6], 1.0e-4f) << "the band noise plays the left ear's value";
-    EXPECT_TRUE (document().earStatistics[0].bandCalibrated[6]) << "the left ear's band is calibrated";
-    EXPECT_FALSE (document().earStatistics[1].bandCalibrated[6]) << "the right ear's is not";
+    EXPECT_TRUE (document().getEarStatistics()[0].bandCalibrated[6]) << "the left ear's band is calibrated";
+    EXPECT_FALSE (document().getEarStatistics()[1].bandCalibrated[6]) << "the right ear's is not";
     EXPECT_EQ (document().activeStatistics().getNumCalibratedBands(), 1) << "the progress counts the left ear's bands";
 
     // The right ear's own edit, then a commit: both ears reach the equaliser and the autosave.
@@ -109,10 +109,10 @@ TEST_F (PerEarWindow, TheEarBoxSeparatesTheGraphEditsThatEarAndUndoTakesItBackSt
     EXPECT_NEAR (shownCurve().right[12], 0.0f, 1.0e-4f);
     EXPECT_NEAR (shownCurve().left[6], ears.left[6], 1.0e-4f);
     editor->undoEdit();
-    EXPECT_TRUE (document().workingEars.perEar);
+    EXPECT_TRUE (document().getWorkingEars().perEar);
     EXPECT_NEAR (shownCurve().left[6], 2.0f, 1.0e-4f);
     editor->undoEdit();
-    EXPECT_FALSE (document().workingEars.perEar);
+    EXPECT_FALSE (document().getWorkingEars().perEar);
     EXPECT_EQ (comboBox ("earBox").getSelectedId(), 1) << "the box shows both ears again";
     EXPECT_EQ (control.selectedEar.load(), Ear::both);
 
@@ -136,16 +136,16 @@ TEST_F (PerEarWindow, ClosingTheWindowAndRestoringAProjectGiveTheEarsBack)
     closeEditor();
     openEditor();
     EXPECT_EQ (shownCurve(), ears);
-    EXPECT_EQ (document().selectedEar, Ear::right);
+    EXPECT_EQ (document().getSelectedEar(), Ear::right);
     EXPECT_EQ (comboBox ("earBox").getSelectedId(), 3);
 
     // The host reloads an older project with the window open: the ears follow it.
     restoreProject (linkedProject);
-    EXPECT_FALSE (document().workingEars.perEar);
+    EXPECT_FALSE (document().getWorkingEars().perEar);
     EXPECT_EQ (comboBox ("earBox").getSelectedId(), 1);
 
     restoreProject (perEarProject);
-    EXPECT_TRUE (document().workingEars.perEar);
+    EXPECT_TRUE (document().getWorkingEars().perEar);
     EXPECT_NEAR (shownCurve().right[9], ears.right[9], 1.0e-4f);
     EXPECT_NEAR (shownCurve().left[9], 0.0f, 1.0e-4f);
 
@@ -154,7 +154,7 @@ TEST_F (PerEarWindow, ClosingTheWindowAndRestoringAProjectGiveTheEarsBack)
     closeEditor();
     harness->takeEditorMemory();
     openEditor();
-    EXPECT_TRUE (document().workingEars.perEar);
+    EXPECT_TRUE (document().getWorkingEars().perEar);
     EXPECT_NEAR (shownCurve().right[9], ears.right[9], 1.0e-4f);
 }
 
@@ -172,12 +172,12 @@ TEST_F (PerEarWindow, LinkEarsAsksWhichValuesBothEarsTakeAndIsOneUndoStep)
     dialog->exitModalState (1); // "Left Ear"
     testutils::pumpPendingMessages();
 
-    EXPECT_FALSE (document().workingEars.perEar);
+    EXPECT_FALSE (document().getWorkingEars().perEar);
     EXPECT_NEAR (shownCurve().right[4], left, 1.0e-4f);
     EXPECT_EQ (comboBox ("earBox").getSelectedId(), 1);
 
     editor->undoEdit();
-    EXPECT_TRUE (document().workingEars.perEar);
+    EXPECT_TRUE (document().getWorkingEars().perEar);
     EXPECT_NEAR (shownCurve().right[4], 0.0f, 1.0e-4f);
 }
 
@@ -238,7 +238,7 @@ TEST_F (PerEarWindow, TheCorrectionLimitBindsEveryEarAsAppliedAndDrawnAndUndoGiv
     const auto split = imported.split();
     openCurve ("Imported", {});
     document().applyCurveValues (split.shared, 0.75f, split.offsets);
-    ASSERT_TRUE (document().workingEars.perEar);
+    ASSERT_TRUE (document().getWorkingEars().perEar);
 
     auto chosen = editor->readPreferences();
     chosen.prefMaxRecommendedCorrection = 1; // "±6 dB"
