@@ -4,6 +4,21 @@
 
 namespace MatchableBands
 {
+bool isMatchedByEar (const CalibrationBalance& balance, int band, int width, int colour, float masterLevel) noexcept
+{
+    return balance.isMatchable (band, width, colour, masterLevel);
+}
+
+Mask matchedByEar (const CalibrationBalance& balance, int width, int colour, float masterLevel) noexcept
+{
+    Mask mask {};
+
+    for (int band = 0; band < kNumBands; ++band)
+        mask[(std::size_t) band] = isMatchedByEar (balance, band, width, colour, masterLevel);
+
+    return mask;
+}
+
 BandGains fillFromNeighbours (const BandGains& gains, const Mask& matchable)
 {
     BandGains filled = gains;
@@ -45,5 +60,14 @@ bool all (const Mask& matchable) noexcept
             return false;
 
     return true;
+}
+int count (const Mask& matchable) noexcept
+{
+    int n = 0;
+
+    for (bool m : matchable)
+        n += m ? 1 : 0;
+
+    return n;
 }
 } // namespace MatchableBands

@@ -2,6 +2,7 @@
 
 #include "curve/CalibrationSession.h"
 #include "curve/CurveDocument.h"
+#include "curve/MatchableBands.h"
 
 #include "editor/graph/GraphGeometry.h"
 #include "editor/graph/GuidedKeys.h"
@@ -280,7 +281,7 @@ void FrequencyGraphComponent::paint (juce::Graphics& g)
 
     for (int band = 0; band < kNumBands && balance.balanced; ++band)
     {
-        unmatchable[(size_t) band] = ! balance.isMatchable (band, noiseWidth, noiseColour, master);
+        unmatchable[(size_t) band] = ! MatchableBands::isMatchedByEar (balance, band, noiseWidth, noiseColour, master);
         const float ceiling = balance.nodeCeilingDb (band, noiseWidth, noiseColour, master);
 
         if (! unmatchable[(size_t) band] && ceiling < range)

@@ -477,7 +477,14 @@ void ZadaruzorOvovadidedAudioProcessorEditor::guidedStateChanged()
     // A session left or ended is kept with the curve at once, so it can be resumed from the
     // file even if the window closes now.
     if (wasGuided && ! guided && document.hasActiveCurve())
+    {
+        // As a commit of the free calibration does: the bands the session left out follow
+        // the ones it matched.
+        if (! document.activeStatistics().guided.isUnfinished())
+            fillUnmatchableBands();
+
         document.commitCurve();
+    }
 
     wasGuided = guided;
     updateGuidedControls();
@@ -498,8 +505,22 @@ void ZadaruzorOvovadidedAudioProcessorEditor::startGuidedSession (bool precise)
 {
     const auto seed = (uint32_t) juce::Random::getSystemRandom().nextInt (0x7fffffff);
 
-    if (session.startGuided (precise ? GuidedRecord::Repeats::precise : GuidedRecord::Repeats::quick, seed, GuidedMatching::allBands()))
-        graph.grabKeyboardFocus();
+    const auto guided = bandsMatchedByEar();
+
+    if (! session.startGuided (precise ? GuidedRecord::Repeats::precise : GuidedRecord::Repeats::quick, seed, guided))
+        return;
+
+    graph.grabKeyboardFocus();
+
+    if (const int left = kNumBands - MatchableBands::count (guided); left > 0)
+    {
+        smoothnessNotice.show (juce::String (left) + (left == 1 ? " band is" : " bands are")
+                                   + " not guided: the grey bands cannot be matched by ear at this listening level. When the session ends, their correction follows the bands beside them.",
+                               limitNoticeSeconds * timerHz,
+                               graph.getBounds(),
+                               "Not Matchable By Ear");
+        overlays.raise (false);
+    }
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::showSelectedBandInfo (int band)
@@ -663,6 +684,14 @@ void ZadaruzorOvovadidedAudioProcessorEditor::promptOpenCurve()
                                                          this);
 }
 
+MatchableBands::Mask ZadaruzorOvovadidedAudioProcessorEditor::bandsMatchedByEar() const
+{
+    const int width = bandNoiseWidthIndex (audioProcessor.getControlBlock().bandNoiseWidth.load (std::memory_order_relaxed));
+    const auto* colourValue = audioProcessor.getValueTreeState().getRawParameterValue ("noiseColor");
+    const int colour = colourValue != nullptr && colourValue->load() > 0.5f ? 1 : 0;
+    return MatchableBands::matchedByEar (audioProcessor.getCalibrationBalance(), width, colour, getMasterGain());
+}
+
 void ZadaruzorOvovadidedAudioProcessorEditor::fillUnmatchableBands()
 {
     const auto& balance = audioProcessor.getCalibrationBalance();
@@ -670,13 +699,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::fillUnmatchableBands()
     if (! balance.balanced || document.getWorkingEars().perEar)
         return;
 
-    const int width = bandNoiseWidthIndex (audioProcessor.getControlBlock().bandNoiseWidth.load (std::memory_order_relaxed));
-    const auto* colourValue = audioProcessor.getValueTreeState().getRawParameterValue ("noiseColor");
-    const int colour = colourValue != nullptr && colourValue->load() > 0.5f ? 1 : 0;
-    MatchableBands::Mask matchable {};
-
-    for (int band = 0; band < kNumBands; ++band)
-        matchable[(size_t) band] = balance.isMatchable (band, width, colour, getMasterGain());
+    const auto matchable = bandsMatchedByEar();
 
     if (MatchableBands::all (matchable) || std::find (matchable.begin(), matchable.end(), true) == matchable.end())
         return;

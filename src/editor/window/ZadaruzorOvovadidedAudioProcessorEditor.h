@@ -2,6 +2,7 @@
 
 #include "curve/CurveDocument.h"
 #include "curve/EditHistory.h"
+#include "curve/MatchableBands.h"
 #include "editor/commands/CurveCommands.h"
 #include "editor/dialogs/EditorWindowSlots.h"
 #include "editor/graph/BandEditing.h"
@@ -246,6 +247,10 @@ private:
     /** Bands not matchable by ear at this level take their value from their neighbours (on
         commit), one undo step, and the window says so. */
     void fillUnmatchableBands();
+
+    /** The bands matched by ear with the noise as it is set now: the ones a guided session
+        leads; the others are filled. */
+    MatchableBands::Mask bandsMatchedByEar() const;
 
     /** Recomputes the balance when the choice or the processor's sample rate changed. */
     void applyCalibrationBalance();

@@ -1,3 +1,4 @@
+#include "curve/MatchableBands.h"
 #include "editor/EditorFixture.h"
 #include "engine/NoiseMode.h"
 #include "storage/CurveFile.h"
@@ -121,4 +122,56 @@ TEST_F (GuidedWindow, EscapeLeavesTheSessionAndResumeCarriesOnFromTheFile)
     openCurve ("Paused", {}, 0.75f, stored);
     ASSERT_TRUE (editor->getCalibrationSession().resumeGuided());
     EXPECT_EQ (editor->getCalibrationSession().getGuidedBand(), next);
+}
+
+// Balanced bands at the moderate level: the bands nobody can match by ear here are left out of
+// the session, the window says so, and when the session ends they follow their neighbours as
+// a commit of the free calibration fills them.
+TEST_F (GuidedWindow, BandsThatCannotBeMatchedByEarAreNotGuidedAndFollowTheirNeighbours)
+{
+    const auto file = curveFile ("Grey");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    BandGains start {};
+    start.fill (4.0f);
+    ASSERT_TRUE (writeCurveEars (file, "Grey", EarGains::linked (start), 0.75f, {}, {}, CalibrationChoice::forNewCurve (true, HeadphoneTarget::kHarmanOverEar2018, ListeningLevel::kModerate)));
+    editor->getCurveCommands().openCurveFile (file);
+    testutils::pumpMessagesUntil ([&] { return harness->getCalibrationBalance().balanced; }, 2000);
+    ASSERT_TRUE (harness->getCalibrationBalance().balanced);
+
+    const int width = bandNoiseWidthIndex (harness->getControlBlock().bandNoiseWidth.load());
+    const auto matchable = MatchableBands::matchedByEar (harness->getCalibrationBalance(), width, 0, 0.75f);
+    const int guided = MatchableBands::count (matchable);
+    ASSERT_GT (guided, 0);
+    ASSERT_LT (guided, kNumBands);
+
+    auto* quick = dynamic_cast<juce::Button*> (panelChild ("guidedQuickButton"));
+    ASSERT_NE (quick, nullptr);
+    quick->triggerClick();
+    auto& session = editor->getCalibrationSession();
+    testutils::pumpMessagesUntil ([&] { return session.isGuided(); }, 2000);
+    ASSERT_TRUE (session.isGuided());
+    EXPECT_EQ (session.getMatchesLeft(), guided);
+    EXPECT_EQ (editor->getSmoothnessNotice().getTitle(), "Not Matchable By Ear");
+    EXPECT_TRUE (editor->getSmoothnessNotice().getMessage().startsWith (juce::String (kNumBands - guided) + " bands are not guided"));
+
+    // Every guided band is matched at 1 dB; none of the others is ever played in the session.
+    int matches = 0;
+
+    while (session.isGuided() && matches < 100)
+    {
+        EXPECT_TRUE (matchable[(size_t) session.getGuidedBand()]) << session.getGuidedBand();
+        session.adjustGuided (1.0f - session.getTrialGain());
+        press (juce::KeyPress (juce::KeyPress::returnKey));
+        ++matches;
+    }
+
+    EXPECT_EQ (matches, guided);
+
+    for (int band = 0; band < kNumBands; ++band)
+        EXPECT_NEAR (document().getWorkingGains()[(size_t) band], 1.0f, 0.051f) << band;
+
+    const auto stored = readCurveStats (autosaveFile ("Grey"));
+
+    for (int band = 0; band < kNumBands; ++band)
+        EXPECT_EQ (stored.guided.getNumMatches (band), matchable[(size_t) band] ? 1 : 0) << band;
 }
