@@ -209,8 +209,8 @@ void BandInteractionSolver::prepare (double newSampleRate, double newQ, bool com
         for (int m = 0; m < numActive; ++m)
         {
             const double distance = phi - bellPhi[(size_t) m];
-            u[(size_t) k][(size_t) m] = distance * distance;
-            v[(size_t) k][(size_t) m] = bellAlphaSquared[(size_t) m] * phi * (1.0 - phi);
+            uByBell[(size_t) m][(size_t) k] = distance * distance;
+            vByBell[(size_t) m][(size_t) k] = bellAlphaSquared[(size_t) m] * phi * (1.0 - phi);
         }
     }
 
@@ -245,49 +245,46 @@ void BandInteractionSolver::prepare (double newSampleRate, double newQ, bool com
 
 void BandInteractionSolver::evaluate (const Vector& gains, Vector& responseDb, Matrix* jacobian) const noexcept
 {
-    Vector factor {};
+    // Bell by bell, each multiplying its factor into every centre's product: the centres are
+    // independent, so the inner loop runs four or eight of them to a vector.
+    Vector product;
+    product.fill (1.0);
 
     for (int m = 0; m < numActive; ++m)
-        factor[(size_t) m] = gainFactor (gains[(size_t) m]);
-
-    for (int k = 0; k < numActive; ++k)
     {
-        const auto& uk = u[(size_t) k];
-        const auto& vk = v[(size_t) k];
-        double product = 1.0;
+        const double x = gainFactor (gains[(size_t) m]);
+        const auto& um = uByBell[(size_t) m];
+        const auto& vm = vByBell[(size_t) m];
 
         if (jacobian != nullptr)
         {
-            auto& row = (*jacobian)[(size_t) k];
-
-            for (int m = 0; m < numActive; ++m)
+            for (int k = 0; k < numActive; ++k)
             {
-                const double x = factor[(size_t) m];
-                const double numerator = uk[(size_t) m] + vk[(size_t) m] * x;
-                const double denominator = uk[(size_t) m] * x + vk[(size_t) m];
+                const double numerator = um[(size_t) k] + vm[(size_t) k] * x;
+                const double denominator = um[(size_t) k] * x + vm[(size_t) k];
                 const double inverse = 1.0 / (numerator * denominator);
-                product *= x * numerator * numerator * inverse;
+                product[(size_t) k] *= x * numerator * numerator * inverse;
 
                 // d(dB) / d(gain dB) = (v x / numerator + v / denominator) / 2: 1 at the bell's
                 // own centre, falling towards 0 far from it.
-                row[(size_t) m] = 0.5 * vk[(size_t) m] * (x * denominator + numerator) * inverse;
+                (*jacobian)[(size_t) k][(size_t) m] = 0.5 * vm[(size_t) k] * (x * denominator + numerator) * inverse;
             }
         }
         else
         {
-            for (int m = 0; m < numActive; ++m)
+            for (int k = 0; k < numActive; ++k)
             {
-                const double x = factor[(size_t) m];
-                const double numerator = uk[(size_t) m] + vk[(size_t) m] * x;
-                const double denominator = uk[(size_t) m] * x + vk[(size_t) m];
-                product *= x * numerator / denominator;
+                const double numerator = um[(size_t) k] + vm[(size_t) k] * x;
+                const double denominator = um[(size_t) k] * x + vm[(size_t) k];
+                product[(size_t) k] *= x * numerator / denominator;
             }
         }
-
-        // Each bell contributes at most a factor of 10^(2 x 30 / 20) either way, so the product
-        // of 24 stays far inside the range of a double.
-        responseDb[(size_t) k] = 10.0 * std::log10 (product);
     }
+
+    // Each bell contributes at most a factor of 10^(2 x 30 / 20) either way, so the product of
+    // 24 stays far inside the range of a double.
+    for (int k = 0; k < numActive; ++k)
+        responseDb[(size_t) k] = 10.0 * std::log10 (product[(size_t) k]);
 }
 
 BandInteractionSolver::Vector BandInteractionSolver::activeTargets (const BandGains& targetsDb) const noexcept

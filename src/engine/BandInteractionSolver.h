@@ -60,7 +60,7 @@ public:
     };
 
     /** Quasi-Newton steps solveFrom() takes before it evaluates a Jacobian afresh. */
-    static constexpr int kMaxQuasiNewtonSteps = 3;
+    static constexpr int kMaxQuasiNewtonSteps = 6;
 
     BandInteractionSolver();
 
@@ -122,8 +122,8 @@ private:
     // For centre k and bell m (indices of unknowns), with phi = sin^2 (w / 2):
     // |H|^2 = x (u + v x) / (u x + v), x = 10^(gain / 20), u = (phi_k - phi_m)^2,
     // v = alpha_m^2 phi_k (1 - phi_k).
-    Matrix u {};
-    Matrix v {};
+    Matrix uByBell {}; // [m][k]: one bell's terms at every centre, side by side
+    Matrix vByBell {};
     std::array<double, kNumBands> bellPhi {};
     std::array<double, kNumBands> bellAlphaSquared {};
 

@@ -135,6 +135,7 @@ private:
     FilterDesign::PreciseBiquad stageAtStep (int stage, int step) const noexcept;
 
     Layout layout {};
+    std::array<Coefficients, kMaxWaypoints + 1> slotWay {}; // way in slot order
     // way[0] is where the glide starts, way[numLegs] where it ends (and the chain outside one).
     std::array<Stages, kMaxWaypoints + 1> way {};
     std::array<int, kMaxStages> slotStage {};     // the stage each slot runs, -1 for padding

@@ -45,10 +45,11 @@ public:
     static constexpr double kMinSolveIntervalSeconds = kGlideSeconds;
 
     /** While the host keeps moving bands, solves come this far apart: the glide carries the
-        curve between them and the moves gathered meanwhile go into the next one. A solve costs
-        several blocks of filtering at small block sizes, so automation then costs about what
-        a steady curve does. The first move after a still curve solves at once. */
-    static constexpr double kMovingSolveIntervalSeconds = 2.0 * kGlideSeconds;
+        curve between them and the moves gathered meanwhile go into the next one. A solve and
+        its glide's layout cost several blocks of filtering at small block sizes, so automation
+        then costs about what a steady curve does; the curve follows in glided steps of 60 ms.
+        The first move after a still curve solves at once. */
+    static constexpr double kMovingSolveIntervalSeconds = 3.0 * kGlideSeconds;
 
     /** A filter whose gain moves less than this in a glide goes straight to its new design: a
         step this small is no larger than one of the glide's own steps, and designing the
