@@ -45,6 +45,12 @@ struct ControlBlock
         (NoiseAlternation::Sound, 0 in every other mode), for the window to show. */
     std::atomic<int> alternationSound { 0 };
 
+    /** "Safe headroom": whether the output is lowered by the curve's largest boost, and the
+        gain that does it (SafeHeadroom::gainDb of the applied curve at the prepared rate,
+        worked out on the message thread whenever the curve or the rate changes). */
+    std::atomic<bool> safeHeadroom { false };
+    std::atomic<float> headroomGainDb { 0.0f };
+
     static_assert (std::atomic<float>::is_always_lock_free, "the audio thread must never take a lock");
     static_assert (std::atomic<int>::is_always_lock_free, "the audio thread must never take a lock");
     static_assert (std::atomic<NoiseMode>::is_always_lock_free && std::atomic<BandNoiseWidth>::is_always_lock_free

@@ -5,11 +5,13 @@
 #include "engine/ParameterAnnouncement.h"
 #include "engine/ParameterIds.h"
 #include "engine/ParameterLayout.h"
+#include "engine/SafeHeadroom.h"
 #include "engine/SampleChecks.h"
 
 namespace
 {
 constexpr float kSilenceThreshold = 1.0e-8f;
+static_assert (std::atomic<double>::is_always_lock_free, "the audio thread must never take a lock");
 } // namespace
 
 juce::AudioProcessor::BusesProperties ZadaruzorOvovadidedAudioProcessor::makeBuses()
@@ -40,9 +42,8 @@ ZadaruzorOvovadidedAudioProcessor::ZadaruzorOvovadidedAudioProcessor()
     auditionLimiter.prepare (44100.0, 512);
 
     processedLastBlock = instanceClaim.isHeld();
-
-    if (! instanceClaim.isHeld())
-        startTimer (kClaimRetryMs);
+    headroomStage.prepare (44100.0, 0.0f);
+    updateTimer();
 }
 
 ZadaruzorOvovadidedAudioProcessor::~ZadaruzorOvovadidedAudioProcessor()
@@ -67,8 +68,25 @@ void ZadaruzorOvovadidedAudioProcessor::timerCallback()
 {
     // The holder lets go only in its destructor, after its last block, so a claim taken here
     // never overlaps another instance's processing.
-    if (instanceClaim.tryClaim())
+    if (! instanceClaim.isHeld())
+        instanceClaim.tryClaim();
+
+    if (isSafeHeadroomOn())
+        refreshHeadroom();
+
+    updateTimer();
+}
+
+void ZadaruzorOvovadidedAudioProcessor::updateTimer()
+{
+    // One timer for both jobs: retrying the claim while muted, and following the curve while
+    // "Safe headroom" is on (the host's automation changes it with no message-thread call).
+    const int interval = isSafeHeadroomOn() ? kHeadroomCheckMs : (instanceClaim.isHeld() ? 0 : kClaimRetryMs);
+
+    if (interval == 0)
         stopTimer();
+    else if (getTimerInterval() != interval)
+        startTimer (interval);
 }
 
 const juce::String ZadaruzorOvovadidedAudioProcessor::getName() const
@@ -186,17 +204,24 @@ void ZadaruzorOvovadidedAudioProcessor::setEarOffsets (const BandGains& leftOffs
     }
 
     perEarCurve.store (perEar, std::memory_order_relaxed);
-    const juce::ScopedLock lock (statePropertyLock);
 
-    if (! perEar)
     {
-        parameters.state.removeProperty (kLeftEarOffsetsKey, nullptr);
-        parameters.state.removeProperty (kRightEarOffsetsKey, nullptr);
-        return;
+        const juce::ScopedLock lock (statePropertyLock);
+
+        if (perEar)
+        {
+            parameters.state.setProperty (kLeftEarOffsetsKey, HostStateChunk::formatEarOffsets (left), nullptr);
+            parameters.state.setProperty (kRightEarOffsetsKey, HostStateChunk::formatEarOffsets (right), nullptr);
+        }
+        else
+        {
+            parameters.state.removeProperty (kLeftEarOffsetsKey, nullptr);
+            parameters.state.removeProperty (kRightEarOffsetsKey, nullptr);
+        }
     }
 
-    parameters.state.setProperty (kLeftEarOffsetsKey, HostStateChunk::formatEarOffsets (left), nullptr);
-    parameters.state.setProperty (kRightEarOffsetsKey, HostStateChunk::formatEarOffsets (right), nullptr);
+    if (isSafeHeadroomOn())
+        refreshHeadroom();
 }
 
 BandGains ZadaruzorOvovadidedAudioProcessor::getEarOffsets (Ear ear) const noexcept
@@ -231,6 +256,90 @@ void ZadaruzorOvovadidedAudioProcessor::takeEarOffsetsFromState()
         setEarOffsets ({}, {}, false);
 }
 
+void ZadaruzorOvovadidedAudioProcessor::setSafeHeadroom (bool shouldBeOn)
+{
+    {
+        // Written only while on, so a project that never used it keeps the bytes it had.
+        const juce::ScopedLock lock (statePropertyLock);
+
+        if (shouldBeOn)
+            parameters.state.setProperty (kSafeHeadroomKey, true, nullptr);
+        else
+            parameters.state.removeProperty (kSafeHeadroomKey, nullptr);
+    }
+
+    // The gain first, so the block that sees the switch on already has the curve's figure.
+    if (shouldBeOn)
+        refreshHeadroom();
+
+    control.safeHeadroom.store (shouldBeOn, std::memory_order_relaxed);
+    updateTimer();
+}
+
+float ZadaruzorOvovadidedAudioProcessor::getHeadroomGainDb() const noexcept
+{
+    return isSafeHeadroomOn() ? control.headroomGainDb.load (std::memory_order_relaxed) : 0.0f;
+}
+
+void ZadaruzorOvovadidedAudioProcessor::refreshHeadroom()
+{
+    // Each ear's curve as setEarGains hands it to the equalisers.
+    BandGains left {}, right {};
+    const bool perEar = isPerEar();
+    const auto limit = ParameterIds::kBandGainLimitDb;
+
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        const float shared = readBandGain (band);
+        const auto i = (size_t) band;
+        left[i] = perEar ? juce::jlimit (-limit, limit, shared + control.leftEarOffsets[i].load (std::memory_order_relaxed)) : shared;
+        right[i] = perEar ? juce::jlimit (-limit, limit, shared + control.rightEarOffsets[i].load (std::memory_order_relaxed)) : shared;
+    }
+
+    const double rate = headroomRate.load (std::memory_order_relaxed);
+    const juce::ScopedLock lock (headroomLock);
+
+    if (rate == headroomComputedRate && left == headroomLeft && right == headroomRight)
+        return;
+
+    const double gain = perEar ? SafeHeadroom::gainDb (left, right, rate) : SafeHeadroom::gainDb (left, rate);
+    control.headroomGainDb.store ((float) gain, std::memory_order_relaxed);
+    headroomLeft = left;
+    headroomRight = right;
+    headroomComputedRate = rate;
+}
+
+void ZadaruzorOvovadidedAudioProcessor::takeHeadroomFromState()
+{
+    bool on = false;
+
+    {
+        const juce::ScopedLock lock (statePropertyLock);
+        const auto value = parameters.state.getProperty (kSafeHeadroomKey);
+        // Only a clear "on" turns it on: a damaged value leaves the output as it was made.
+        on = value.toString().trim() == "1" || value.toString().trim().equalsIgnoreCase ("true");
+    }
+
+    setSafeHeadroom (on);
+}
+
+void ZadaruzorOvovadidedAudioProcessor::applyHeadroom (juce::AudioBuffer<float>& buffer) noexcept
+{
+    float target = 0.0f;
+
+    if (control.safeHeadroom.load (std::memory_order_relaxed))
+    {
+        // The figure comes from the message thread a little after a change of the curve (the
+        // host's automation above all); the chain's response at each centre is the band value
+        // itself, so until the figure catches up the centres at least stay under full scale.
+        const auto centres = (float) SafeHeadroom::gainForBoostDb ((double) largestBandValueDb);
+        target = juce::jmin (control.headroomGainDb.load (std::memory_order_relaxed), centres);
+    }
+
+    headroomStage.setTargetDb (target);
+    headroomStage.process (buffer);
+}
+
 //==============================================================================
 float ZadaruzorOvovadidedAudioProcessor::readMasterGain() const noexcept
 {
@@ -249,6 +358,7 @@ void ZadaruzorOvovadidedAudioProcessor::setEarGains (int bufferChannels) noexcep
     // A mono output is one signal for both ears: it gets the curve they share, the band
     // parameters themselves.
     const bool perChannel = bufferChannels > 1 && getTotalNumOutputChannels() > 1;
+    largestBandValueDb = 0.0f;
 
     for (int band = 0; band < kNumBands; ++band)
     {
@@ -264,6 +374,7 @@ void ZadaruzorOvovadidedAudioProcessor::setEarGains (int bufferChannels) noexcep
 
         equalisers.setBandGain (Ear::left, band, left);
         equalisers.setBandGain (Ear::right, band, right);
+        largestBandValueDb = juce::jmax (largestBandValueDb, left, right);
     }
 }
 
@@ -281,6 +392,9 @@ void ZadaruzorOvovadidedAudioProcessor::prepareToPlay (double sampleRate, int ma
     equalisers.prepare (sampleRate, maximumExpectedSamplesPerBlock);
 
     currentSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
+    headroomRate.store (currentSampleRate, std::memory_order_relaxed);
+    // The equalisers apply the first curve at once after preparing, and so does the gain.
+    headroomStage.prepare (currentSampleRate, getHeadroomGainDb());
     preparedBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
 
     fineTune.prepare (currentSampleRate, preparedBlockSize, channels);
@@ -523,6 +637,7 @@ void ZadaruzorOvovadidedAudioProcessor::processClaimedBlock (juce::AudioBuffer<f
     {
         auditionLimiter.reset();
         equalisers.process (buffer);
+        applyHeadroom (buffer);
         return;
     }
 
@@ -538,6 +653,7 @@ void ZadaruzorOvovadidedAudioProcessor::processClaimedBlock (juce::AudioBuffer<f
 
     const bool overlayInBlock = settings.auditionActive || fineTune.getAuditionAmount() > 0.0f;
     fineTune.process (buffer, equalisers, settings);
+    applyHeadroom (buffer);
 
     if (overlayInBlock || ! auditionLimiter.isAtRest())
         auditionLimiter.process (buffer);
@@ -578,6 +694,7 @@ void ZadaruzorOvovadidedAudioProcessor::setStateInformation (const void* data, i
         }
 
         takeEarOffsetsFromState();
+        takeHeadroomFromState();
 
         // Only without an open editor: an open one follows the restore itself.
         if (getActiveEditor() == nullptr)

@@ -8,6 +8,7 @@
 #include "engine/EarEqualisers.h"
 #include "engine/EditorMemory.h"
 #include "engine/FineTuneMixer.h"
+#include "engine/HeadroomGainStage.h"
 #include "engine/SafetyLimiter.h"
 #include "engine/SingleInstanceClaim.h"
 
@@ -111,6 +112,23 @@ public:
     void setCalibrationBalance (const CalibrationBalance& balance);
     const CalibrationBalance& getCalibrationBalance() const noexcept { return calibrationBalance; }
 
+    /** "Safe headroom": lowers the corrected music by the largest boost of the curve applied
+        (over both ears, at any frequency; see SafeHeadroom), so that nothing the correction
+        boosts comes out louder than it went in. Kept in the project state ("safeHeadroom",
+        present only while on). The gain follows the curve, whoever changes it (the window, a
+        restore, the host's automation), and glides to each new value. Off by default; off,
+        the output is exactly what it was without it. */
+    void setSafeHeadroom (bool shouldBeOn);
+    bool isSafeHeadroomOn() const noexcept { return control.safeHeadroom.load (std::memory_order_relaxed); }
+
+    /** The gain "Safe headroom" applies for the current curve, in dB (0 while it is off). */
+    float getHeadroomGainDb() const noexcept;
+
+    /** Works the gain out again now, rather than at the next check (message thread). The
+        processor checks the curve a few times a second while the switch is on; a window that
+        has just changed the curve may call this to have the new gain at once. */
+    void refreshHeadroom();
+
     //==============================================================================
     // Read-back of the stored control values and engine state, for the editor and tests.
     const ControlBlock& getControlBlock() const noexcept { return control; }
@@ -131,7 +149,11 @@ public:
     static constexpr const char* kStateType = "PARAMETERS";
     static constexpr const char* kLeftEarOffsetsKey = "leftEarOffsets";
     static constexpr const char* kRightEarOffsetsKey = "rightEarOffsets";
+    static constexpr const char* kSafeHeadroomKey = "safeHeadroom";
     static constexpr const char* kProgramName = "Default";
+
+    /** How often the curve is checked for a new headroom gain while the switch is on. */
+    static constexpr int kHeadroomCheckMs = 40;
 
 private:
     static BusesProperties makeBuses();
@@ -139,6 +161,9 @@ private:
     float readBandGain (int band) const noexcept;
     void setEarGains (int outputChannels) noexcept;
     void takeEarOffsetsFromState();
+    void takeHeadroomFromState();
+    void updateTimer();
+    void applyHeadroom (juce::AudioBuffer<float>& buffer) noexcept;
     NoiseColour readNoiseColour() const noexcept;
     /** A silent instance asks for the single-instance claim again this often (message thread),
         so it takes over well within a second of the holder's going. */
@@ -174,6 +199,19 @@ private:
     // while an audition overlay is in it (or the limiter is still releasing from one).
     SafetyLimiter noiseLimiter;
     SafetyLimiter auditionLimiter;
+
+    // "Safe headroom": the output gain (audio thread), the rate it is worked out for (written
+    // by prepareToPlay, read on the message thread), and what the last figure was worked out
+    // from, so that an unchanged curve is not worked out again (message thread, under the lock:
+    // a host may restore state on a thread of its own).
+    HeadroomGainStage headroomStage;
+    std::atomic<double> headroomRate { 44100.0 };
+    juce::CriticalSection headroomLock;
+    BandGains headroomLeft {}, headroomRight {};
+    double headroomComputedRate = 0.0;
+
+    // Audio thread: the largest band value handed to the equalisers this block, over both ears.
+    float largestBandValueDb = 0.0f;
 
     std::atomic<float>* masterGainValue = nullptr;
     std::atomic<float>* fineTuneModeValue = nullptr;

@@ -2,6 +2,7 @@
 
 #include "engine/BandInteractionSolver.h"
 #include "engine/FilterDesign.h"
+#include "engine/SafeHeadroom.h"
 
 #include <juce_core/juce_core.h>
 
@@ -56,19 +57,9 @@ ApoCorrectionChain::ApoCorrectionChain (const BandGains& workingGains, double ra
         filter.q = roundTo (FilterDesign::warpCompensatedQ (sampleRate, centre, kBellQ), 3);
     }
 
-    double highestDb = 0.0;
-
-    for (int i = 0; i < kPreampGridPoints; ++i)
-    {
-        const double frequency = 20.0 * std::pow (1000.0, (double) i / (double) (kPreampGridPoints - 1));
-        highestDb = std::max (highestDb, responseDb (frequency));
-    }
-
-    // Up to the next 0.1 dB; the small allowance keeps a response of exactly 2.0 dB, computed
-    // as 2.0000000001, at a preamp of -2.0 rather than -2.1.
-    // A chain that only cuts gets 0, written as 0.0 rather than -0.0.
-    const double attenuationDb = std::ceil (highestDb * 10.0 - 1.0e-6) / 10.0;
-    preampDb = attenuationDb > 0.0 ? -attenuationDb : 0.0;
+    // The plug-in's own figure for this curve at this rate, so a system equaliser plays the
+    // curve at the level the plug-in's "Safe headroom" does.
+    preampDb = SafeHeadroom::gainDb (workingGains, sampleRate);
 }
 
 double ApoCorrectionChain::responseDb (double frequencyHz) const noexcept

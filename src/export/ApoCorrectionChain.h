@@ -22,8 +22,9 @@
     Nyquist (FilterDesign::warpCompensatedQ), so printing that Q rather than one Q for all bands
     is what makes the copy exact at the top.
 
-    Everything else (the response, the preamp) is computed from the printed, rounded values, so
-    a text and the numbers derived from it never disagree. */
+    The response is computed from the printed, rounded values, so a text and the numbers
+    derived from it never disagree; the preamp is the plug-in's own (SafeHeadroom), so every
+    export and the plug-in's "Safe headroom" lower a curve alike. */
 class ApoCorrectionChain
 {
 public:
@@ -48,13 +49,10 @@ public:
     /** Magnitude response in dB at `frequencyHz` of the 24 printed bells at the chain's rate. */
     double responseDb (double frequencyHz) const noexcept;
 
-    /** Minus the largest response between 20 Hz and 20 kHz on a dense log grid, rounded up
-        (away from zero) to 0.1 dB, so that nothing the chain boosts can clip; 0 when the chain
-        only cuts. Never positive. */
+    /** SafeHeadroom::gainDb of the working curve at the chain's rate: minus the largest boost
+        of the plug-in's response at any frequency, rounded up (away from zero) to 0.1 dB, so
+        that nothing the chain boosts can clip; 0 when the chain only cuts. Never positive. */
     double getPreampDb() const noexcept { return preampDb; }
-
-    /** Points of the dense log grid the preamp is found on. */
-    static constexpr int kPreampGridPoints = 4000;
 
 private:
     double sampleRate = kDefaultSampleRate;

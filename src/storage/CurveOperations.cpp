@@ -299,9 +299,13 @@ CurveOperations::Renamed CurveOperations::renameCurve (CurveEntry& entry, const 
 
     // The autosave may hold commits made since the last save; they move with the curve.
     auto autosave = *permanent;
+    std::optional<juce::Time> lastCommit;
 
     if (const auto committed = readStoredCurve (result.oldAutosaveFile))
+    {
         autosave = *committed;
+        lastCommit = result.oldAutosaveFile.getLastModificationTime();
+    }
 
     const auto newAutosave = library.autosaveFileFor (newFile);
 
@@ -321,6 +325,12 @@ CurveOperations::Renamed CurveOperations::renameCurve (CurveEntry& entry, const 
         result.outcome = Outcome::writeFailed;
         return result;
     }
+
+    // The recovery prompt shows the autosave's time as that of the last commit; a rename
+    // commits nothing, so the moved autosave keeps its time. Not checked: a wrong time misleads
+    // but loses nothing.
+    if (lastCommit.has_value())
+        newAutosave.setLastModificationTime (*lastCommit);
 
     if (! sameFile)
     {

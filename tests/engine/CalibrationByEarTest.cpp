@@ -156,44 +156,123 @@ BandGains calibrateMatchable (CalibrationRig& rig, SimulatedListener& listener, 
 
     return MatchableBands::fillFromNeighbours (nodes, matchable);
 }
+
+/** RMS of the difference over the bands `use` selects, both curves normalised to a mean of 0
+    over those same bands: how well a curve's shape follows the truth where it was measured,
+    whatever was filled elsewhere. */
+double rmsDifferenceOverTheBands (const BandGains& a, const BandGains& b, const std::array<bool, kNumBands>& use)
+{
+    double mean = 0.0;
+    int count = 0;
+
+    for (size_t band = 0; band < (size_t) kNumBands; ++band)
+    {
+        if (use[band])
+        {
+            mean += a[band] - b[band];
+            ++count;
+        }
+    }
+
+    if (count == 0)
+        return 0.0;
+
+    mean /= count;
+    double sum = 0.0;
+
+    for (size_t band = 0; band < (size_t) kNumBands; ++band)
+        if (use[band])
+            sum += (a[band] - b[band] - mean) * (a[band] - b[band] - mean);
+
+    return std::sqrt (sum / count);
+}
+
+/** `capture` as heard at `factor` times its mean square. */
+NoiseCapture scaled (NoiseCapture capture, double factor)
+{
+    for (auto& line : capture.lines)
+        line.intensity *= factor;
+
+    capture.meanSquare *= factor;
+    return capture;
+}
 } // namespace
 
 // With balanced bands, a headphone already on the target needs no correction: every band the
 // listener can match sounds as loud as the reference at 0 dB on its node.
+//
+// A 20-second capture of a band leaves up to 0.12 dB of the noise's own wander in the match, and
+// every capture hears the same seeded sequence, so that wander shows as the same "bias" in
+// every choice. So each band's shape is captured once per width and colour, long, at the raw
+// levels; for each choice of target and level a short run of the same seeded sequence measures
+// the gain the processor really applies (the samples are the raw ones times that gain), and the
+// listener judges the long capture at that gain.
 TEST (CalibrationByEar, ZeroMeansOnTarget)
 {
+    constexpr double shapeSeconds = 40.0, levelSeconds = 1.0;
     CalibrationRig rig;
+    std::vector<CalibrationBalance> choices;
 
     for (int target = 0; target < HeadphoneTarget::kNumTargets; ++target)
-    {
         for (int level = 0; level < ListeningLevel::kNumLevels; ++level)
+            choices.push_back (CalibrationBalance::compute (44100.0, true, target, level));
+
+    const auto raw = CalibrationBalance::compute (44100.0, false, 0, ListeningLevel::kModerate);
+    double worst = 0.0;
+
+    for (int width = 0; width < 3; ++width)
+    {
+        for (int colour = 0; colour < 2; ++colour)
         {
-            const auto balance = CalibrationBalance::compute (44100.0, true, target, level);
+            rig.processor.setBandNoiseWidth (bandNoiseWidthFromIndex (width));
+            rig.processor.getValueTreeState().getParameter ("noiseColor")->setValueNotifyingHost ((float) colour);
 
-            for (int width = 0; width < 3; ++width)
+            for (int band = 0; band < kNumBands; ++band)
+                rig.setNode (band, 0.0f);
+
+            MatchableBands::Mask anyChoice {};
+
+            for (const auto& choice : choices)
+                for (int band = 0; band < kNumBands; ++band)
+                    anyChoice[(size_t) band] = anyChoice[(size_t) band] || choice.isMatchable (band, width, colour, kDefaultMaster);
+
+            // The shapes, and the level of their first second, at the raw levels.
+            rig.processor.setCalibrationBalance (raw);
+            Captures shapes, rawLevels;
+            shapes.reference = captureNoise (rig.processor, NoiseMode::reference, 0, shapeSeconds, shapeSeconds);
+            rawLevels.reference = captureNoise (rig.processor, NoiseMode::reference, 0, levelSeconds, 0.0);
+
+            for (int band = 0; band < kNumBands; ++band)
             {
-                for (int colour = 0; colour < 2; ++colour)
+                if (anyChoice[(size_t) band])
                 {
-                    // 20 s: the spectrum of a shorter run of a narrow band wanders by a tenth of a dB.
-                    const auto captures = captureMatchable (rig, balance, width, colour, 20.0);
-                    const auto matchable = matchableBands (balance, width, colour);
-                    SimulatedListener listener (HeadphoneResponse::onTarget (target), ListeningLevel::referenceSpl (level));
+                    shapes.bands[(size_t) band] = captureNoise (rig.processor, NoiseMode::band, band, shapeSeconds, shapeSeconds);
+                    rawLevels.bands[(size_t) band] = captureNoise (rig.processor, NoiseMode::band, band, levelSeconds, 0.0);
+                }
+            }
 
-                    for (int band = 0; band < kNumBands; ++band)
-                    {
-                        if (matchable[(size_t) band])
-                        {
-                            // Within 0.2 dB: what a 20-second capture of the real output leaves
-                            // of the spectrum's own wander (measured: at most 0.15 dB, mostly
-                            // below 0.1).
-                            EXPECT_NEAR (listener.gainToMatch (captures.bands[(size_t) band], captures.reference), 0.0, 0.2)
-                                << HeadphoneTarget::displayName (target) << ", " << ListeningLevel::displayName (level) << ", width " << width << ", colour " << colour << ", band " << band;
-                        }
-                    }
+            for (const auto& choice : choices)
+            {
+                rig.processor.setCalibrationBalance (choice);
+                const auto matchable = matchableBands (choice, width, colour);
+                const auto reference = scaled (shapes.reference, captureNoise (rig.processor, NoiseMode::reference, 0, levelSeconds, 0.0).meanSquare / rawLevels.reference.meanSquare);
+                SimulatedListener listener (HeadphoneResponse::onTarget (choice.target), ListeningLevel::referenceSpl (choice.level));
+
+                for (int band = 0; band < kNumBands; ++band)
+                {
+                    if (! matchable[(size_t) band])
+                        continue;
+
+                    const double gain = captureNoise (rig.processor, NoiseMode::band, band, levelSeconds, 0.0).meanSquare / rawLevels.bands[(size_t) band].meanSquare;
+                    const double match = listener.gainToMatch (scaled (shapes.bands[(size_t) band], gain), reference);
+                    worst = std::max (worst, std::abs (match));
+                    EXPECT_NEAR (match, 0.0, 0.1) << HeadphoneTarget::displayName (choice.target) << ", " << ListeningLevel::displayName (choice.level) << ", width " << width << ", colour " << colour << ", band " << band;
                 }
             }
         }
     }
+
+    std::printf ("zero means on target: worst match %.3f dB\n", worst);
 }
 
 TEST (CalibrationByEar, BandsReachedAtEachLevel)
@@ -249,24 +328,33 @@ TEST (CalibrationByEar, AccuracyAgainstTheTruth)
                     if (matchable[(size_t) band] && std::abs (nodes[(size_t) band]) >= 11.95f)
                         ++pinned;
 
-                double third = 0.0;
+                double third = 0.0, thirdOverItsBands = 0.0;
 
                 if (level == ListeningLevel::kModerate)
                 {
                     rig.processor.setBandNoiseWidth (BandNoiseWidth::thirdOctave);
-                    third = rmsDifference (calibrateMatchable (rig, perfect, captures3, matchable3), truth, matchable3);
+                    const auto thirdNodes = calibrateMatchable (rig, perfect, captures3, matchable3);
+                    third = rmsDifference (thirdNodes, truth, matchable3);
+                    thirdOverItsBands = rmsDifferenceOverTheBands (thirdNodes, truth, matchable3);
                 }
 
-                std::printf ("%s | %s | %s | matchable %d | pinned %d | perfect %.2f | all 24 %.2f | 1/3 oct %.2f | noisy %.2f\n", headphone.name.c_str(), HeadphoneTarget::displayName (target), ListeningLevel::displayName (level), countOf (matchable), pinned, matched, all, third, noisyMatched);
+                std::printf ("%s | %s | %s | matchable %d | pinned %d | perfect %.2f | all 24 %.2f | 1/3 oct %.2f (%.2f over its bands) | noisy %.2f\n", headphone.name.c_str(), HeadphoneTarget::displayName (target), ListeningLevel::displayName (level), countOf (matchable), pinned, matched, all, third, thirdOverItsBands, noisyMatched);
 
                 EXPECT_EQ (pinned, 0) << headphone.name;
 
-                // At the default level. What remains is mostly the band's own width: a
-                // 1.15-octave band averages the headphone's detail.
+                // At the default level, bounded where the figures hold today. What remains over
+                // the matched bands is mostly the band's own width: a 1.15-octave band averages
+                // the headphone's detail (1.5 dB is the aim; three cases lie between 1.5 and
+                // 1.64). The 1/3-octave width matches only bands 12 or 13 to 18 here, so the
+                // normalisation over bands 8 to 18 takes in four or five filled bands; over its
+                // own bands it is within 1.0 dB everywhere. The filled bass and treble carry no
+                // measurement of the headphone, so all 24 bands stay far from 2.5 dB.
                 if (level == ListeningLevel::kModerate)
                 {
-                    EXPECT_LE (matched, 2.0) << headphone.name;
+                    EXPECT_LE (matched, 1.7) << headphone.name;
                     EXPECT_LE (third, 2.0) << headphone.name;
+                    EXPECT_LE (thirdOverItsBands, 1.0) << headphone.name;
+                    EXPECT_LE (all, 5.0) << headphone.name;
                     EXPECT_LE (noisyMatched, 2.8) << headphone.name;
                 }
             }

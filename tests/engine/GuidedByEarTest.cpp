@@ -3,6 +3,7 @@
 // are added to every match, which the guided session then makes from blind starts.
 #include "curve/CalibrationSession.h"
 #include "curve/GuidedMatching.h"
+#include "curve/MatchableBands.h"
 #include "support/SimulatedListener.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,8 @@ struct PlainCurve : CalibrationSession::Curve
 };
 
 /** The listener's judgement of one match: the model's exact match plus a seeded error, ending
-    1 dB short of it toward where the match started, in the keys' 0.1 dB steps. */
+    1 dB short of it toward where the match started (never back past the start), in the keys'
+    0.1 dB steps. */
 struct Judgement
 {
     std::mt19937 random;
@@ -50,56 +52,151 @@ struct Judgement
     float match (float start, double exact)
     {
         const double heard = exact + error (random);
-        const double towardStart = start > heard ? 1.0 : (start < heard ? -1.0 : 0.0);
+        // Short of the match, never back past the start: a match that begins within 1 dB of
+        // where the listener hears it ends where it began.
+        const double shortBy = std::min (1.0, std::abs ((double) start - heard));
+        const double towardStart = start > heard ? shortBy : -shortBy;
         return juce::jlimit (-12.0f, 12.0f, (float) (std::round ((heard + towardStart) * 10.0) / 10.0));
     }
 };
 
-struct SessionResult
+/** Sums over bands of many sessions: squared errors and how often a band's error lay inside
+    its shown confidence (widened in quadrature by `foldedDb` for the folded figure). */
+struct Tally
 {
     double sumSquares = 0.0;
     int bands = 0;
-    int covered = 0, withConfidence = 0;
-};
+    std::vector<std::pair<double, float>> withConfidence;
 
-/** The perfect listener's match for every band at the default width, from captures at 0 dB. */
-std::array<double, kNumBands> perfectMatches (CalibrationRig& rig, const HeadphoneResponse& headphone)
-{
-    const auto reference = captureNoise (rig.processor, NoiseMode::reference, 0, 20.0);
-    SimulatedListener perfect (headphone, 75.0);
-    std::array<double, kNumBands> exact {};
-
-    for (int band = 0; band < kNumBands; ++band)
+    void add (double error, float confidence)
     {
-        const double bandwidth = bandCentreFrequency (band) / bandNoiseWidthQ (BandNoiseWidth::calibration);
-        const auto sound = captureNoise (rig.processor, NoiseMode::band, band, juce::jlimit (8.0, 90.0, 4000.0 / bandwidth));
-        exact[(size_t) band] = perfect.gainToMatch (sound, reference);
+        sumSquares += error * error;
+        ++bands;
+
+        if (confidence >= 0.0f)
+            withConfidence.push_back ({ error, confidence });
     }
 
-    return exact;
-}
-} // namespace
+    void add (const Tally& other)
+    {
+        sumSquares += other.sumSquares;
+        bands += other.bands;
+        withConfidence.insert (withConfidence.end(), other.withConfidence.begin(), other.withConfidence.end());
+    }
 
-TEST (GuidedByEar, BlindRepeatsBeatTodaysFlowAndTheConfidenceIsHonest)
+    double rms() const { return std::sqrt (sumSquares / std::max (1, bands)); }
+
+    double coverage (double foldedDb = 0.0) const
+    {
+        int covered = 0;
+
+        for (const auto& [error, confidence] : withConfidence)
+            covered += std::abs (error) <= std::sqrt ((double) confidence * confidence + foldedDb * foldedDb) ? 1 : 0;
+
+        return (double) covered / (double) std::max<size_t> (1, withConfidence.size());
+    }
+};
+
+/** One headphone's figures, against the truth and against the perfect listener's match. */
+struct Figures
 {
-    CalibrationRig rig;
+    std::string name;
+    double systematic = 0.0;
+    Tally precise, quick, free, preciseVsPerfect, quickVsPerfect, freeVsPerfect;
+};
+
+constexpr float kDefaultMaster = 0.75f;
+
+/** The default calibration: Harman target, moderate level, default width, pink. */
+CalibrationBalance defaultBalance()
+{
+    return CalibrationBalance::compute (44100.0, true, HeadphoneTarget::kHarmanOverEar2018, ListeningLevel::kModerate);
+}
+
+/** The reference and every band the session guides, each once at 0 dB on its node. What the
+    listener hears does not depend on the headphone, only how it is judged, so one set serves
+    every fixture. */
+struct Captures
+{
+    NoiseCapture reference;
+    std::array<NoiseCapture, kNumBands> bands;
+};
+
+Captures captureGuidedBands (CalibrationRig& rig, const MatchableBands::Mask& guided)
+{
+    Captures captures;
+    rig.processor.setCalibrationBalance (defaultBalance());
+    rig.processor.setBandNoiseWidth (BandNoiseWidth::calibration);
 
     for (int band = 0; band < kNumBands; ++band)
         rig.setNode (band, 0.0f);
 
-    // The bands a person can match by ear here: the perfect match leaves at least 6 dB of the
-    // node's travel either side.
+    captures.reference = captureNoise (rig.processor, NoiseMode::reference, 0, 20.0);
+
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        if (! guided[(size_t) band])
+            continue;
+
+        const double bandwidth = bandCentreFrequency (band) / bandNoiseWidthQ (BandNoiseWidth::calibration);
+        captures.bands[(size_t) band] = captureNoise (rig.processor, NoiseMode::band, band, juce::jlimit (8.0, 90.0, 4000.0 / bandwidth));
+    }
+
+    return captures;
+}
+
+/** A curve's error against the truth in each band, both normalised over bands 8 to 18 as the
+    truth is, with the bands the session left out filled as the window fills them. */
+BandGains errorAgainstTruth (const BandGains& values, const MatchableBands::Mask& guided, const BandGains& truth)
+{
+    const auto curve = normalisedOverMidrange (MatchableBands::fillFromNeighbours (values, guided));
+    const auto reference = normalisedOverMidrange (truth);
+    BandGains error {};
+
+    for (size_t band = 0; band < (size_t) kNumBands; ++band)
+        error[band] = curve[band] - reference[band];
+
+    return error;
+}
+} // namespace
+
+// Every fixture headphone at the default target, level and width, 40 sessions each (200 in
+// all): Precise and Quick guided sessions against today's free flow (one match from the node's
+// current value, no hidden number, no random start), scored against the truth over the bands
+// the session guides, and against the perfect listener's own match (the part repeats can
+// reveal, which the confidence describes).
+TEST (GuidedByEar, BlindRepeatsBeatTodaysFlowAndTheConfidenceIsHonest)
+{
+    CalibrationRig rig;
+    const auto guided = MatchableBands::matchedByEar (defaultBalance(), 0, 0, kDefaultMaster);
+    ASSERT_GT (MatchableBands::count (guided), 0);
+    const auto captures = captureGuidedBands (rig, guided);
+
     constexpr int kSessionsPerHeadphone = 40;
-    SessionResult precise, quick, free;
+    std::vector<Figures> perHeadphone;
 
     for (const auto& file : headphoneFixtures())
     {
         const auto headphone = HeadphoneResponse::load (file);
-        const auto exact = perfectMatches (rig, headphone);
-        GuidedMatching::BandSet matchable {};
+        const auto truth = truthCurve (headphone, HeadphoneTarget::kHarmanOverEar2018);
+        SimulatedListener perfect (headphone, ListeningLevel::referenceSpl (ListeningLevel::kModerate));
+        std::array<double, kNumBands> exact {};
+        BandGains perfectNodes {};
 
         for (int band = 0; band < kNumBands; ++band)
-            matchable[(size_t) band] = std::abs (exact[(size_t) band]) <= 6.0;
+        {
+            if (guided[(size_t) band])
+            {
+                exact[(size_t) band] = perfect.gainToMatch (captures.bands[(size_t) band], captures.reference);
+                perfectNodes[(size_t) band] = (float) exact[(size_t) band];
+            }
+        }
+
+        Figures figures;
+        figures.name = headphone.name;
+        // What no number of repeats removes: the perfect listener's own error (the band's width,
+        // the model).
+        figures.systematic = rmsDifference (MatchableBands::fillFromNeighbours (perfectNodes, guided), truth, guided);
 
         for (unsigned s = 1; s <= (unsigned) kSessionsPerHeadphone; ++s)
         {
@@ -109,7 +206,7 @@ TEST (GuidedByEar, BlindRepeatsBeatTodaysFlowAndTheConfidenceIsHonest)
                 PlainCurve curve;
                 CalibrationSession session (sound, curve);
                 Judgement listener (s * 31u + (repeats == GuidedRecord::Repeats::quick ? 7u : 0u));
-                session.startGuided (repeats, s, matchable);
+                session.startGuided (repeats, s, guided);
 
                 while (session.isGuided())
                 {
@@ -118,56 +215,105 @@ TEST (GuidedByEar, BlindRepeatsBeatTodaysFlowAndTheConfidenceIsHonest)
                     session.confirmGuided();
                 }
 
-                auto& result = repeats == GuidedRecord::Repeats::precise ? precise : quick;
+                const bool precise = repeats == GuidedRecord::Repeats::precise;
+                BandGains means {};
+
+                for (int band = 0; band < kNumBands; ++band)
+                    if (guided[(size_t) band])
+                        means[(size_t) band] = curve.record.mean (band);
+
+                const auto error = errorAgainstTruth (means, guided, truth);
 
                 for (int band = 0; band < kNumBands; ++band)
                 {
-                    if (! matchable[(size_t) band])
+                    if (! guided[(size_t) band])
                         continue;
 
-                    const double err = curve.record.mean (band) - exact[(size_t) band];
-                    result.sumSquares += err * err;
-                    ++result.bands;
                     const auto c = curve.record.confidence (band);
-
-                    if (c >= 0.0f)
-                    {
-                        ++result.withConfidence;
-                        result.covered += std::abs (err) <= c ? 1 : 0;
-                    }
+                    (precise ? figures.precise : figures.quick).add (error[(size_t) band], c);
+                    (precise ? figures.preciseVsPerfect : figures.quickVsPerfect).add (curve.record.mean (band) - exact[(size_t) band], c);
                 }
             }
 
             // Today's flow: one match per band, starting from the value the node has (0 dB).
             Judgement listener (s * 31u + 3u);
+            BandGains nodes {};
 
             for (int band = 0; band < kNumBands; ++band)
             {
-                if (! matchable[(size_t) band])
-                    continue;
-
-                const double err = listener.match (0.0f, exact[(size_t) band]) - exact[(size_t) band];
-                free.sumSquares += err * err;
-                ++free.bands;
+                if (guided[(size_t) band])
+                {
+                    nodes[(size_t) band] = listener.match (0.0f, exact[(size_t) band]);
+                    figures.freeVsPerfect.add (nodes[(size_t) band] - exact[(size_t) band], -1.0f);
+                }
             }
+
+            const auto error = errorAgainstTruth (nodes, guided, truth);
+
+            for (int band = 0; band < kNumBands; ++band)
+                if (guided[(size_t) band])
+                    figures.free.add (error[(size_t) band], -1.0f);
         }
+
+        perHeadphone.push_back (std::move (figures));
     }
 
-    const auto rms = [] (const SessionResult& r) { return std::sqrt (r.sumSquares / std::max (1, r.bands)); };
-    const auto coverage = (double) precise.covered / std::max (1, precise.withConfidence);
-    std::printf ("model listener, sd 2 dB, 1 dB start bias, %d headphones x %d sessions, against the perfect listener's match:\n"
-                 "  Precise %.2f dB, Quick %.2f dB, today's flow %.2f dB RMS; Precise bands within their confidence %.1f %%\n",
-                 (int) headphoneFixtures().size(),
-                 kSessionsPerHeadphone,
-                 rms (precise),
-                 rms (quick),
-                 rms (free),
-                 100.0 * coverage);
+    Figures all;
+    double systematicSquares = 0.0;
+    std::printf ("guided sessions, model listener (sd 2 dB, 1 dB start bias), Harman, moderate, default width, %d guided bands, %d sessions per headphone\n",
+                 MatchableBands::count (guided),
+                 kSessionsPerHeadphone);
+    std::printf ("%-22s | vs truth: perfect | Precise | Quick | free | vs perfect: Precise | Quick | free | covered vs perfect | vs truth\n", "headphone");
 
-    ASSERT_GT (precise.bands, 0);
-    EXPECT_LE (rms (precise), 2.0);
-    EXPECT_LE (rms (quick), 2.8);
-    EXPECT_GE (rms (free) - rms (precise), 0.5);
-    EXPECT_GE (coverage, 0.60);
-    EXPECT_LE (coverage, 0.76);
+    for (const auto& f : perHeadphone)
+    {
+        std::printf ("%-22s | %17.2f | %7.2f | %5.2f | %4.2f | %19.2f | %5.2f | %4.2f | %17.1f%% | %7.1f%%\n",
+                     f.name.c_str(),
+                     f.systematic,
+                     f.precise.rms(),
+                     f.quick.rms(),
+                     f.free.rms(),
+                     f.preciseVsPerfect.rms(),
+                     f.quickVsPerfect.rms(),
+                     f.freeVsPerfect.rms(),
+                     100.0 * f.preciseVsPerfect.coverage(),
+                     100.0 * f.precise.coverage());
+
+        systematicSquares += f.systematic * f.systematic;
+
+        for (auto [part, total] : { std::make_pair (&f.precise, &all.precise), std::make_pair (&f.quick, &all.quick), std::make_pair (&f.free, &all.free), std::make_pair (&f.preciseVsPerfect, &all.preciseVsPerfect), std::make_pair (&f.quickVsPerfect, &all.quickVsPerfect), std::make_pair (&f.freeVsPerfect, &all.freeVsPerfect) })
+            total->add (*part);
+
+        EXPECT_LE (f.precise.rms(), 2.0) << f.name;
+        EXPECT_LE (f.quick.rms(), 2.8) << f.name;
+    }
+
+    const double systematic = std::sqrt (systematicSquares / (double) std::max<size_t> (1, perHeadphone.size()));
+    std::printf ("all %d sessions, vs truth: Precise %.2f, Quick %.2f, free %.2f dB RMS; vs the perfect listener: Precise %.2f, Quick %.2f, free %.2f dB\n",
+                 kSessionsPerHeadphone * (int) perHeadphone.size(),
+                 all.precise.rms(),
+                 all.quick.rms(),
+                 all.free.rms(),
+                 all.preciseVsPerfect.rms(),
+                 all.quickVsPerfect.rms(),
+                 all.freeVsPerfect.rms());
+    std::printf ("Precise bands within their shown confidence: %.1f %% of the perfect listener's value, %.1f %% of the truth; "
+                 "%.1f %% of the truth with the fixtures' systematic %.2f dB RMS folded in in quadrature (not shown in the window)\n",
+                 100.0 * all.preciseVsPerfect.coverage(),
+                 100.0 * all.precise.coverage(),
+                 100.0 * all.precise.coverage (systematic),
+                 systematic);
+
+    ASSERT_GT (all.precise.bands, 0);
+    EXPECT_LE (all.precise.rms(), 2.0);
+    EXPECT_LE (all.quick.rms(), 2.8);
+    // With balanced bands the free flow starts where a headphone on its target would be
+    // matched, so its start bias pulls every match toward a good guess (measured 1.39 dB
+    // against the perfect listener's value where the error alone would give 2.2), and the
+    // systematic part both share narrows the gap against the truth: Precise measured 0.32 dB
+    // better. Blind repeats must keep that lead.
+    EXPECT_GE (all.free.rms() - all.precise.rms(), 0.25);
+    EXPECT_GE (all.freeVsPerfect.rms() - all.preciseVsPerfect.rms(), 0.25);
+    EXPECT_GE (all.preciseVsPerfect.coverage(), 0.60);
+    EXPECT_LE (all.preciseVsPerfect.coverage(), 0.76);
 }

@@ -164,7 +164,9 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesInAnyModeUnderAutomation)
     allocationsWhileCounting = 0;
     int blockIndex = 0;
 
-    // The middle round plays a per-ear curve (set on the message thread, as the window does).
+    // Rounds 1 and 3 play a per-ear curve (set on the message thread, as the window does);
+    // rounds 2 and 3 run with "Safe headroom" on, its gain gliding after the automated curve,
+    // and the message thread working the gain out again between blocks as its timer does.
     BandGains leftOffsets {}, rightOffsets {};
 
     for (size_t g = 0; g < leftOffsets.size(); ++g)
@@ -173,12 +175,14 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesInAnyModeUnderAutomation)
         rightOffsets[g] = -leftOffsets[g];
     }
 
-    for (int round = 0; round < 3; ++round)
+    for (int round = 0; round < 4; ++round)
     {
-        if (round == 1)
+        if (round % 2 == 1)
             p.setEarOffsets (leftOffsets, rightOffsets, true);
         else
             p.setEarOffsets ({}, {}, false);
+
+        p.setSafeHeadroom (round >= 2);
 
         for (const auto& step : steps)
         {
@@ -190,6 +194,9 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesInAnyModeUnderAutomation)
                 for (int c = 0; c < step.channels; ++c)
                     for (int i = 0; i < step.samples; ++i)
                         buffer.setSample (c, i, step.silent ? 0.0f : random.nextFloat() - 0.5f);
+
+                if (p.isSafeHeadroomOn())
+                    p.refreshHeadroom();
 
                 const int startBefore = allocationsWhileCounting.load();
                 {

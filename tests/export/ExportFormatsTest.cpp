@@ -1,9 +1,13 @@
 #include "export/ExportFormats.h"
 
+#include "engine/SafeHeadroom.h"
 #include "export/ExportFiles.h"
 #include "export/ExportTextFormats.h"
 #include "export/PerEarCurve.h"
 #include "export/apo/EQImport.h"
+#include "export/apo/EqualizerApoExport.h"
+#include "export/easyeffects/EasyEffectsPresetExport.h"
+#include "export/pipewire/PipeWireFilterChainExport.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +108,42 @@ TEST (ExportFormats, ConfigurationsIgnoreThePreferencesAndFollowTheRate)
 
         EXPECT_EQ (text ({}, 48000), text (otherPreferences, 48000));
         EXPECT_NE (text ({}, 48000), text ({}, 96000)) << "each rate gets the bells that are exact there";
+    }
+}
+
+TEST (ExportFormats, EveryConfigurationWritesThePluginsHeadroomGainAsItsPreamp)
+{
+    // The gain the plug-in's "Safe headroom" applies at the export's rate, each format writing
+    // it in its own way. (The GraphicEQ line holds it inside every point: see its own test.)
+    const auto preampText = [] (double gainDb) { return juce::String (gainDb, 1); };
+
+    struct Case
+    {
+        ExportType type;
+        const char* before;
+        const char* after;
+    };
+
+    const Case cases[] = {
+        { exportTypeEqualizerApo, "\nPreamp: ", " dB\n" },
+        { exportTypePipeWireFilterChain, "label = bq_highshelf control = { \"Freq\" = 0.0 \"Q\" = 1.0 \"Gain\" = ", " }" },
+        { exportTypeEasyEffectsPreset, "\"input-gain\": ", ",\n" },
+    };
+
+    for (const int rate : kConfigurationRates)
+    {
+        for (const auto& gains : { EarGains::linked (testutils::measuredStyleCurve()), EarGains::linked (testutils::followableCurves()[4].gains), testutils::perEarCurve() })
+        {
+            const auto gain = SafeHeadroom::gainDb (gains.left, gains.perEar ? gains.right : gains.left, (double) rate);
+            ASSERT_LT (gain, 0.0);
+
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE (exportTypeDisplayName (c.type).toStdString() + (gains.perEar ? ", per ear, " : ", linked, ") + std::to_string (rate));
+                const auto text = joinedExportText (writeExport (c.type, requestFor (gains, {}, rate)), "x.txt");
+                EXPECT_TRUE (text.contains (c.before + preampText (gain) + c.after)) << text;
+            }
+        }
     }
 }
 

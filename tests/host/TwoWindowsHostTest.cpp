@@ -29,7 +29,9 @@ void pump (int milliseconds)
 
 /** The user's files the window reads at start-up, set so that it reopens a curve of the
     test's own without the splash: the window shows the graph at once and takes clicks (the
-    start-up chooser would be a dialog over it). The files that were there come back after. */
+    start-up chooser would be a dialog over it). Each window gets a curve of its own, as a
+    curve open in one window is not opened in another. The files that were there come back
+    after. */
 class StartupFiles
 {
 public:
@@ -38,24 +40,32 @@ public:
         const auto root = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Sonvel");
         settings = root.getChildFile ("settings.xml");
         lastActive = root.getChildFile ("last_active_curve.txt");
-        curve = root.getChildFile ("Curves").getChildFile ("Two Windows.svcurve");
+        curves[0] = root.getChildFile ("Curves").getChildFile ("Two Windows.svcurve");
+        curves[1] = root.getChildFile ("Curves").getChildFile ("Two Windows B.svcurve");
 
         for (auto* file : { &settings, &lastActive })
             saved.push_back ({ *file, file->existsAsFile(), file->loadFileAsString() });
 
-        curve.getParentDirectory().createDirectory();
+        curves[0].getParentDirectory().createDirectory();
         juce::StringArray zeros;
         for (int band = 0; band < 24; ++band)
             zeros.add ("0.000000");
-        curve.replaceWithText ("# Sonvel Curve v1\r\nname=Two Windows\r\nmasterGain=0.750000\r\ngains=" + zeros.joinIntoString (",") + "\r\n");
+        for (auto& curve : curves)
+            curve.replaceWithText ("# Sonvel Curve v1\r\nname=" + curve.getFileNameWithoutExtension() + "\r\nmasterGain=0.750000\r\ngains=" + zeros.joinIntoString (",") + "\r\n");
         settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SonvelSettings prefShowStartupAnim=\"0\" prefLoadLastCurve=\"1\"/>\n");
-        lastActive.replaceWithText (curve.getFileName());
+        lastActive.replaceWithText (curves[0].getFileName());
     }
+
+    /** The next window to open reopens the second curve. */
+    void reopenSecondCurveNext() { lastActive.replaceWithText (curves[1].getFileName()); }
 
     ~StartupFiles()
     {
-        curve.deleteFile();
-        curve.withFileExtension ("autosave").deleteFile();
+        for (auto& curve : curves)
+        {
+            curve.deleteFile();
+            curve.withFileExtension ("autosave").deleteFile();
+        }
 
         for (auto& file : saved)
         {
@@ -74,7 +84,8 @@ private:
         juce::String text;
     };
 
-    juce::File settings, lastActive, curve;
+    juce::File settings, lastActive;
+    juce::File curves[2];
     std::vector<Saved> saved;
 };
 
@@ -311,6 +322,8 @@ TEST_P (TwoWindowsInOneHost, TheWindowLeftOpenRepaintsAnswersClicksAndPlays)
     auto& survivor = closingPlaying ? second : first;
     auto& closing = closingPlaying ? first : second;
     survivor.open ({ 0, 0 });
+    pump (400);
+    startupFiles.reopenSecondCurveNext();
     closing.open ({ 300, 600 });
     pump (800);
 

@@ -226,7 +226,10 @@ inline NoiseCapture captureNoise (ZadaruzorOvovadidedAudioProcessor& processor, 
     const auto spectrum = measureSpectrum (shape, sampleRate, fftOrder);
     double spectrumTotal = 0.0;
 
-    for (size_t k = 1; k < spectrum.power.size(); ++k)
+    // The lines start above DC, but the total that sets their scale must not: pink noise keeps
+    // about 1 % of its power in the lowest bin, and leaving it out put every line of the
+    // reference 0.04 dB too high, so every band was judged that much too quiet.
+    for (size_t k = 0; k < spectrum.power.size(); ++k)
         spectrumTotal += spectrum.power[k];
 
     capture.lines = spectrumLines (spectrum, spectrumTotal > 0.0 ? capture.meanSquare / spectrumTotal : 0.0);

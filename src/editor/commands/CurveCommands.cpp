@@ -4,6 +4,7 @@
 
 #include "curve/CurveDocument.h"
 #include "curve/EditHistory.h"
+#include "editor/dialogs/FileChooserWindow.h"
 #include "editor/dialogs/SonvelAlertWindow.h"
 #include "editor/library/CurveEntryList.h"
 #include "editor/library/SavedExportsMenu.h"
@@ -24,6 +25,7 @@ CurveCommands::CurveCommands (Window& commandsWindow)
     : window (commandsWindow)
     , library (commandsWindow.getDataRoot())
     , operations (library)
+    , editLock (commandsWindow.getDataRoot())
 {
 }
 
@@ -249,6 +251,15 @@ void CurveCommands::openCurveFileNow (const juce::File& file)
     if (recoveryPrompt != nullptr)
         return;
 
+    // Another window is still committing to this curve's autosave: what it holds is that
+    // window's work in progress, not unsaved changes to recover, and discarding it here would
+    // throw that window's safety copy away.
+    if (editLock.isHeldElsewhere (file))
+    {
+        reportOpenElsewhere ("Open Curve", file, "It was not opened here.");
+        return;
+    }
+
     juce::String whyNot;
     const auto opened = operations.readCurveForOpening (file, &whyNot);
 
@@ -327,6 +338,32 @@ void CurveCommands::discardAutosave (const CurveOperations::OpenedCurve& curve)
     operations.discardAutosave (curve);
 
     window.getDocument().discardAutosave (curve.permanentStats, curve.permanentEarStats);
+}
+
+void CurveCommands::followOpenCurve()
+{
+    const auto& document = window.getDocument();
+
+    // Not reported when the lock cannot be had: the curve opened while no other window held
+    // it, and a second window that opens it now hears about this one's lock all the same
+    // unless nobody holds it at all.
+    editLock.hold (document.hasActiveCurve() ? document.getActiveCurveFile() : juce::File());
+}
+
+void CurveCommands::reportOpenElsewhere (const juce::String& title, const juce::File& curveFile, const juce::String& nothingDone)
+{
+    juce::String name;
+    BandGains gains {};
+    float masterGain = 0.75f;
+
+    if (! readCurveValues (curveFile, name, gains, masterGain) || name.isEmpty())
+        name = curveFile.getFileNameWithoutExtension();
+
+    SonvelAlertWindow::showMessage (&component(),
+                                    juce::MessageBoxIconType::InfoIcon,
+                                    title,
+                                    "The curve \"" + name + "\" is open in another Sonvel window, which keeps autosaving it. " + nothingDone
+                                        + "\n\nClose it in that window first, or duplicate it in the curve library to work on a copy.");
 }
 
 void CurveCommands::whenChangesAreSettled (std::function<void()> next)

@@ -4,6 +4,7 @@
 
 #include "curve/CurveDocument.h"
 #include "export/EQExportMenuEntry.h"
+#include "storage/CurveEditLock.h"
 #include "storage/CurveLibrary.h"
 #include "storage/CurveOperations.h"
 #include "storage/Preferences.h"
@@ -16,6 +17,7 @@
 
 class CurveEntryList;
 class EditHistory;
+class FileChooserWindow;
 class RecentCurveList;
 class ZadaruzorOvovadidedAudioProcessor;
 
@@ -100,6 +102,13 @@ public:
 
     void resetToFactoryDefaults();
 
+    /** The window's document names another curve, or none: the edit lock follows it, so other
+        windows know which curve this one is autosaving. */
+    void followOpenCurve();
+
+    /** Whether another window (of this host or another) is editing `curveFile`. */
+    bool isCurveOpenElsewhere (const juce::File& curveFile) const { return editLock.isHeldElsewhere (curveFile); }
+
     /** A save or an autosave the document could not write: a warning naming the file. */
     void reportCurveWriteFailure (const juce::File& file, bool wasPermanentSave);
 
@@ -135,6 +144,9 @@ public:
     /** Asks which ear a per-ear curve keeps when its ears are linked again. */
     void askHowToLinkEars();
     juce::AlertWindow* getCurvePickerDialog() const noexcept { return curvePickerDialog.get(); }
+
+    /** Import EQ's file chooser while it is open. */
+    FileChooserWindow* getImportChooser() const noexcept { return importChooser.get(); }
 
     /** Main menu item IDs; the saved exports follow SavedExportsMenu's. */
     enum MenuItemId
@@ -195,6 +207,10 @@ private:
     void discardAutosave (const CurveOperations::OpenedCurve& curve);
     void answerClosePrompt (int result);
 
+    /** Says that the curve in `curveFile` is being edited in another window, so `operation`
+        leaves it (and its autosave) alone. */
+    void reportOpenElsewhere (const juce::String& title, const juce::File& curveFile, const juce::String& nothingDone);
+
     /** Shows the dialog waiting in the curve dialog slot; when it is answered the slot is
         emptied and `onAnswer` gets the result and the dialog (for its text fields). */
     void runCurveDialog (std::function<void (int, juce::AlertWindow&)> onAnswer);
@@ -231,6 +247,7 @@ private:
     Window& window;
     CurveLibrary library;
     CurveOperations operations;
+    CurveEditLock editLock;
 
     std::unique_ptr<juce::AlertWindow> curveDialog;
     std::unique_ptr<juce::AlertWindow> recoveryPrompt;
@@ -241,7 +258,7 @@ private:
     // Rename and duplicate do not share a slot: each dialog belongs to its own operation.
     std::vector<std::unique_ptr<juce::AlertWindow>> rowDialogs;
 
-    std::unique_ptr<juce::FileChooser> importChooser;
+    std::unique_ptr<FileChooserWindow> importChooser;
     EarGains importedCurve {}; // the curve the import's name dialog is creating
 
     // Held by the menu's callback as well, so the entries outlive the asynchronous result.

@@ -2,6 +2,7 @@
 
 #include "curve/CurveDocument.h"
 #include "editor/commands/CommandDialogs.h"
+#include "editor/dialogs/FileChooserWindow.h"
 #include "export/apo/EQImport.h"
 
 void CurveCommands::importEQ()
@@ -9,21 +10,21 @@ void CurveCommands::importEQ()
     if (curveDialog != nullptr || importChooser != nullptr)
         return;
 
-    importChooser = std::make_unique<juce::FileChooser> ("Import EQ",
+    importChooser = std::make_unique<FileChooserWindow> (component(),
+                                                         "Import EQ",
                                                          juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
-                                                         "*.txt;*.cfg;*.conf");
+                                                         "*.txt;*.cfg;*.conf",
+                                                         juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles);
 
-    importChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                [this, safe = SafeWindow (&component())] (const juce::FileChooser& chooser) {
-                                    if (safe == nullptr)
-                                        return;
+    importChooser->launch ([this, safe = SafeWindow (&component())] (const juce::File& file) {
+        if (safe == nullptr)
+            return;
 
-                                    const auto file = chooser.getResult();
-                                    importChooser.reset();
+        importChooser.reset();
 
-                                    if (file != juce::File())
-                                        importEQFile (file);
-                                });
+        if (file != juce::File())
+            importEQFile (file);
+    });
 }
 
 void CurveCommands::importEQFile (const juce::File& file)

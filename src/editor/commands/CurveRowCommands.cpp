@@ -1,5 +1,7 @@
 #include "editor/commands/CurveCommands.h"
 
+#include <algorithm>
+
 #include "curve/CurveDocument.h"
 #include "editor/commands/CommandDialogs.h"
 #include "editor/dialogs/SonvelAlertWindow.h"
@@ -29,6 +31,14 @@ void CurveCommands::finishRename (CurveEntryList& list, int row, const juce::Str
 
     if (typedName.trim().isNotEmpty() && ! checkNameFits ("Rename Curve", typedName))
         return;
+
+    // Moving the files under a window that is still autosaving to them would split its work
+    // between the old name and the new one.
+    if (editLock.isHeldElsewhere (entry->file))
+    {
+        reportOpenElsewhere ("Rename Curve", entry->file, "Nothing was renamed.");
+        return;
+    }
 
     const auto result = operations.renameCurve (*entry, typedName);
 
@@ -112,7 +122,10 @@ void CurveCommands::finishDuplicate (CurveEntryList& list, int row, const juce::
         return;
     }
 
-    list.entries.insert (list.entries.begin(), std::move (result.copy));
+    // Right below its source: the row under the pointer (the one whose button was pressed)
+    // stays where it is, and the copy appears next to it instead of shifting every row down.
+    const auto below = std::min ((size_t) row + 1, list.entries.size());
+    list.entries.insert (list.entries.begin() + (std::ptrdiff_t) below, std::move (result.copy));
     list.changed();
 }
 
@@ -154,6 +167,12 @@ void CurveCommands::deleteCurve (CurveEntryList& list, int row)
 
 void CurveCommands::finishDelete (CurveEntryList* list, const CurveEntry& target)
 {
+    if (editLock.isHeldElsewhere (target.file))
+    {
+        reportOpenElsewhere ("Delete Curve", target.file, "Nothing was deleted.");
+        return;
+    }
+
     // A curve whose files are still there stays everywhere: in the list, the recent curves
     // and the window; it would only come back at the next listing.
     if (! operations.deleteCurveFiles (target))

@@ -68,9 +68,18 @@ void SonvelAlertWindow::inputAttemptWhenModal()
 void SonvelAlertWindow::visibilityChanged()
 {
     if (isVisible())
+    {
         WindowModality::placeInFront (*this);
+        repaint();
+    }
 
     juce::AlertWindow::visibilityChanged();
+}
+
+void SonvelAlertWindow::moved()
+{
+    juce::AlertWindow::moved();
+    repaint();
 }
 
 std::unique_ptr<juce::ComponentTraverser> SonvelAlertWindow::createKeyboardFocusTraverser()

@@ -53,6 +53,12 @@ public:
     void inputAttemptWhenModal() override;
     void visibilityChanged() override;
 
+    /** Draws the whole box again wherever it lands. A window manager may place or move a new
+        box after the framework's first paint; without this, only the parts that repaint on
+        their own (a text field's caret) reached the screen, over stale pixels, until the
+        pointer moved. */
+    void moved() override;
+
 private:
     SonvelLookAndFeel lookAndFeel;
 

@@ -107,6 +107,18 @@ void CurveBrowserComponent::close()
 void CurveBrowserComponent::entriesChanged()
 {
     listBox.updateContent();
+
+    // The selection is a row number; a row added or removed above it would move it onto
+    // another curve, so it follows its curve instead.
+    if (selectedFile != juce::File())
+    {
+        const auto& list = entries.entries;
+        const auto found = std::find_if (list.begin(), list.end(), [this] (const CurveEntry& e) { return e.file == selectedFile; });
+
+        if (found != list.end() && (int) (found - list.begin()) != listBox.getSelectedRow())
+            listBox.selectRow ((int) (found - list.begin()), true, true);
+    }
+
     listBox.repaint();
 }
 
@@ -187,7 +199,9 @@ void CurveBrowserComponent::returnKeyPressed (int lastRowSelected)
     openRow (lastRowSelected);
 }
 
-void CurveBrowserComponent::selectedRowsChanged (int)
+void CurveBrowserComponent::selectedRowsChanged (int lastRowSelected)
 {
+    const auto* entry = entries.getEntry (lastRowSelected);
+    selectedFile = entry != nullptr ? entry->file : juce::File();
     repaint();
 }

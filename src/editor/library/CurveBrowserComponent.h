@@ -86,6 +86,7 @@ private:
     Context context;
     CurveEntryList entries;
     juce::ListBox listBox { "curves", this };
+    juce::File selectedFile; // the curve of the selected row
     juce::TextButton openButton { "Open" };
     juce::TextButton cancelButton { "Cancel" };
 

@@ -41,7 +41,7 @@ void SplashComponent::timerCallback()
     toFront (false);
     repaint();
 
-    if (getElapsedSeconds() < kSplashSeconds)
+    if (! skipped && getElapsedSeconds() < kSplashSeconds)
         return;
 
     stopTimer();
@@ -50,6 +50,13 @@ void SplashComponent::timerCallback()
     // nothing of this component may be touched afterwards.
     if (const auto finished = onFinished)
         finished();
+}
+
+void SplashComponent::mouseDown (const juce::MouseEvent&)
+{
+    // The window destroys the splash when it ends; doing that from the timer rather than here
+    // keeps the component alive for the rest of this mouse event.
+    skip();
 }
 
 void SplashComponent::paint (juce::Graphics& g)

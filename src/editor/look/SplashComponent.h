@@ -9,7 +9,10 @@
 /** The start-up cover: the window's background with the bar logo settling into the glowing
     line and the product name, for 2.45 s. It swallows every click, so nothing under it can
     be used while it shows, and on its first tick at or after the end it hands the window
-    back to the window, which then runs the start-up chooser if one was asked for. */
+    back to the window, which then runs the start-up chooser if one was asked for.
+
+    A click on it, or Escape in the window, skips the rest: the cover goes at its next tick
+    and the click reaches nothing beneath. */
 class SplashComponent : public juce::Component,
                         private juce::Timer
 {
@@ -23,7 +26,12 @@ public:
 
     double getElapsedSeconds() const;
 
+    /** Ends the splash at its next tick (a frame later), not inside the caller's event. */
+    void skip() noexcept { skipped = true; }
+    bool isSkipped() const noexcept { return skipped; }
+
     void paint (juce::Graphics&) override;
+    void mouseDown (const juce::MouseEvent&) override;
 
 private:
     void timerCallback() override;
@@ -31,6 +39,7 @@ private:
     std::function<void()> onFinished;
     AnimationClock clock = systemAnimationClock();
     double startTimeMs = 0.0;
+    bool skipped = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SplashComponent)
 };

@@ -203,7 +203,12 @@ EditorLayout EditorLayout::compute (juce::Rectangle<int> localBounds, bool fineT
 
         layout.masterGainSlider = masterRow;
         block.removeFromTop (6);
-        layout.selectedBandInfo = block.removeFromTop (52);
+        auto infoRow = block.removeFromTop (52);
+        auto headroomColumn = infoRow.removeFromRight (headroomWidth);
+        infoRow.removeFromRight (12);
+        layout.headroomToggle = headroomColumn.removeFromTop (26);
+        layout.headroomGainLabel = headroomColumn.removeFromTop (22);
+        layout.selectedBandInfo = infoRow;
     }
 
     return layout;

@@ -49,6 +49,11 @@ struct EditorLayout
     juce::Rectangle<int> earBox;
     juce::Rectangle<int> selectedBandInfo;
 
+    /** "Safe headroom" and the gain it applies, one under the other at the right end of the
+        band-info row, below the ear box: both are about what reaches the ears. */
+    juce::Rectangle<int> headroomToggle;
+    juce::Rectangle<int> headroomGainLabel;
+
     /** Set when the row is too narrow for the two noise boxes: they sit at the right end of
         the master row instead, and the master gain slider is shorter by their width. */
     bool calibrationBoxesInMasterRow = false;
@@ -104,6 +109,7 @@ struct EditorLayout
     static constexpr int compactToggleWidth = 184;
     static constexpr int compactABWidth = 76;
     static constexpr int earBoxWidth = 108;
+    static constexpr int headroomWidth = 128;
     static constexpr int compactCommitWidth = 104;
     static constexpr int mutedBannerHeight = 32;
     static constexpr int minimumGroupGap = 10;

@@ -22,6 +22,12 @@ void WindowOverlays::showSplash()
     splash->toFront (false);
 }
 
+void WindowOverlays::skipSplash()
+{
+    if (splash != nullptr)
+        splash->skip();
+}
+
 void WindowOverlays::splashFinished()
 {
     splashShowing = false;

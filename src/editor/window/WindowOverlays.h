@@ -18,6 +18,9 @@ public:
     WindowOverlays (juce::Component& window, std::function<void (juce::Component&)> placeCover, std::function<void()> onSplashEnd);
 
     void showSplash();
+
+    /** The user does not want to wait for the splash: it goes at its next tick. */
+    void skipSplash();
     bool isSplashShowing() const noexcept { return splashShowing; }
     SplashComponent* getSplash() const noexcept { return splash.get(); }
 

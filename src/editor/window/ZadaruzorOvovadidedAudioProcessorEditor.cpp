@@ -54,6 +54,8 @@ ZadaruzorOvovadidedAudioProcessorEditor::ZadaruzorOvovadidedAudioProcessorEditor
     createAttachments();
 
     masterGain.addTo (*this);
+    headroom.addTo (*this);
+    headroom.show (audioProcessor.isSafeHeadroomOn(), audioProcessor.getHeadroomGainDb());
 
     wireCallbacks();
     const auto keptBand = takeKeptWindowState();
@@ -108,8 +110,12 @@ ZadaruzorOvovadidedAudioProcessorEditor::~ZadaruzorOvovadidedAudioProcessorEdito
     delete curveLibraryWindow.getComponent();
 
     // An audition lasts while a press in this window is held; with the window gone its release
-    // never arrives, and the music would stay ducked under the band.
+    // never arrives, and the music would stay ducked under the band. A held node's band noise
+    // likewise: the hold ends as a release would end it, back to the reference.
     audioProcessor.setAuditionActive (false);
+
+    if (session.getHeldBand() >= 0)
+        session.releaseBand();
 
     stopTimer();
     setLookAndFeel (nullptr);
@@ -200,6 +206,10 @@ void ZadaruzorOvovadidedAudioProcessorEditor::wireCallbacks()
     bandSliders.onBandChange = [this] (int band) { document.handleBandChange (band); };
 
     transport.earBox.onChange = [this] { earChosen(); };
+    headroom.onSwitch = [this] (bool on) {
+        audioProcessor.setSafeHeadroom (on);
+        headroom.show (on, audioProcessor.getHeadroomGainDb());
+    };
     transport.onNoiseStoppedForWidth = [this] {
         smoothnessNotice.show (kWidthChangeNoticeText, limitNoticeSeconds * timerHz, graph.getBounds(), kWidthChangeNoticeTitle);
         overlays.raise (false);
@@ -240,6 +250,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::resized()
     transport.layOut (layout);
 
     masterGain.layOut (layout);
+    headroom.layOut (layout);
     selectedBandInfo.setBounds (layout.selectedBandInfo);
     selectedBandInfo.toFront (false);
 
@@ -257,6 +268,12 @@ void ZadaruzorOvovadidedAudioProcessorEditor::resized()
 
 bool ZadaruzorOvovadidedAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
+    if (key.isKeyCode (juce::KeyPress::escapeKey) && overlays.isSplashShowing())
+    {
+        overlays.skipSplash();
+        return true;
+    }
+
     if (GuidedKeys::apply (session, key))
         return true;
 
@@ -324,6 +341,9 @@ void ZadaruzorOvovadidedAudioProcessorEditor::timerCallback()
         graph.repaint();
 
     smoothnessNotice.tick();
+
+    // The gain follows the curve (and a restore may have switched it): shown as applied.
+    headroom.show (audioProcessor.isSafeHeadroomOn(), audioProcessor.getHeadroomGainDb());
 
     if (startupChooserPending && isOnScreen() && ! overlays.isSplashShowing())
     {

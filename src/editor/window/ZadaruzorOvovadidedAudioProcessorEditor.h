@@ -19,6 +19,7 @@
 #include "editor/window/CalibrationProgressComponent.h"
 #include "editor/window/EditorLayout.h"
 #include "editor/window/HeaderMetricsComponent.h"
+#include "editor/window/HeadroomControl.h"
 #include "editor/window/HostChangeFollower.h"
 #include "editor/window/KeptWindowState.h"
 #include "editor/window/MasterGainControl.h"
@@ -264,7 +265,11 @@ private:
     void setMasterGain (float value, bool notify) override { masterGain.setValueFromWindow (value, notify); }
     void sendNoiseBandGains (const BandGains&) override { session.curveValuesChanged(); }
     void writeBandParameter (int band, float gainDb, bool asGesture) override { ProcessorParameters::writeBand (audioProcessor, band, gainDb, asGesture); }
-    void storeOpenCurveInProject (const juce::String& name, const juce::String& fileName) override { ProcessorParameters::storeOpenCurve (audioProcessor, name, fileName); }
+    void storeOpenCurveInProject (const juce::String& name, const juce::String& fileName) override
+    {
+        ProcessorParameters::storeOpenCurve (audioProcessor, name, fileName);
+        curveCommands.followOpenCurve();
+    }
     void writeEarOffsets (const EarGains::Offsets& offsets) override { ProcessorParameters::writeEarOffsets (audioProcessor, offsets); }
     bool writeCurve (const juce::File& file, const juce::String& name, const EarGains& gains, float masterGainValue, const CalibrationStats& stats, const EarStatistics& earStats) override;
     void catchUpWithHost() override { hostChanges.deliverPendingChange(); }
@@ -349,6 +354,7 @@ private:
     SelectedBandInfoComponent selectedBandInfo;
     BandSliders bandSliders;
     MasterGainControl masterGain;
+    HeadroomControl headroom;
 
     // Neither takes the mouse: both may lie over the graph.
     WindowNotice mutedBanner;

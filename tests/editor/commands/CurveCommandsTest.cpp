@@ -707,7 +707,7 @@ TEST_F (CurveCommandsTest, RenamingTheOpenCurveFollowsItEverywhereAndKeepsItsCom
     EXPECT_EQ (listChanges, 1);
 }
 
-TEST_F (CurveCommandsTest, DuplicateOffersTheNextNumberAndListsTheCopyFirst)
+TEST_F (CurveCommandsTest, DuplicateOffersTheNextNumberAndListsTheCopyBelowItsSource)
 {
     writeCurve ("Bass", gainsWith (2, 2.0f));
     writeCurve ("Bass (2)", {});
@@ -723,10 +723,13 @@ TEST_F (CurveCommandsTest, DuplicateOffersTheNextNumberAndListsTheCopyFirst)
     press (dialog, "Create Copy");
 
     ASSERT_EQ (list.entries.size(), 4u);
-    EXPECT_EQ (list.entries[0].name, "Bass (4)");
+    const auto copyRow = (size_t) rowOf (list, "Bass.svcurve") + 1;
+    ASSERT_LT (copyRow, list.entries.size());
+    const auto& copy = list.entries[copyRow];
+    EXPECT_EQ (copy.name, "Bass (4)");
     EXPECT_EQ (listChanges, 1);
-    EXPECT_FLOAT_EQ (readValues (list.entries[0].file).gains[2], 2.0f);
-    EXPECT_FLOAT_EQ (readValues (list.entries[0].autosaveFile).gains[2], 2.0f);
+    EXPECT_FLOAT_EQ (readValues (copy.file).gains[2], 2.0f);
+    EXPECT_FLOAT_EQ (readValues (copy.autosaveFile).gains[2], 2.0f);
     EXPECT_FALSE (document().hasActiveCurve());
 }
 
@@ -1479,4 +1482,192 @@ TEST_F (CurveCommandsTest, NothingInTheDataFolderHangsTheWindowOrCostsTheGoodCop
 
     // For the record: the slowest case, window opening to closing (a hang is over 2 s).
     std::printf ("slowest case took %.3f s\n", slowestSeconds);
+}
+
+//==============================================================================
+/** Two instances' windows in one host over one library, as a session with two tracks has
+    them: the first window edits a curve, and the second meets the same curve. */
+class CurveInTwoWindows : public CurveCommandsTest
+{
+protected:
+    void TearDown() override
+    {
+        dismissAlertWindows();
+        closeSecondWindow();
+        CurveCommandsTest::TearDown();
+    }
+
+    /** The second window, with whatever its start-up shows left open. Its project names the
+        curve the first window's project names, as a copy of the first track's plug-in has it. */
+    void openSecondWindow()
+    {
+        secondHarness = std::make_unique<testutils::ProcessorHarness>();
+        auto state = (*secondHarness)->getValueTreeState().state;
+        state.setProperty ("prefShowStartupAnim", false, nullptr);
+
+        for (const auto* key : { "activeCurveName", "activeCurveFile" })
+            state.setProperty (key, harness->getValueTreeState().state.getProperty (key), nullptr);
+
+        second = std::make_unique<Editor> (**secondHarness, DataRoot (root.getChild ("Sonvel")));
+        second->addToDesktop (0);
+        second->setVisible (true);
+        // The start-up logic runs once the window is on screen, a timer tick later.
+        testutils::pumpMessagesUntil ([this] { return second->getDocument().hasActiveCurve() || juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 3000);
+    }
+
+    void closeSecondWindow()
+    {
+        if (second == nullptr)
+            return;
+
+        secondHarness->processor->editorBeingDeleted (second.get());
+        second.reset();
+        secondHarness.reset();
+        testutils::pumpPendingMessages();
+    }
+
+    void setSecondPreference (const char* key, const juce::var& value)
+    {
+        (*secondHarness)->getValueTreeState().state.setProperty (key, value, nullptr);
+    }
+
+    /** The first window has Bass open with a commit the permanent file does not hold. */
+    void editBassInFirstWindow()
+    {
+        writeCurve ("Bass", gainsWith (2, 2.0f));
+        commands().openCurveFile (curveFile ("Bass"));
+        editor->getBandSlider (2).setValue (4.0, juce::sendNotificationSync);
+        document().commitCurve();
+        ASSERT_FLOAT_EQ (readValues (autosaveFile ("Bass")).gains[2], 4.0f);
+    }
+
+    /** Every alert window waiting for an answer, front first, as "title. message". */
+    static juce::StringArray shownAlerts()
+    {
+        juce::StringArray texts;
+
+        auto& modal = *juce::ModalComponentManager::getInstance();
+
+        for (int i = 0; i < modal.getNumModalComponents(); ++i)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (modal.getModalComponent (i)))
+                texts.add (alert->getDescription());
+
+        return texts;
+    }
+
+    static juce::String openElsewhereText (const juce::String& title, const juce::String& nothingDone)
+    {
+        return title + ". The curve \"Bass\" is open in another Sonvel window, which keeps autosaving it. " + nothingDone
+               + "\n\nClose it in that window first, or duplicate it in the curve library to work on a copy.";
+    }
+
+    std::unique_ptr<testutils::ProcessorHarness> secondHarness;
+    std::unique_ptr<Editor> second;
+};
+
+TEST_F (CurveInTwoWindows, ASecondWindowLeavesTheAutosaveAnotherWindowIsWritingAlone)
+{
+    editBassInFirstWindow();
+    const auto autosaveBytes = readBytes (autosaveFile ("Bass"));
+    const auto fileBytes = readBytes (curveFile ("Bass"));
+
+    // The second window's start-up reopens its project's curve, which the first is editing:
+    // no recovery question for the other window's work in progress, only why it is not open.
+    openSecondWindow();
+    auto alerts = shownAlerts();
+    EXPECT_FALSE (alerts.joinIntoString ("|").contains ("Recover Unsaved Changes?")) << alerts.joinIntoString ("\n");
+    EXPECT_TRUE (alerts.contains (openElsewhereText ("Open Curve", "It was not opened here."))) << alerts.joinIntoString ("\n");
+    EXPECT_EQ (second->getCurveCommands().getRecoveryPrompt(), nullptr);
+    EXPECT_FALSE (second->getDocument().hasActiveCurve());
+    dismissAlertWindows();
+
+    // Nor when the second window would discard a newer autosave without asking.
+    setSecondPreference ("prefCheckAutosaveRecovery", false);
+    second->getCurveCommands().openCurveFile (curveFile ("Bass"));
+    EXPECT_EQ (titleAndMessage (frontAlertWindow()), openElsewhereText ("Open Curve", "It was not opened here."));
+    EXPECT_FALSE (second->getDocument().hasActiveCurve());
+    dismissAlertWindows();
+
+    // Its library neither deletes nor renames the files under the other window.
+    setSecondPreference ("prefConfirmDelete", false);
+    CurveEntryList list;
+    listLibrary (list);
+    second->getCurveCommands().deleteCurve (list, rowOf (list, "Bass.svcurve"));
+    EXPECT_EQ (titleAndMessage (frontAlertWindow()), openElsewhereText ("Delete Curve", "Nothing was deleted."));
+    dismissAlertWindows();
+    second->getCurveCommands().renameCurve (list, rowOf (list, "Bass.svcurve"));
+    typeAndPress (frontAlertWindow(), "name", "Treble", "Rename");
+    EXPECT_EQ (titleAndMessage (frontAlertWindow()), openElsewhereText ("Rename Curve", "Nothing was renamed."));
+    dismissAlertWindows();
+
+    EXPECT_EQ (readBytes (autosaveFile ("Bass")), autosaveBytes);
+    EXPECT_EQ (readBytes (curveFile ("Bass")), fileBytes);
+    EXPECT_FALSE (curveFile ("Treble").exists());
+
+    // The first window goes on as before: its next commit lands in the same autosave.
+    editor->getBandSlider (2).setValue (5.0, juce::sendNotificationSync);
+    document().commitCurve();
+    EXPECT_FLOAT_EQ (readValues (autosaveFile ("Bass")).gains[2], 5.0f);
+
+    // Once the first window has closed, its last commit is unsaved work like any other, and
+    // the second window offers to recover it.
+    closeEditor();
+    dismissAlertWindows();
+    setSecondPreference ("prefCheckAutosaveRecovery", true);
+    second->getCurveCommands().openCurveFile (curveFile ("Bass"));
+    auto* prompt = second->getCurveCommands().getRecoveryPrompt();
+    ASSERT_NE (prompt, nullptr);
+    EXPECT_EQ (prompt->getName(), "Recover Unsaved Changes?");
+    press (prompt, "Recover");
+    EXPECT_FLOAT_EQ ((float) second->getBandSlider (2).getValue(), 5.0f);
+}
+
+TEST_F (CurveInTwoWindows, ACurveOpenInOneWindowIsNoObstacleToThatWindowItself)
+{
+    // The window's own lock never stands in its own way: reopening, renaming and deleting the
+    // curve it has open work as they always did.
+    editBassInFirstWindow();
+    setPreference ("prefConfirmDelete", false);
+    commands().openCurveFile (curveFile ("Bass"));
+    press (commands().getCurveDialog(), "Don't Save");
+    press (commands().getRecoveryPrompt(), "Recover");
+    EXPECT_TRUE (document().hasActiveCurve());
+
+    CurveEntryList list;
+    listLibrary (list);
+    commands().renameCurve (list, rowOf (list, "Bass.svcurve"));
+    typeAndPress (frontAlertWindow(), "name", "Treble", "Rename");
+    EXPECT_EQ (frontAlertWindow(), nullptr);
+    EXPECT_EQ (document().getActiveCurveFile(), curveFile ("Treble"));
+
+    // The renamed curve's lock went with it: a second window finds Treble taken, and Bass free.
+    openSecondWindow();
+    dismissAlertWindows();
+    EXPECT_TRUE (second->getCurveCommands().isCurveOpenElsewhere (curveFile ("Treble")));
+    EXPECT_FALSE (second->getCurveCommands().isCurveOpenElsewhere (curveFile ("Bass")));
+
+    commands().deleteCurve (list, rowOf (list, "Treble.svcurve"));
+    if (commands().getCurveDialog() != nullptr)
+        press (commands().getCurveDialog(), "Don't Save");
+    EXPECT_FALSE (curveFile ("Treble").exists());
+    EXPECT_FALSE (document().hasActiveCurve());
+    EXPECT_FALSE (second->getCurveCommands().isCurveOpenElsewhere (curveFile ("Treble")));
+}
+
+TEST_F (CurveCommandsTest, AfterARenameTheRecoveryPromptGivesTheTimeOfTheLastCommitNotOfTheRename)
+{
+    writeCurve ("Bass", gainsWith (2, 2.0f));
+    writeAutosave ("Bass", gainsWith (2, 6.0f), 0.6f, 5);
+    ASSERT_TRUE (autosaveFile ("Bass").setLastModificationTime (juce::Time (2026, 11, 13, 16, 5, 9)));
+
+    CurveEntryList list;
+    listLibrary (list);
+    commands().renameCurve (list, rowOf (list, "Bass.svcurve"));
+    typeAndPress (frontAlertWindow(), "name", "Deep Bass", "Rename");
+    ASSERT_EQ (frontAlertWindow(), nullptr);
+
+    commands().openCurveFile (curveFile ("Deep Bass"));
+    EXPECT_EQ (titleAndMessage (commands().getRecoveryPrompt()), "Recover Unsaved Changes?. Curve:\nDeep Bass\n\nLast Autosave:\n13 Dec 2026 4:05:09pm");
+    press (commands().getRecoveryPrompt(), "Recover");
+    EXPECT_FLOAT_EQ (band (2), 6.0f);
 }

@@ -1,6 +1,7 @@
 #include "editor/EditorFixture.h"
 #include "editor/PeerMouse.h"
 #include "editor/Screenshots.h"
+#include "editor/dialogs/FileChooserWindow.h"
 #include "editor/dialogs/SonvelAlertWindow.h"
 
 // Several instances' windows in one host, each with its own dialog: every dialog opens over
@@ -158,4 +159,68 @@ TEST_F (PlugInWindowDialogs, ADialogOpenedFromAnotherDialogBlocksTheWholeWindow)
     SonvelAlertWindow::showMessage (editor.get(), juce::MessageBoxIconType::WarningIcon, "Title", "Message");
     testutils::pumpPendingMessages();
     EXPECT_TRUE (library->isCurrentlyBlockedByAnotherModalComponent());
+}
+
+namespace
+{
+juce::Button* findButton (juce::Component& parent, const juce::String& text)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->getButtonText() == text)
+            return b;
+
+        if (auto* inner = findButton (*child, text))
+            return inner;
+    }
+
+    return nullptr;
+}
+} // namespace
+
+TEST_F (PlugInWindowDialogs, TheImportFileChooserOpensOverItsWindowAndWhatItChoosesIsImported)
+{
+    // Away from the middle of the screen, where a chooser centred on the screen would open.
+    editor->setTopLeftPosition (20, 20);
+    const auto configuration = root.getChild ("HD-Studio ParametricEQ.txt");
+    ASSERT_TRUE (configuration.replaceWithText ("Filter 1: ON PK Fc 1000 Hz Gain -3 dB Q 1.4\n"));
+
+    editor->getCurveCommands().importEQ();
+    testutils::pumpPendingMessages();
+    auto* chooser = editor->getCurveCommands().getImportChooser();
+    ASSERT_NE (chooser, nullptr);
+    auto& box = chooser->getBox();
+    EXPECT_TRUE (box.isCurrentlyModal());
+    expectOver (box, *editor);
+    EXPECT_TRUE (editor->isCurrentlyBlockedByAnotherModalComponent());
+    testutils::writeDesktopScreenshot ({ editor.get(), &box }, "sonvel-import-chooser.png");
+
+    // A second Import EQ while it is open opens nothing more.
+    editor->getCurveCommands().importEQ();
+    EXPECT_EQ (editor->getCurveCommands().getImportChooser(), chooser);
+
+    chooser->getBrowser().setRoot (root.folder);
+    chooser->getBrowser().setFileName (configuration.getFileName());
+    auto* open = findButton (box, "Open");
+    ASSERT_NE (open, nullptr);
+    mouse.click (*open, open->getLocalBounds().getCentre());
+    ASSERT_TRUE (testutils::pumpMessagesUntil ([this] { return editor->getCurveCommands().getCurveDialog() != nullptr; }));
+
+    EXPECT_EQ (editor->getCurveCommands().getImportChooser(), nullptr);
+    auto* nameDialog = editor->getCurveCommands().getCurveDialog();
+    EXPECT_EQ (nameDialog->getName(), "Import EQ");
+    EXPECT_EQ (nameDialog->getTextEditorContents ("curveName"), "HD-Studio");
+    expectOver (*nameDialog, *editor);
+}
+
+TEST_F (PlugInWindowDialogs, ClosingTheWindowUnderTheImportFileChooserTakesTheChooserAlong)
+{
+    editor->getCurveCommands().importEQ();
+    testutils::pumpPendingMessages();
+    ASSERT_NE (editor->getCurveCommands().getImportChooser(), nullptr);
+
+    closeEditor();
+    testutils::pumpMessagesFor (50);
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    EXPECT_EQ (juce::TopLevelWindow::getNumTopLevelWindows(), 0);
 }

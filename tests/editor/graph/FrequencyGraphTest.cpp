@@ -234,6 +234,26 @@ TEST_F (FrequencyGraph, HoldingStillKeepsTheDraggedValue)
 }
 
 //==============================================================================
+TEST_F (FrequencyGraph, ClosingTheWindowDuringAHoldEndsTheBandNoiseAndKeepsTheDrag)
+{
+    openCurve ("Noise", gainsWith ({ { 5, 2.0f } }));
+    click ("playReferenceButton");
+    const auto start = node (5);
+    press (start);
+    dragTo (start.translated (0.0f, -pixelsFor (1.0f)));
+    ASSERT_EQ (requestedNoiseMode(), NoiseMode::band);
+
+    // The release never comes: the host closes the window under the held button.
+    closeEditor();
+    juce::ModifierKeys::currentModifiers = {};
+    EXPECT_EQ (requestedNoiseMode(), NoiseMode::reference) << "the band noise went on playing without a window";
+
+    openEditor();
+    EXPECT_EQ (requestedNoiseMode(), NoiseMode::reference);
+    EXPECT_TRUE (editor->isReferencePlaying());
+    EXPECT_FLOAT_EQ (gain (5), 3.0f) << "the drag made before the window closed is kept";
+}
+
 TEST_F (FrequencyGraph, HoldingANodeWhileTheReferencePlaysSwitchesToThatBandsNoise)
 {
     openCurve ("Noise", gainsWith ({ { 5, 2.0f } }));

@@ -128,13 +128,19 @@ TEST_F (CurveBrowser, ListsTheNewestFirstWithNameAndModificationTime)
     EXPECT_EQ (row (3), nullptr);
 }
 
-TEST_F (CurveBrowser, ADuplicateAppearsAsTheFirstRow)
+TEST_F (CurveBrowser, ADuplicateAppearsBelowItsSourceAndEveryOtherRowStaysUnderThePointer)
 {
     addCurve ("Bass", day (10));
     addCurve ("Studio", day (12));
+    addCurve ("Old", day (1));
     openBrowser();
+    ASSERT_EQ (listedNames(), juce::StringArray ({ "Studio", "Bass", "Old" }));
 
-    clickAt (row (1)->getDuplicateButton());
+    // The pointer stays on the duplicate button of Bass; the last row is selected.
+    browser().selectRow (2);
+    auto& duplicate = row (1)->getDuplicateButton();
+    const auto pointer = duplicate.getScreenBounds().getCentre();
+    clickAt (duplicate);
 
     auto* dialog = frontAlertWindow();
     ASSERT_NE (dialog, nullptr);
@@ -143,11 +149,20 @@ TEST_F (CurveBrowser, ADuplicateAppearsAsTheFirstRow)
     dialog->triggerButtonClick ("Create Copy");
     testutils::pumpPendingMessages();
 
-    EXPECT_EQ (listedNames(), juce::StringArray ({ "Bass (2)", "Studio", "Bass" }));
-    ASSERT_NE (row (0), nullptr);
-    EXPECT_EQ (row (0)->getNameLabel().getText(), "Bass (2)");
-    EXPECT_EQ (row (2)->getNameLabel().getText(), "Bass");
+    EXPECT_EQ (listedNames(), juce::StringArray ({ "Studio", "Bass", "Bass (2)", "Old" }));
+    EXPECT_EQ (row (2)->getNameLabel().getText(), "Bass (2)");
     EXPECT_TRUE (curveFile ("Bass _2_").existsAsFile());
+
+    // Under the pointer is still the row of Bass, and the selection is still on Old.
+    auto* under = browser().getListBox().getComponentAt (browser().getListBox().getLocalPoint (nullptr, pointer));
+    auto* rowUnder = under != nullptr ? under->findParentComponentOfClass<CurveRowComponent>() : nullptr;
+
+    if (rowUnder == nullptr)
+        rowUnder = dynamic_cast<CurveRowComponent*> (under);
+
+    ASSERT_NE (rowUnder, nullptr);
+    EXPECT_EQ (rowUnder->getNameLabel().getText(), "Bass");
+    EXPECT_EQ (browser().getListBox().getSelectedRow(), 3);
 }
 
 TEST_F (CurveBrowser, DeletingTheLastRowLeavesNoStaleRowBehind)

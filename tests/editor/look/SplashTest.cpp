@@ -75,17 +75,44 @@ TEST_F (StartupSplash, CoversTheWindowAndHoldsTheChooserBackUntilItEnds)
     EXPECT_EQ (chooser()->getName(), "Sonvel");
 }
 
-TEST_F (StartupSplash, SwallowsClicksMeantForTheWindow)
+TEST_F (StartupSplash, AClickOrEscapeSkipsItAndTheClickReachesNothingBeneath)
 {
-    auto* splash = editor->getSplash();
-    ASSERT_NE (splash, nullptr);
+    enum class Skip
+    {
+        clickOnPlay,
+        clickOnTitle,
+        escape
+    };
 
-    mouse.click (*editor, button ("playReferenceButton").getBounds().getCentre());
-    mouse.click (*editor, widget<AboutHotspotComponent> ("aboutHotspot").getBounds().getCentre());
+    for (const auto skip : { Skip::clickOnPlay, Skip::clickOnTitle, Skip::escape })
+    {
+        SCOPED_TRACE ((int) skip);
 
-    EXPECT_EQ (requestedNoiseMode(), NoiseMode::off);
-    EXPECT_EQ (editor->getAboutOverlay(), nullptr);
-    EXPECT_EQ (editor->getSplash(), splash);
+        if (editor == nullptr)
+            openEditorWithoutDeliveringMessages();
+
+        ASSERT_NE (editor->getSplash(), nullptr);
+        testutils::pumpMessagesFor (50);
+        ASSERT_TRUE (editor->isSplashShowing()) << "the fake clock stands still; only the user ends it here";
+
+        if (skip == Skip::clickOnPlay)
+            mouse.click (*editor, button ("playReferenceButton").getBounds().getCentre());
+        else if (skip == Skip::clickOnTitle)
+            mouse.click (*editor, widget<AboutHotspotComponent> ("aboutHotspot").getBounds().getCentre());
+        else
+            editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+
+        EXPECT_TRUE (testutils::pumpMessagesUntil ([this] { return editor->getSplash() == nullptr; }, 1000)) << "the splash stayed";
+        EXPECT_FALSE (editor->isSplashShowing());
+        EXPECT_EQ (requestedNoiseMode(), NoiseMode::off) << "the click went through to Play";
+        EXPECT_EQ (editor->getAboutOverlay(), nullptr) << "the click went through to the title";
+
+        // The start-up goes on as after a splash that ran out: the chooser follows.
+        EXPECT_TRUE (testutils::pumpMessagesUntil ([this] { return chooser() != nullptr; }, 1000));
+
+        closeEditor();
+        dismissAlertWindows();
+    }
 }
 
 TEST_F (StartupSplash, StaysOnTopOfTheAboutCardAndOfAResizedLayout)

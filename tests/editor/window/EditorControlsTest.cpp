@@ -1,6 +1,7 @@
 #include "editor/EditorFixture.h"
 
 #include "engine/NoiseMode.h"
+#include "engine/SafeHeadroom.h"
 
 namespace
 {
@@ -307,4 +308,31 @@ TEST_F (EditorControls, StoredBandValuesBeyondTheLimitAreShownClampedButKeptInTh
     EXPECT_EQ (document().getWorkingGains()[4], 3.0f);
     EXPECT_EQ (control().noiseBandGains[4].load(), 3.0f);
     EXPECT_FLOAT_EQ (harness.get (ParameterIds::band (4)), 10.0f);
+}
+
+TEST_F (EditorControls, SafeHeadroomSwitchesTheProcessorAndShowsTheGainItApplies)
+{
+    auto& toggle = button ("safeHeadroomToggle");
+    auto& gainLabel = widget<juce::Label> ("headroomGainLabel");
+    EXPECT_EQ (toggle.getButtonText(), "Safe headroom");
+    EXPECT_FALSE (toggle.getToggleState());
+    EXPECT_TRUE (gainLabel.getText().isEmpty());
+
+    // A curve boosting band 12 by 6 dB on the band parameters, as a commit leaves it.
+    harness.set (ParameterIds::band (12), 6.0f);
+    click ("safeHeadroomToggle");
+    EXPECT_TRUE (harness->isSafeHeadroomOn());
+    EXPECT_EQ (gainLabel.getText(), "Output " + juce::String (harness->getHeadroomGainDb(), 1) + " dB");
+    EXPECT_LT (harness->getHeadroomGainDb(), -6.0f);
+
+    // The gain follows the curve, whoever changes it; the window shows what is applied.
+    harness.set (ParameterIds::band (12), 3.0f);
+    BandGains curve {};
+    curve[12] = 3.0f;
+    const auto expected = "Output " + juce::String (SafeHeadroom::gainDb (curve, harness->getPreparedSampleRate()), 1) + " dB";
+    EXPECT_TRUE (testutils::pumpMessagesUntil ([&] { return gainLabel.getText() == expected; })) << gainLabel.getText() << ", not " << expected;
+
+    // A restore that switches it off shows in the window too.
+    harness->setSafeHeadroom (false);
+    EXPECT_TRUE (testutils::pumpMessagesUntil ([&] { return ! toggle.getToggleState() && gainLabel.getText().isEmpty(); }));
 }

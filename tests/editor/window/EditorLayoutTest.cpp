@@ -42,6 +42,7 @@ std::vector<std::pair<const char*, juce::Rectangle<int>>> controlsOf (const Edit
         { "master slider", layout.masterGainSlider },
         { "ear box", layout.earBox },
         { "band info", layout.selectedBandInfo },
+        { "safe headroom", layout.headroomToggle.getUnion (layout.headroomGainLabel) },
         { "graph", layout.graph },
     };
 
@@ -170,7 +171,9 @@ TEST (EditorLayout, PlacesTheHeaderAndBottomBlockAtTheDefaultSize)
     EXPECT_EQ (layout.masterGainLabel, juce::Rectangle<int> (12, 438, 110, 54));
     EXPECT_EQ (layout.masterGainSlider, juce::Rectangle<int> (122, 438, 726, 54));
     EXPECT_EQ (layout.earBox, juce::Rectangle<int> (860, 444, 108, 42));
-    EXPECT_EQ (layout.selectedBandInfo, juce::Rectangle<int> (12, 498, 956, 50));
+    EXPECT_EQ (layout.selectedBandInfo, juce::Rectangle<int> (12, 498, 816, 50));
+    EXPECT_EQ (layout.headroomToggle, juce::Rectangle<int> (840, 498, 128, 26));
+    EXPECT_EQ (layout.headroomGainLabel, juce::Rectangle<int> (840, 524, 128, 22));
 }
 
 TEST (EditorLayout, FineTuneModeGivesTheCalibrationControlsNoSpace)

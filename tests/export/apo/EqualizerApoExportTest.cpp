@@ -242,7 +242,10 @@ TEST (EqualizerApoExport, SmoothCurvesPrintNoFilterGainBeyondTheirOwnRangeByMore
 
 TEST (EqualizerApoExport, PreampIsMinusThePeakRoundedUpToATenthAndZeroForCuts)
 {
-    const auto fine = logSpaced (20000);
+    // The peak at any frequency the rate carries, not only within 20 Hz to 20 kHz: with a
+    // boost in the top band it lies above 20 kHz (8.5 dB at 21.7 kHz for neighbour steps of
+    // 7 dB, whose largest boost between 20 Hz and 20 kHz is 7.0 dB), where a sine clips just the same.
+    const auto fine = logSpaced (30000, 2.0, 0.4999 * 48000.0);
 
     for (const auto& curve : exportCurves())
     {
@@ -340,8 +343,17 @@ TEST (GraphicEqExport, OneLineOfLogSpacedPointsAtTheResponsePlusThePreamp)
         for (int band = 0; band < kNumBands; ++band)
             EXPECT_TRUE (text.contains (" " + juce::String (roundedBandFrequency (band)) + " ")) << band;
 
-        // A curve that boosts is brought to just under 0 dB; one that only cuts keeps its level.
-        if (apo.preampDb < 0.0)
+        // A curve that boosts is brought to just under 0 dB where its largest boost lies inside
+        // the line's range; one that only cuts keeps its level.
+        double inRangePeakDb = -1.0e9, widePeakDb = -1.0e9;
+
+        for (auto f : logSpaced (20000))
+            inRangePeakDb = std::max (inRangePeakDb, printedResponseDb (apo.filters, f));
+
+        for (auto f : logSpaced (30000, 2.0, 0.4999 * 48000.0))
+            widePeakDb = std::max (widePeakDb, printedResponseDb (apo.filters, f));
+
+        if (apo.preampDb < 0.0 && widePeakDb < inRangePeakDb + 0.01)
         {
             EXPECT_GE (highestDb, -0.15) << curve.name;
         }
