@@ -2,8 +2,10 @@
 
 #include "engine/BandBalance.h"
 #include "engine/LoudnessModel.h"
+#include "engine/NoiseLeveller.h"
 #include "engine/SafetyLimiter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -94,6 +96,15 @@ float CalibrationBalance::nodeCeilingDb (int band, int width, int colour, float 
 bool CalibrationBalance::isMatchable (int band, int width, int colour, float masterLevel) const noexcept
 {
     return ! balanced || nodeCeilingDb (band, width, colour, masterLevel) >= kMinimumTravelDb;
+}
+
+float CalibrationBalance::referenceRmsDbfs (float masterLevel) const noexcept
+{
+    if (! (masterLevel > 0.0f))
+        return -std::numeric_limits<float>::infinity();
+
+    const float levelled = 10.0f * std::log10 (NoiseLeveller::kTargetMeanSquare);
+    return levelled + 20.0f * std::log10 (std::min (masterLevel, 1.0f)) + (balanced ? referenceScaleDb : 0.0f);
 }
 
 bool CalibrationBalance::operator== (const CalibrationBalance& other) const noexcept

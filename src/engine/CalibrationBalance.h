@@ -80,6 +80,11 @@ struct CalibrationBalance
 
     static constexpr float kMinimumTravelDb = 6.0f;
 
+    /** The reference noise's RMS in dBFS at this master level (0..1), as the generator plays
+        it: the levelled 0.1 RMS, the master level and, balanced, the reference scale.
+        -infinity at a master of 0. */
+    float referenceRmsDbfs (float masterLevel) const noexcept;
+
     bool operator== (const CalibrationBalance& other) const noexcept;
 };
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using testutils::ProcessorHarness;
 
 namespace
@@ -245,6 +247,7 @@ TEST (Processor, NoiseReplacesTheInputAndFollowsMasterGainColourAndBand)
     const auto pink = playNoise (harness, kRate, 6.0);
     EXPECT_EQ (p.getAppliedNoiseMode(), NoiseMode::reference);
     EXPECT_NEAR (rmsDb (pink), -22.5, 0.3); // six seconds of pink noise vary by about 0.1 dB
+    EXPECT_NEAR (p.getCalibrationBalance().referenceRmsDbfs (0.75f), -22.5, 0.01) << "the level the window shows is the level that plays";
 
     const auto pinkSpectrum = testutils::measureSpectrum (pink, kRate, 14);
 
@@ -259,6 +262,20 @@ TEST (Processor, NoiseReplacesTheInputAndFollowsMasterGainColourAndBand)
 
     for (double f : octaves)
         EXPECT_NEAR (densityDb (whiteSpectrum, f / 1.26, f * 1.26), densityDb (whiteSpectrum, 707.0, 1414.0), 1.0) << "white at " << f << " Hz";
+
+    // Balanced bands play the reference lower by the listening level's scale; the level the
+    // window shows for a setting follows.
+    CalibrationBalance quieter;
+    quieter.balanced = true;
+    quieter.sampleRate = kRate;
+    quieter.referenceScaleDb = ListeningLevel::referenceScaleDb (ListeningLevel::kModerate);
+    p.setCalibrationBalance (quieter);
+    harness.set (ParameterIds::masterGain, 0.5f);
+    const auto scaled = playNoise (harness, kRate, 6.0);
+    EXPECT_NEAR (rmsDb (scaled), -20.0 - 6.02 - 18.0, 0.3);
+    EXPECT_NEAR (p.getCalibrationBalance().referenceRmsDbfs (0.5f), rmsDb (scaled), 0.3);
+    EXPECT_EQ (p.getCalibrationBalance().referenceRmsDbfs (0.0f), -std::numeric_limits<float>::infinity());
+    p.setCalibrationBalance ({});
 
     harness.set (ParameterIds::masterGain, 0.0f);
     juce::AudioBuffer<float> buffer (2, 512);

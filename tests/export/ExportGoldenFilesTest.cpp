@@ -7,7 +7,8 @@
 
 // Every text the export could write before its formats became one table, kept as files: a
 // change to how formats are found or written that moves a single byte of an existing export
-// shows here. The files were written by the code as it stood and are never edited by hand.
+// shows here. The files were written by the code as it stood. A text corrected on purpose
+// changes in the code and here together, in one commit that names the bytes and why.
 
 namespace
 {

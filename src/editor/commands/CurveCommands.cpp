@@ -148,7 +148,9 @@ void CurveCommands::askForCurveName (const juce::String& title,
                                      CurveNameHandler finish)
 {
     curveDialog = makeDialog (title, message, juce::MessageBoxIconType::InfoIcon);
-    curveDialog->addTextEditor ("curveName", initialName, "Curve name:");
+    // The message already asks for the name ("Enter Curve Name:"); a label over the field
+    // would ask a second time.
+    curveDialog->addTextEditor ("curveName", initialName);
     curveDialog->addButton (confirmText, 1, returnKey);
     curveDialog->addButton ("Cancel", 0, escapeKey);
 

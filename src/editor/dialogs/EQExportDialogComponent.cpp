@@ -136,8 +136,8 @@ void EQExportDialogComponent::setUpWidgets()
     saveAsButton.setComponentID ("saveAsButton");
     installButton.setComponentID ("installButton");
     installButton.onClick = [this] { saveForProgram(); };
-    saveButton.setTooltip ("Saves the text into the Exports folder; the main menu lists what is saved there.");
-    saveAsButton.setTooltip ("Saves the text as a file wherever you choose.");
+    saveButton.setTooltip ("Saves the text into the Exports folder, which the main menu lists, and copies it to the clipboard.");
+    saveAsButton.setTooltip ("Saves the text as a file wherever you choose, and copies it to the clipboard.");
     copyButton.setTooltip ("Copies the text to the clipboard.");
     saveButton.onClick = [this] { save(); };
     saveAsButton.onClick = [this] { askWhereToSave(); };

@@ -64,7 +64,8 @@ const std::vector<SettingsPanelComponent::Row>& SettingsPanelComponent::rows()
                                                                                              "6 dB",
                                                                                              "\xc2\xb1"
                                                                                              "12 dB",
-                                                                                             "Unlimited" },
+                                                                                             "\xc2\xb1"
+                                                                                             "12 dB (no extra limit)" },
           "Hard limit for node gains. The curve cannot exceed this range until changed." },
         { "Calibration", "prefEnableEqualLoudness", "Balance band loudness against the reference", {}, "On: each band plays as loud as the reference through a headphone already on the target, so a node's value is your headphone's correction there. Off: every band at the reference's level, as curves made before." },
         { "Calibration", "prefCalibrationTarget", "Target", { "Diffuse field (ISO 11904-2)", "Harman over-ear 2018" }, "", "The response a node at 0 dB stands for: the neutral diffuse field of ISO 11904-2, or the Harman over-ear 2018 curve with its bass shelf and softer treble." },

@@ -43,7 +43,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    /** The card's version line, "Version: 1.0". */
+    /** The card's version line, "Version: 1.0.0". */
     juce::String getVersionLine() const { return "Version: " + versionText; }
 
     AboutLogoAnimationComponent& getLogo() noexcept { return logo; }

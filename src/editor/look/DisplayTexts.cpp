@@ -87,10 +87,65 @@ float calibrationProgressFillWidth (float barWidth, int calibratedBands)
 
 juce::String displayVersion (const juce::String& version)
 {
-    if (version.endsWith (".0.0") || version.endsWith (".0"))
-        return version.dropLastCharacters (2);
+    return version.trim();
+}
 
-    return version;
+juce::String masterGainText (float masterLevel, float referenceDbfs)
+{
+    const auto setting = formatFixedPoint ((double) juce::jlimit (0.0f, 1.0f, masterLevel), 3);
+
+    if (! std::isfinite (referenceDbfs))
+        return setting + " (silent)";
+
+    return setting + " (" + formatFixedPoint ((double) referenceDbfs, 1) + " dBFS)";
+}
+
+float masterGainFromText (const juce::String& text, float unityReferenceDbfs, float current)
+{
+    const auto typed = text.trim();
+    const auto number = typed.upToFirstOccurrenceOf ("(", false, false).trim();
+
+    if (! number.containsAnyOf ("0123456789"))
+        return current;
+
+    // A level in dB names what the reference should measure; the setting that gives it
+    // follows from the level at full setting, since the setting scales the noise linearly.
+    if (number.containsIgnoreCase ("dB"))
+    {
+        const auto wantedDbfs = number.getFloatValue();
+
+        if (! std::isfinite (unityReferenceDbfs) || ! std::isfinite (wantedDbfs))
+            return current;
+
+        return juce::jlimit (0.0f, 1.0f, std::pow (10.0f, 0.05f * (wantedDbfs - unityReferenceDbfs)));
+    }
+
+    const auto value = number.getFloatValue();
+    return std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : current;
+}
+
+juce::String masterGainTooltip (float referenceDbfs)
+{
+    const juce::String what = "Master Gain sets the level of the test noise only (the reference and the band noise); "
+                              "your music is not affected.";
+
+    if (! std::isfinite (referenceDbfs))
+        return what + " At 0 the test noise is silent.";
+
+    return what + " At this setting the reference plays at " + formatFixedPoint ((double) referenceDbfs, 1) + " dBFS RMS.";
+}
+
+juce::String commitButtonTooltip (bool noisePlaying, bool guided)
+{
+    const juce::String what = "Commit = Autosave your working copy (safe; does not overwrite the permanent saved curve).";
+
+    if (! noisePlaying)
+        return what;
+
+    if (guided)
+        return "Leave the guided session to commit: it commits what you matched when you leave (Esc or Stop). " + what;
+
+    return "Stop the reference to commit: Commit is off while the test noise plays. " + what;
 }
 
 juce::String shortenInMiddle (const juce::String& text, int maxChars)

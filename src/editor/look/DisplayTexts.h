@@ -27,6 +27,21 @@ inline constexpr const char* kWidthChangeNoticeTitle = "Band Width Changed";
 inline constexpr const char* kWidthChangeNoticeText = "The test noise stopped, so that the new width starts from silence. "
                                                       "Press Play Full-Band Reference to go on with it.";
 
+/** The Master Gain box: the setting and the reference level it gives, "0.750 (-22.5 dBFS)", or
+    "0.000 (silent)" at 0. */
+juce::String masterGainText (float masterLevel, float referenceDbfs);
+
+/** What was typed into the Master Gain box: a setting ("0.5", "0.750 (-22.5 dBFS)"), or a
+    reference level in dB ("-30 dBFS", "-30 dB"), turned into the setting that gives it from the
+    level at a setting of 1. Clamped to 0..1; text that is no number keeps `current`. */
+float masterGainFromText (const juce::String& text, float unityReferenceDbfs, float current);
+
+/** Master Gain's tooltip: it is the test noise's level only, and the level it gives now. */
+juce::String masterGainTooltip (float referenceDbfs);
+
+/** Commit's tooltip: what it does, and while the test noise plays why it is off. */
+juce::String commitButtonTooltip (bool noisePlaying, bool guided);
+
 /** "Both Ears", "Left Ear" or "Right Ear", as the ear box lists them. */
 juce::String earName (Ear ear);
 
@@ -55,8 +70,8 @@ juce::String calibrationProgressText (int calibratedBands, bool compact);
 /** Width in pixels of the green part of a progress bar `barWidth` wide. */
 float calibrationProgressFillWidth (float barWidth, int calibratedBands);
 
-/** The version as the About card shows it: "1.0.0" reads "1.0". A version ending in ".0.0"
-    or ".0" loses its last two characters; any other is shown as it is. */
+/** The version as the About card shows it: the plug-in's own version, "1.0.0", as hosts and
+    the installer name it, so that the two never seem to differ. */
 juce::String displayVersion (const juce::String& version);
 
 /** `text` with its middle replaced by "..." so that it is at most `maxChars` characters long;

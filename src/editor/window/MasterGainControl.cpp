@@ -1,13 +1,48 @@
 #include "editor/window/MasterGainControl.h"
 
+#include "curve/NumberFormatting.h"
+#include "editor/look/DisplayTexts.h"
 #include "editor/look/Palette.h"
 #include "engine/ParameterIds.h"
+
+#include <cmath>
 
 MasterGainControl::MasterGainControl()
 {
     masterGainLabel.setComponentID ("masterGainLabel");
     masterGainSlider.setComponentID ("masterGainSlider");
     masterGainSlider.setRange (0.0, 1.0, 0.001);
+    masterGainSlider.addListener (this);
+}
+
+MasterGainControl::~MasterGainControl()
+{
+    masterGainSlider.removeListener (this);
+}
+
+float MasterGainControl::levelAt (float masterLevel) const
+{
+    return referenceLevelDbfs != nullptr ? referenceLevelDbfs (masterLevel) : std::numeric_limits<float>::quiet_NaN();
+}
+
+void MasterGainControl::refreshLevelText()
+{
+    // The parameter's own text stays the bare setting for hosts; the box says what it gives.
+    masterGainSlider.textFromValueFunction = [this] (double value) {
+        const auto level = levelAt ((float) value);
+        return std::isnan (level) ? formatFixedPoint (value, 3) : masterGainText ((float) value, level);
+    };
+    masterGainSlider.valueFromTextFunction = [this] (const juce::String& text) {
+        return (double) masterGainFromText (text, levelAt (1.0f), getValue());
+    };
+    masterGainSlider.updateText();
+    sliderValueChanged (&masterGainSlider);
+}
+
+void MasterGainControl::sliderValueChanged (juce::Slider*)
+{
+    const auto level = levelAt (getValue());
+    masterGainSlider.setTooltip (masterGainTooltip (std::isnan (level) ? -std::numeric_limits<float>::infinity() : level));
 }
 
 void MasterGainControl::attach (juce::AudioProcessorValueTreeState& tree)
@@ -26,6 +61,9 @@ void MasterGainControl::attach (juce::AudioProcessorValueTreeState& tree)
     }
 
     lastValue = getValue();
+
+    // After the attachment, which puts the parameter's bare text in the box.
+    refreshLevelText();
 }
 
 void MasterGainControl::addTo (juce::Component& window)
@@ -37,13 +75,13 @@ void MasterGainControl::addTo (juce::Component& window)
     window.addAndMakeVisible (masterGainLabel);
 
     masterGainSlider.setSliderStyle (juce::Slider::LinearHorizontal);
-    masterGainSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 70, 18);
+    masterGainSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 124, 18);
     masterGainSlider.setColour (juce::Slider::trackColourId, Palette::accentAmber);
     masterGainSlider.setColour (juce::Slider::thumbColourId, Palette::text);
     masterGainSlider.setColour (juce::Slider::textBoxTextColourId, Palette::text);
     masterGainSlider.setColour (juce::Slider::textBoxBackgroundColourId, Palette::panel);
     masterGainSlider.setColour (juce::Slider::textBoxOutlineColourId, Palette::outline);
-    masterGainSlider.setTooltip (sliderTooltip);
+    refreshLevelText();
 
     // Reached with Tab like every other control; the arrow keys then move it.
     masterGainSlider.setWantsKeyboardFocus (true);

@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
+#include <limits>
 #include <memory>
 
 /** The master gain: its label and slider, attached to the host's parameter. It sets only the
@@ -13,10 +15,19 @@
     The slider is a direct child of the window with its member name as component ID. What a
     change means for the edit history belongs to the window, which sets the slider's
     callbacks; this keeps what the window needs to tell its own changes from the host's. */
-class MasterGainControl
+class MasterGainControl : private juce::Slider::Listener
 {
 public:
     MasterGainControl();
+    ~MasterGainControl() override;
+
+    /** The reference noise's RMS in dBFS at a master level, as the processor plays it. The
+        box and the tooltip show it beside the bare setting; without it they show the setting
+        alone. */
+    std::function<float (float masterLevel)> referenceLevelDbfs;
+
+    /** Shows the level again after what it depends on (the listening level's scale) changed. */
+    void refreshLevelText();
 
     /** Connects the slider to the master gain parameter, when the processor has one. */
     void attach (juce::AudioProcessorValueTreeState& tree);
@@ -48,13 +59,15 @@ public:
         call moves it on to the current value. */
     float takePreviousValue();
 
-    static constexpr const char* labelTooltip = "Level of the calibration noise; your music is not affected.";
-    static constexpr const char* sliderTooltip = "Sets the level of the calibration noise only; your music is not affected.";
+    static constexpr const char* labelTooltip = "Level of the test noise only; your music is not affected.";
 
     juce::Label masterGainLabel;
     juce::Slider masterGainSlider;
 
 private:
+    void sliderValueChanged (juce::Slider*) override;
+    float levelAt (float masterLevel) const;
+
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
     bool windowSetsMaster = false;
     float lastValue = 0.0f;

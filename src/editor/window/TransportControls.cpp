@@ -39,7 +39,7 @@ TransportControls::TransportControls (ZadaruzorOvovadidedAudioProcessor& p, Cali
     stopButton.setTooltip ("Stops the test noise.");
 
     commitButton.setComponentID ("commitButton");
-    commitButton.setTooltip ("Commit = Autosave your working copy (safe; does not overwrite the permanent saved curve).");
+    commitButton.setTooltip (commitButtonTooltip (false, false));
 
     flatButton.setComponentID ("flatButton");
     flatButton.setClickingTogglesState (true);
@@ -169,6 +169,9 @@ void TransportControls::updateButtons()
     playReferenceButton.setEnabled (! fineTune && ! session.isReferencePlaying());
     stopButton.setEnabled (playing);
     commitButton.setEnabled (! playing);
+
+    // A disabled button keeps its tooltip, so the pointer over it learns why it is off.
+    commitButton.setTooltip (commitButtonTooltip (playing, session.isGuided()));
     flatButton.setEnabled (abEnabled);
     currentButton.setEnabled (abEnabled);
 }

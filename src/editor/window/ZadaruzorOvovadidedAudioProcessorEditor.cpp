@@ -176,6 +176,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::createAttachments()
     using Tree = juce::AudioProcessorValueTreeState;
     auto& tree = audioProcessor.getValueTreeState();
 
+    masterGain.referenceLevelDbfs = [this] (float level) { return audioProcessor.getCalibrationBalance().referenceRmsDbfs (level); };
     masterGain.attach (tree);
 
     // The switch is followed by hand rather than through an attachment: a fine-tune pass
@@ -330,6 +331,29 @@ void ZadaruzorOvovadidedAudioProcessorEditor::magnifyChildren()
     }
 }
 
+void ZadaruzorOvovadidedAudioProcessorEditor::setAudioOutputCheck (AudioOutputCheck check)
+{
+    outputCheck = check;
+    updateBanner();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::updateBanner()
+{
+    // A muted instance takes over once the playing one has gone, and its notice goes with it.
+    // The app's device can be opened or closed in its settings at any time, so it is asked on
+    // every tick; the muted notice comes first, as nothing would play even with a device.
+    const bool muted = ! audioProcessor.holdsSingleInstance();
+    const juce::String text = muted ? juce::String (mutedInstanceText)
+                                    : (outputCheck.canBeHeard() ? juce::String() : juce::String (AudioOutputCheck::noticeText));
+
+    if (text == mutedBanner.getMessage() && mutedBanner.isVisible() == text.isNotEmpty())
+        return;
+
+    mutedBanner.setNotice ({}, text);
+    mutedBanner.setVisible (text.isNotEmpty());
+    resized();
+}
+
 void ZadaruzorOvovadidedAudioProcessorEditor::timerCallback()
 {
     const auto fineTune = isFineTuneModeOn();
@@ -367,12 +391,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::timerCallback()
     if (graph.refreshAppliedResponse())
         graph.repaint();
 
-    // A muted instance takes over once the playing one has gone; the notice goes with it.
-    if (mutedBanner.isVisible() && audioProcessor.holdsSingleInstance())
-    {
-        mutedBanner.setVisible (false);
-        resized();
-    }
+    updateBanner();
 
     if (fineTune == lastSeenFineTune)
         return;
@@ -774,6 +793,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applyCalibrationBalance()
     // The loudness model runs here, on the message thread: a few hundred milliseconds for
     // every width and colour, once per choice.
     audioProcessor.setCalibrationBalance (CalibrationBalance::compute (rate, calibrationChoice.balanced, calibrationChoice.target, calibrationChoice.level));
+    masterGain.refreshLevelText();
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::applyPreferences (const Preferences& chosen)

@@ -15,6 +15,7 @@
 #include "editor/look/FocusOutline.h"
 #include "editor/look/SonvelLookAndFeel.h"
 #include "editor/look/SplashComponent.h"
+#include "editor/window/AudioOutputCheck.h"
 #include "editor/window/BandSliders.h"
 #include "editor/window/CalibrationProgressComponent.h"
 #include "editor/window/EditorLayout.h"
@@ -207,6 +208,10 @@ public:
     /** Shown across the top of the window of an instance that lost the single-instance claim. */
     static constexpr const char* mutedInstanceText = "Another Sonvel instance is active: this one is muted. Close the other one to use this one.";
 
+    /** Where the window learns whether what it plays can be heard: the Standalone app's
+        device, found by itself; tests give a device manager of their own. */
+    void setAudioOutputCheck (AudioOutputCheck check);
+
     static constexpr int defaultWidth = EditorLayout::designWidth;
     static constexpr int defaultHeight = EditorLayout::designHeight;
     static constexpr int minimumWidth = 760;
@@ -229,6 +234,10 @@ private:
 
     /** Draws every one of the window's own children at the content scale. */
     void magnifyChildren();
+
+    /** The banner across the top of the graph: the muted instance's notice, else the notice
+        of a Standalone app with no output device, else none. */
+    void updateBanner();
 
     /** Runs the start-up chooser if it was asked for while the splash showed. */
     void splashEnded();
@@ -358,6 +367,7 @@ private:
 
     // Neither takes the mouse: both may lie over the graph.
     WindowNotice mutedBanner;
+    AudioOutputCheck outputCheck = AudioOutputCheck::forThisProcess();
     SmoothnessNotice smoothnessNotice;
 
     FocusOutline focusOutline { *this };

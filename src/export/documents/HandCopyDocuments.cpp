@@ -13,12 +13,14 @@ namespace
 // magnitude: 1.25 prints as 1.3 and -1.25 as -1.3 on every platform, where a plain stream would
 // round such exact ties to even on some C libraries and not on others. A float times 10 or 100
 // is exact in double, so std::round sees the true value. The locale-proof formatter keeps a
-// host's comma-decimal locale out of text the user types elsewhere. A small negative gain keeps
-// its sign ("-0.0"), which tells the user which way the band leans.
+// host's comma-decimal locale out of text the user types elsewhere. A value that rounds to zero
+// prints as "0.0", never "-0.0": the user types what is printed, and no equaliser has a
+// negative zero to set.
 juce::String formatRoundedHalfUp (float value, int decimals)
 {
     const double scale = std::pow (10.0, decimals);
-    return formatFixedPoint (std::round ((double) value * scale) / scale, decimals);
+    const double rounded = std::round ((double) value * scale) / scale;
+    return formatFixedPoint (rounded == 0.0 ? 0.0 : rounded, decimals);
 }
 
 juce::String formatGain (float gainDb)
@@ -125,6 +127,19 @@ juce::String exportBody (ExportType validType, const ExportSource& source, const
     }
 }
 
+/** What the exact export's gains realise, said in full: the export's smoothing and limit and the
+    midrange lift change the curve, so a text that called them the user's own curve would be
+    untrue wherever they moved a band. */
+juce::String describePreparedCurve (const ExportPreferences& preferences)
+{
+    juce::String text;
+    text << "These are 24 filters, one per band, for the prepared curve: your calibration curve with\n"
+         << smoothingName (preferences.smoothing) << " smoothing, limited to +/-" << juce::String ((int) kExportGainLimitDb) << " dB, "
+         << (preferences.midrangeCompensation ? "plus the midrange compensation (+2 dB at 2 kHz).\n"
+                                              : "without midrange compensation.\n");
+    return text;
+}
+
 /** A heading that stands apart from the bodies' own underlined titles. */
 juce::String earHeading (const char* ear)
 {
@@ -146,11 +161,12 @@ juce::String write24BandExport (const ExportSource& source, const ExportPreferen
     FilterGains filterGains {};
     solver.solve (curve.gainDb, filterGains);
 
-    auto text = bodyHeader (source, "24-BAND EXACT EQ (1:1 Mapping)", "==============================\n");
-    text << "This is the exact representation of your calibration curve after smoothing and clamping.\n"
+    auto text = bodyHeader (source, "24-BAND EQ (1:1 Mapping)", "========================\n");
+    text << describePreparedCurve (preferences)
          << "Use this for parametric EQs that support 24+ bands.\n"
          << "Each gain is the filter's own setting: neighbouring bands overlap, and with all 24 set\n"
-         << "as listed the response at every band frequency equals your curve.\n"
+         << "as listed (at 48 kHz) the response at every band frequency is the prepared curve's,\n"
+         << "within " << formatFixedPoint (kExactExportToleranceDb, 1) << " dB (each gain is rounded to 0.1 dB).\n"
          << "\n";
 
     for (int k = 0; k < kNumBands; ++k)

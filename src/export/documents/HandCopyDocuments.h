@@ -24,6 +24,12 @@ juce::String writeHandCopyDocument (const juce::String& curveName,
                                     const ExportPreferences& preferences,
                                     BandNoiseWidth bandNoiseWidth);
 
+/** How close the exact export's printed filters come to the prepared curve at every band
+    centre, at 48 kHz, as its text promises. Each gain is rounded to 0.1 dB, and a centre feels
+    the rounding of its neighbours too: over 3000 random curves spanning the full range the
+    largest miss was 0.33 dB (at Q 1.2, where the bells overlap most). */
+constexpr double kExactExportToleranceDb = 0.5;
+
 /** The body writers. Each prepares its own copy of the curve; `source.curveName` is printed
     as given. */
 juce::String write24BandExport (const ExportSource& source, const ExportPreferences& preferences, BandNoiseWidth bandNoiseWidth);

@@ -199,7 +199,7 @@ TEST_F (SettingsDialog, EveryComboChoiceAppliesItsItemNumberMinusOne)
         }
     }
 
-    // "Unlimited" is stored as 3.
+    // "±12 dB (no extra limit)" is stored as 3, as "Unlimited" was.
     combo ("prefMaxRecommendedCorrection").setSelectedId (4, juce::sendNotificationSync);
     EXPECT_EQ (stored.prefMaxRecommendedCorrection, 3);
 }
@@ -214,7 +214,7 @@ TEST_F (SettingsDialog, ComboItemsReadAsTitleAndChoice)
         juce::StringArray items;
     } cases[] = {
         { "prefCalibrationSensitivity", { "Calibration Sensitivity: Low", "Calibration Sensitivity: Normal", "Calibration Sensitivity: High" } },
-        { "prefMaxRecommendedCorrection", { "Maximum Recommended Correction: " + plusMinus + "3 dB", "Maximum Recommended Correction: " + plusMinus + "6 dB", "Maximum Recommended Correction: " + plusMinus + "12 dB", "Maximum Recommended Correction: Unlimited" } },
+        { "prefMaxRecommendedCorrection", { "Maximum Recommended Correction: " + plusMinus + "3 dB", "Maximum Recommended Correction: " + plusMinus + "6 dB", "Maximum Recommended Correction: " + plusMinus + "12 dB", "Maximum Recommended Correction: " + plusMinus + "12 dB (no extra limit)" } },
         { "prefAuditionMode", { "Audition Mode: Band Solo", "Audition Mode: Band Emphasis" } },
         { "prefAuditionBoostAmount", { "Audition Boost Amount: 0 dB", "Audition Boost Amount: +3 dB", "Audition Boost Amount: +6 dB" } },
         { "prefAuditionDuckAmount", { "Audition Ducking: 3 dB", "Audition Ducking: 6 dB", "Audition Ducking: 12 dB", "Audition Ducking: 24 dB" } },

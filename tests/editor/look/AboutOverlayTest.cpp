@@ -34,7 +34,9 @@ TEST_F (AboutOverlay, AClickOnTheTitleOpensTheCardOverTheWholeWindow)
     EXPECT_EQ (overlay->getBounds(), editor->getLocalBounds());
     // The version the build gives the plug-in, which is the project's.
     EXPECT_EQ (juce::String (JucePlugin_VersionString), SONVEL_PROJECT_VERSION);
-    EXPECT_EQ (overlay->getVersionLine(), "Version: " + displayVersion (SONVEL_PROJECT_VERSION));
+    // In full, as the host's plug-in list names it: "1.0" beside a host's 1.0.0 read as
+    // another version.
+    EXPECT_EQ (overlay->getVersionLine(), juce::String ("Version: ") + SONVEL_PROJECT_VERSION);
 
     // The 416 x 214 card is centred in the 760 x 520 window, the logo on its right.
     EXPECT_EQ (aboutCardBounds (overlay->getLocalBounds()), juce::Rectangle<float> (172.0f, 153.0f, 416.0f, 214.0f));

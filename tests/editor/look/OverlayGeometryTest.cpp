@@ -8,14 +8,15 @@
 #include <algorithm>
 #include <cmath>
 
-TEST (AboutCard, ShowsTheVersionWithoutTrailingZeroParts)
+TEST (AboutCard, ShowsTheVersionInFullAsHostsNameIt)
 {
+    // The card once dropped trailing zeros ("1.0"), so it seemed to name another version
+    // than the host's plug-in list (1.0.0).
     const std::pair<const char*, const char*> cases[] = {
-        { "1.0.0", "1.0" },
-        { "2.3.0", "2.3" },
+        { "1.0.0", "1.0.0" },
+        { "2.3.0", "2.3.0" },
         { "1.2.3", "1.2.3" },
-        { "1.10", "1.10" },
-        { "2.0", "2" },
+        { " 1.10 ", "1.10" },
     };
 
     for (const auto& [version, shown] : cases)

@@ -15,13 +15,15 @@ Instructions:
 
 CURVE: Studio Cans
 
-24-BAND EXACT EQ (1:1 Mapping)
-==============================
+24-BAND EQ (1:1 Mapping)
+========================
 
-This is the exact representation of your calibration curve after smoothing and clamping.
+These are 24 filters, one per band, for the prepared curve: your calibration curve with
+Medium smoothing, limited to +/-6 dB, plus the midrange compensation (+2 dB at 2 kHz).
 Use this for parametric EQs that support 24+ bands.
 Each gain is the filter's own setting: neighbouring bands overlap, and with all 24 set
-as listed the response at every band frequency equals your curve.
+as listed (at 48 kHz) the response at every band frequency is the prepared curve's,
+within 0.5 dB (each gain is rounded to 0.1 dB).
 
 Band 1:
     Frequency: 20 Hz

@@ -4,6 +4,7 @@
 
 #include "ExportGoldenTexts.h"
 #include "export/ExportCurvePreparation.h"
+#include "export/documents/HandCopyDocuments.h"
 #include "support/AudioTestUtils.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ namespace
     compensation on and the "Octave" band-noise width. It exercises every step:
     - band 10 (-7.5 dB, 9 dB above on one side and 8.5 dB on the other) is a narrow dip, so
       Medium takes the five-point mean: (9 + 1.5 - 7.5 + 1 + 0.5) / 5 + 0.348 = 1.248 -> 1.2;
-    - band 13 ends up just below zero: (0.5 - 1 - 3) / 3 + 1.130 = -0.036 -> -0.0;
+    - band 13 ends up just below zero: (0.5 - 1 - 3) / 3 + 1.130 = -0.036 -> 0.0, never -0.0;
     - band 17 is lifted over the limit: (4.5 + 5 + 6.5) / 3 + 1.711 = 7.04 -> 6.0;
     - band 20 is clamped before its lift: (-1 - 12 - 10) / 3 = -7.67 -> -6 + 0.411 -> -5.6;
     - band 24 (19999.99... Hz) is inside the ranges that end at 20000 Hz. */
@@ -159,7 +160,9 @@ TEST (ExportText, GainsPrintWithOneDecimalRoundedHalfAwayFromZero)
     // Low smoothing without compensation leaves a flat curve's value as it is (within the
     // +-6 dB limit), so every gain line of the graphic export shows how that value prints.
     const Case cases[] = {
-        { -0.04f, "-0.0" },
+        // What rounds to zero prints as a plain zero: no equaliser has a -0.0 to set.
+        { -0.04f, "0.0" },
+        { -0.05f, "-0.1" },
         { 0.04f, "0.0" },
         { 0.0f, "0.0" },
         { 1.25f, "1.3" },
@@ -247,6 +250,69 @@ TEST (ExportText, ExactExportRealisesThePreparedCurveAtItsPrintedQ)
     // The reduced exports have fixed Q values.
     EXPECT_EQ (document (exportTypeParametric, workedCurve, "Studio Cans", workedPreferences, BandNoiseWidth::thirdOctave), goldenParametricDocument);
     EXPECT_EQ (document (exportType5Band, workedCurve, "Studio Cans", workedPreferences, BandNoiseWidth::thirdOctave), golden5BandDocument);
+}
+
+TEST (ExportText, ExactExportSaysWhichCurveItsGainsRealiseAndKeepsItsWord)
+{
+    struct Case
+    {
+        ExportPreferences preferences;
+        const char* sentence;
+    };
+
+    const Case cases[] = {
+        { { 1, true }, "your calibration curve with\nMedium smoothing, limited to +/-6 dB, plus the midrange compensation (+2 dB at 2 kHz).\n" },
+        { { 0, false }, "your calibration curve with\nLow smoothing, limited to +/-6 dB, without midrange compensation.\n" },
+        { { 2, true }, "your calibration curve with\nHigh smoothing, limited to +/-6 dB, plus the midrange compensation (+2 dB at 2 kHz).\n" },
+        { { 7, false }, "your calibration curve with\nHigh smoothing, limited to +/-6 dB, without midrange compensation.\n" },
+    };
+
+    // Curves a user makes: the worked one, flat ones, and random ones over the whole range.
+    std::vector<BandGains> curves { workedCurve, flatAt (0.0f), flatAt (-0.3f), flatAt (12.0f) };
+    juce::Random random (40);
+
+    for (int i = 0; i < 60; ++i)
+    {
+        BandGains gains;
+
+        for (auto& gain : gains)
+            gain = (random.nextFloat() * 2.0f - 1.0f) * 12.0f;
+
+        curves.push_back (gains);
+    }
+
+    for (const auto& c : cases)
+    {
+        for (const auto width : { BandNoiseWidth::calibration, BandNoiseWidth::octave, BandNoiseWidth::thirdOctave })
+        {
+            for (const auto& curve : curves)
+            {
+                const auto text = document (exportType24Band, curve, "X", c.preferences, width);
+                ASSERT_NE (text.find ("24-BAND EQ (1:1 Mapping)\n========================\n\nThese are 24 filters, one per band, for the prepared curve: "), std::string::npos) << text;
+                ASSERT_NE (text.find (c.sentence), std::string::npos) << text;
+                EXPECT_EQ (text.find ("EXACT"), std::string::npos);
+                EXPECT_EQ (text.find ("-0.0 "), std::string::npos) << text;
+
+                // What the text promises: the printed filters give the prepared curve at every
+                // centre, within the tolerance it prints, and that is not the curve itself.
+                ASSERT_NE (text.find ("within 0.5 dB (each gain is rounded to 0.1 dB).\n"), std::string::npos);
+                const auto prepared = prepareExportCurve ({ "X", curve }, c.preferences);
+                const auto filters = exactExportFilters (text);
+                ASSERT_EQ (filters.size(), (size_t) kNumBands);
+
+                for (int band = 0; band < kNumBands; ++band)
+                    ASSERT_NEAR (exactExportResponseDb (filters, prepared.frequencyHz[(size_t) band]), prepared.gainDb[(size_t) band], kExactExportToleranceDb)
+                        << "band " << band + 1;
+            }
+        }
+    }
+
+    // The case of the report: Medium smoothing with the compensation on takes a band the curve
+    // holds at -2 dB to above zero, so "equals your curve" was untrue there.
+    BandGains reported = flatAt (0.0f);
+    reported[15] = -2.0f;
+    const auto filters = exactExportFilters (document (exportType24Band, reported, "X", { 1, true }, BandNoiseWidth::calibration));
+    EXPECT_GT (exactExportResponseDb (filters, bandCentreFrequency (15)), 0.5);
 }
 
 TEST (ExportText, FlatCurveWithCompensationShowsTheLift)
