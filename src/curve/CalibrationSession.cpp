@@ -5,16 +5,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 CalibrationSession::CalibrationSession (Sound& soundToUse, Curve& curveToUse)
     : sound (soundToUse)
     , curve (curveToUse)
 {
+    residuals.fill (std::numeric_limits<float>::quiet_NaN());
 }
 
 void CalibrationSession::playReference()
 {
-    if (playing == Playing::guided)
+    if (isMatching())
         pauseGuided();
 
     if (playing == Playing::audition)
@@ -27,7 +29,7 @@ void CalibrationSession::playReference()
 
 void CalibrationSession::stop()
 {
-    const bool wasGuided = playing == Playing::guided;
+    const bool wasGuided = isMatching();
 
     if (playing == Playing::audition)
         sound.setAuditionActive (false);
@@ -35,6 +37,7 @@ void CalibrationSession::stop()
     playing = Playing::nothing;
     heldBand = -1;
     guidedBand = -1;
+    verifiedBand = -1;
     sound.setNoiseMode (NoiseMode::off);
 
     if (wasGuided)
@@ -65,7 +68,7 @@ void CalibrationSession::releaseBand()
 
 void CalibrationSession::startAudition (int band)
 {
-    if (playing == Playing::guided)
+    if (isMatching())
         pauseGuided();
 
     playing = Playing::audition;
@@ -84,7 +87,7 @@ void CalibrationSession::endAudition()
 
 void CalibrationSession::bandSelected (int band)
 {
-    if (playing != Playing::guided && playing != Playing::heldBand)
+    if (! isMatching() && playing != Playing::heldBand)
         sound.setNoiseBand (clampBand (band));
 }
 
@@ -98,6 +101,8 @@ void CalibrationSession::curveValuesChanged()
 {
     if (playing == Playing::guided)
         sendGuidedGains();
+    else if (playing == Playing::verifying)
+        sendVerificationGains();
     else
         sound.setNoiseBandGains (curve.getNoiseBandGains());
 }
@@ -139,7 +144,7 @@ bool CalibrationSession::resumeGuided()
 
 void CalibrationSession::pauseGuided()
 {
-    if (playing != Playing::guided)
+    if (! isMatching())
         return;
 
     stop();
@@ -173,12 +178,17 @@ void CalibrationSession::sendGuidedGains()
 
 void CalibrationSession::adjustGuided (float deltaDb)
 {
-    if (playing != Playing::guided)
+    if (! isMatching())
         return;
 
     const auto limit = curve.getCorrectionLimit();
     trialGain = std::clamp (std::round ((trialGain + deltaDb) * 100.0f) / 100.0f, -limit, limit);
-    sendGuidedGains();
+
+    if (isVerifying())
+        sendVerificationGains();
+    else
+        sendGuidedGains();
+
     curve.guidedStateChanged();
 }
 
@@ -192,6 +202,12 @@ void CalibrationSession::answerGuided (Answer answer, float stepDb)
 
 bool CalibrationSession::confirmGuided()
 {
+    if (isVerifying())
+    {
+        confirmVerification();
+        return isVerifying();
+    }
+
     if (playing != Playing::guided)
         return false;
 
@@ -215,4 +231,99 @@ bool CalibrationSession::confirmGuided()
 int CalibrationSession::getMatchesLeft()
 {
     return curve.guidedRecord().planLength;
+}
+
+//==============================================================================
+bool CalibrationSession::startVerification (const std::array<bool, kNumBands>& bands)
+{
+    if (curve.guidedRecord().isUnfinished())
+        return false;
+
+    const auto order = GuidedMatching::firstPassOrder (bands);
+
+    if (order.empty())
+        return false;
+
+    if (isMatching())
+        pauseGuided();
+
+    if (playing == Playing::audition)
+        endAudition();
+
+    verifyOrder = order;
+    verifyPosition = 0;
+
+    for (const int band : verifyOrder)
+        residuals[(size_t) band] = std::numeric_limits<float>::quiet_NaN();
+
+    beginVerificationStep();
+    return true;
+}
+
+void CalibrationSession::beginVerificationStep()
+{
+    verifiedBand = verifyOrder[(size_t) verifyPosition];
+    // The check starts at the correction itself: an answer of "same" at once is a pass.
+    trialGain = 0.0f;
+    startGain = 0.0f;
+    playing = Playing::verifying;
+    heldBand = -1;
+
+    sendVerificationGains();
+    sound.setNoiseBand (verifiedBand);
+    sound.setNoiseMode (NoiseMode::verify);
+    sound.restartAlternation();
+    curve.guidedStateChanged();
+}
+
+void CalibrationSession::sendVerificationGains()
+{
+    // The correction carries the curve; the nodes play at 0 dB but for the residual being tried.
+    BandGains gains {};
+    gains[(size_t) verifiedBand] = trialGain;
+    sound.setNoiseBandGains (gains);
+}
+
+void CalibrationSession::confirmVerification()
+{
+    residuals[(size_t) verifiedBand] = trialGain;
+
+    if (++verifyPosition >= (int) verifyOrder.size())
+    {
+        stop();
+        return;
+    }
+
+    beginVerificationStep();
+}
+
+float CalibrationSession::getResidual (int band) const noexcept
+{
+    return residuals[(size_t) clampBand (band)];
+}
+
+bool CalibrationSession::hasFailed (int band) const noexcept
+{
+    const auto r = getResidual (band);
+    return std::isfinite (r) && std::abs (r) > kResidualToleranceDb + 1.0e-4f;
+}
+
+bool CalibrationSession::rematchBand (int band)
+{
+    auto& record = curve.guidedRecord();
+
+    if (record.isUnfinished())
+        return false;
+
+    if (isMatching())
+        pauseGuided();
+
+    if (playing == Playing::audition)
+        endAudition();
+
+    const int b = clampBand (band);
+    residuals[(size_t) b] = std::numeric_limits<float>::quiet_NaN();
+    record.appendToPlan (&b, 1);
+    beginGuidedStep();
+    return true;
 }

@@ -4,6 +4,9 @@
 #include "engine/BandLayout.h"
 #include "engine/NoiseMode.h"
 
+#include <array>
+#include <vector>
+
 /** The one owner of what the calibration plays and why: nothing, the reference, a band held
     over the reference, an audition over the music, or a step of a guided match. The
     transport's buttons, the graph's nodes and the guided controls ask it; it alone drives the
@@ -59,7 +62,8 @@ public:
         reference,
         heldBand,
         audition,
-        guided
+        guided,
+        verifying
     };
 
     CalibrationSession (Sound& sound, Curve& curve);
@@ -115,7 +119,8 @@ public:
     bool startGuided (GuidedRecord::Repeats repeats, uint32_t seed, const std::array<bool, kNumBands>& bands);
     bool resumeGuided();
 
-    /** Leaves the session: silence; the record keeps its plan for a later resume. */
+    /** Leaves the session: silence; the record keeps its plan for a later resume. Leaves a
+        verification too, keeping the residuals found so far. */
     void pauseGuided();
 
     bool isGuided() const noexcept { return playing == Playing::guided; }
@@ -129,7 +134,7 @@ public:
     /** Where the match started, for tests and the verification of the blind start. */
     float getStartGain() const noexcept { return startGain; }
 
-    /** Moves the trial value, inside the node range. */
+    /** Moves the trial value, inside the node range (in a verification: the residual). */
     void adjustGuided (float deltaDb);
 
     /** The band sounded louder / softer than the reference: one step down / up; "same"
@@ -150,9 +155,52 @@ public:
     /** Matches still planned, the current one included. */
     int getMatchesLeft();
 
+    //==============================================================================
+    // Verification of a finished calibration.
+    //
+    // Each band in turn plays through the correction, at 0 dB on its node, against the
+    // reference (the engine's verification mode). The user answers as in a match, and the
+    // steps taken until the band sounds the same are its residual: what the correction still
+    // misses there. The up, down, answer, confirm and leave calls of a guided match work here
+    // too; the trial value is the residual.
+
+    /** A band whose residual is larger than this fails: the loudness difference limen at the
+        top of its range (1.2-1.6 dB), so a band that passes is as close as the ear can tell. */
+    static constexpr float kResidualToleranceDb = 1.5f;
+
+    /** Checks `bands` from the middle outward. The processor's correction must hold the curve
+        being checked (the window commits first). False with no band to check, or during an
+        unfinished guided session. */
+    bool startVerification (const std::array<bool, kNumBands>& bands);
+
+    bool isVerifying() const noexcept { return playing == Playing::verifying; }
+
+    /** A guided match or a verification step is waiting for the user's answer. */
+    bool isMatching() const noexcept { return isGuided() || isVerifying(); }
+
+    /** The band being checked, -1 outside a verification. */
+    int getVerifiedBand() const noexcept { return isVerifying() ? verifiedBand : -1; }
+
+    /** Bands still to check, the current one included. */
+    int getChecksLeft() const noexcept { return isVerifying() ? (int) verifyOrder.size() - verifyPosition : 0; }
+
+    /** The residual found for `band` in the last verification; NaN when it was not checked. */
+    float getResidual (int band) const noexcept;
+
+    /** The band was checked and its residual is over the tolerance. */
+    bool hasFailed (int band) const noexcept;
+
+    /** Matches `band` again at once: one more blind match, the band's value then the mean of
+        all its matches (one match for a freely calibrated band), its residual cleared. Leaves
+        a verification in progress. False during an unfinished guided session. */
+    bool rematchBand (int band);
+
 private:
     void beginGuidedStep();
     void sendGuidedGains();
+    void beginVerificationStep();
+    void sendVerificationGains();
+    void confirmVerification();
 
     Sound& sound;
     Curve& curve;
@@ -161,4 +209,9 @@ private:
     int guidedBand = -1;
     float trialGain = 0.0f;
     float startGain = 0.0f;
+
+    std::vector<int> verifyOrder;
+    int verifyPosition = 0;
+    int verifiedBand = -1;
+    std::array<float, kNumBands> residuals;
 };

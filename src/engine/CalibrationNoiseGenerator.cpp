@@ -32,13 +32,13 @@ void CalibrationNoiseGenerator::prepare (double newSampleRate, int) noexcept
 
 void CalibrationNoiseGenerator::setMode (NoiseMode newMode) noexcept
 {
-    if (newMode == NoiseMode::alternate && mode != NoiseMode::alternate)
+    if (isAlternatingMode (newMode) && ! isAlternatingMode (mode))
     {
         alternation.reset();
         appliedBandFactor = -1.0f;
     }
 
-    if (newMode != NoiseMode::alternate && pendingBand >= 0)
+    if (! isAlternatingMode (newMode) && pendingBand >= 0)
     {
         band = pendingBand;
         pendingBand = -1;
@@ -60,7 +60,7 @@ void CalibrationNoiseGenerator::setLevel (float newLevel) noexcept
 
 void CalibrationNoiseGenerator::setBand (int newBand) noexcept
 {
-    if (mode == NoiseMode::alternate && alternation.getSound() == NoiseAlternation::band)
+    if (isAlternatingMode (mode) && alternation.getSound() == NoiseAlternation::band)
     {
         pendingBand = clampBand (newBand);
         alternation.endBandSound();
@@ -150,10 +150,10 @@ void CalibrationNoiseGenerator::levelBand() noexcept
 
 void CalibrationNoiseGenerator::levelForMode() noexcept
 {
-    if (mode == NoiseMode::reference || mode == NoiseMode::alternate)
+    if (mode == NoiseMode::reference || isAlternatingMode (mode))
         levelReference();
 
-    if (mode == NoiseMode::band || mode == NoiseMode::alternate)
+    if (mode == NoiseMode::band || isAlternatingMode (mode))
         levelBand();
 }
 
@@ -178,7 +178,7 @@ float CalibrationNoiseGenerator::nextPink (float white) noexcept
     return (float) out;
 }
 
-void CalibrationNoiseGenerator::process (juce::AudioBuffer<float>& buffer) noexcept
+void CalibrationNoiseGenerator::process (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>* bandPart) noexcept
 {
     const int numSamples = buffer.getNumSamples();
     const int numChannels = buffer.getNumChannels();
@@ -189,12 +189,20 @@ void CalibrationNoiseGenerator::process (juce::AudioBuffer<float>& buffer) noexc
     levelForMode();
     float* out = buffer.getWritePointer (0);
 
-    if (mode == NoiseMode::alternate)
+    if (isAlternatingMode (mode))
     {
-        processAlternation (out, numSamples);
+        const bool split = mode == NoiseMode::verify && bandPart != nullptr && bandPart->getNumChannels() >= numChannels
+                           && bandPart->getNumSamples() >= numSamples;
+        float* bandOut = split ? bandPart->getWritePointer (0) : nullptr;
+        processAlternation (out, bandOut, numSamples);
 
         for (int channel = 1; channel < numChannels; ++channel)
+        {
             buffer.copyFrom (channel, 0, out, numSamples);
+
+            if (split)
+                bandPart->copyFrom (channel, 0, bandOut, numSamples);
+        }
 
         return;
     }
@@ -254,7 +262,7 @@ void CalibrationNoiseGenerator::fillNoise (float* out, int numSamples) noexcept
     }
 }
 
-void CalibrationNoiseGenerator::processAlternation (float* out, int numSamples) noexcept
+void CalibrationNoiseGenerator::processAlternation (float* out, float* bandOut, int numSamples) noexcept
 {
     const float currentLevel = level.load (std::memory_order_relaxed);
 
@@ -294,6 +302,14 @@ void CalibrationNoiseGenerator::processAlternation (float* out, int numSamples) 
                 out[k] = y * bandLeveller.getGain() * factor * currentLevel * alternation.nextGain();
             else
                 out[k] = x * referenceLeveller.getGain() * referenceFactor * currentLevel * alternation.nextGain();
+
+            if (bandOut != nullptr)
+            {
+                bandOut[k] = sound == NoiseAlternation::band ? out[k] : 0.0f;
+
+                if (sound == NoiseAlternation::band)
+                    out[k] = 0.0f;
+            }
         }
 
         if (sound == NoiseAlternation::silence)

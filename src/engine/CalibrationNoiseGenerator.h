@@ -51,7 +51,7 @@ public:
     const NoiseAlternation& getAlternation() const noexcept { return alternation; }
 
     /** What the alternation plays now (NoiseAlternation::Sound); silence in the other modes. */
-    int getAlternationSound() const noexcept { return mode == NoiseMode::alternate ? (int) alternation.getSound() : 0; }
+    int getAlternationSound() const noexcept { return isAlternatingMode (mode) ? (int) alternation.getSound() : 0; }
     void setWidth (BandNoiseWidth newWidth) noexcept;
     void setColour (NoiseColour newColour) noexcept;
 
@@ -65,8 +65,11 @@ public:
     void setBalance (const BandGains& offsetsDb, float referenceScaleDb, bool balanced) noexcept;
     bool isBalanced() const noexcept { return balanced; }
 
-    /** Overwrites every channel of the buffer with the same noise. */
-    void process (juce::AudioBuffer<float>& buffer) noexcept;
+    /** Overwrites every channel of the buffer with the same noise. In the verification mode,
+        with `bandPart`, the band's sound goes there instead (every channel, at least as many
+        samples as `buffer`), for the caller to correct and add; the reference stays in
+        `buffer`, and each holds silence where the other sounds. */
+    void process (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>* bandPart = nullptr) noexcept;
 
     /** Seeds the white-noise source, for reproducible tests. */
     void setSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
@@ -92,7 +95,7 @@ private:
     void levelForMode() noexcept;
     void levelReference() noexcept;
     void levelBand() noexcept;
-    void processAlternation (float* out, int numSamples) noexcept;
+    void processAlternation (float* out, float* bandOut, int numSamples) noexcept;
     void fillNoise (float* out, int numSamples) noexcept;
     float nextWhite() noexcept;
     float nextPink (float white) noexcept;

@@ -9,13 +9,24 @@ enum class NoiseMode : int
 
     /** A guided match: the reference and the band by turns, timed and faded by the engine
         (NoiseAlternation). */
-    alternate = 3
+    alternate = 3,
+
+    /** Checking a finished calibration: the alternation of a guided match, with the band
+        passing through the correction equaliser (the only mode that corrects the noise), so a
+        right correction makes the band at 0 dB on its node as loud as the reference. */
+    verify = 4
 };
+
+/** The modes in which the engine alternates the reference and the band by itself. */
+constexpr bool isAlternatingMode (NoiseMode mode) noexcept
+{
+    return mode == NoiseMode::alternate || mode == NoiseMode::verify;
+}
 
 /** A noise mode from a number that crossed a boundary; out-of-range numbers are clamped. */
 constexpr NoiseMode noiseModeFromIndex (int index) noexcept
 {
-    return index <= 0 ? NoiseMode::off : (index >= 3 ? NoiseMode::alternate : static_cast<NoiseMode> (index));
+    return index <= 0 ? NoiseMode::off : (index >= 4 ? NoiseMode::verify : static_cast<NoiseMode> (index));
 }
 
 /** How wide the band noise and the audition band are. */

@@ -399,6 +399,7 @@ void ZadaruzorOvovadidedAudioProcessor::prepareToPlay (double sampleRate, int ma
 
     fineTune.prepare (currentSampleRate, preparedBlockSize, channels);
     dryBlock.setSize (channels, preparedBlockSize, false, false, true);
+    verificationBand.setSize (channels, preparedBlockSize, false, true, true);
     bypassMix.reset (currentSampleRate, kBypassFadeSeconds);
     bypassMix.setCurrentAndTargetValue (0.0f);
     noiseLimiter.prepare (currentSampleRate, preparedBlockSize);
@@ -578,6 +579,38 @@ void ZadaruzorOvovadidedAudioProcessor::processWithoutBypass (juce::AudioBuffer<
     }
 }
 
+void ZadaruzorOvovadidedAudioProcessor::processVerification (juce::AudioBuffer<float>& buffer) noexcept
+{
+    // The band's part runs through the correction, the reference's does not. The scratch
+    // holds one prepared block, so a larger block from the host is worked in pieces of that
+    // size rather than grown here. Views of a few channels live on the stack.
+    const int numSamples = buffer.getNumSamples();
+    const int channels = std::min (buffer.getNumChannels(), verificationBand.getNumChannels());
+    const int piece = verificationBand.getNumSamples();
+
+    if (channels < 1 || piece < 1)
+    {
+        noise.process (buffer);
+        return;
+    }
+
+    for (int start = 0; start < numSamples; start += piece)
+    {
+        const int length = std::min (piece, numSamples - start);
+        juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), channels, start, length);
+        juce::AudioBuffer<float> bandPart (verificationBand.getArrayOfWritePointers(), channels, 0, length);
+        noise.process (part, &bandPart);
+        equalisers.process (bandPart);
+
+        for (int channel = 0; channel < channels; ++channel)
+            part.addFrom (channel, 0, bandPart, channel, 0, length);
+    }
+
+    // Outputs past the prepared channels hear what every channel of the noise hears.
+    for (int channel = channels; channel < buffer.getNumChannels(); ++channel)
+        buffer.copyFrom (channel, 0, buffer, 0, 0, numSamples);
+}
+
 void ZadaruzorOvovadidedAudioProcessor::processClaimedBlock (juce::AudioBuffer<float>& buffer) noexcept
 {
     const int numSamples = buffer.getNumSamples();
@@ -598,7 +631,7 @@ void ZadaruzorOvovadidedAudioProcessor::processClaimedBlock (juce::AudioBuffer<f
 
     if (effectiveMode != NoiseMode::off)
     {
-        if (effectiveMode == NoiseMode::band || effectiveMode == NoiseMode::alternate)
+        if (effectiveMode == NoiseMode::band || isAlternatingMode (effectiveMode))
         {
             BandGains gains;
 
@@ -609,7 +642,11 @@ void ZadaruzorOvovadidedAudioProcessor::processClaimedBlock (juce::AudioBuffer<f
         }
 
         buffer.clear();
-        noise.process (buffer);
+
+        if (effectiveMode == NoiseMode::verify)
+            processVerification (buffer);
+        else
+            noise.process (buffer);
 
         // Calibrating one ear: the other is exactly silent.
         const auto ear = earFromIndex (earIndex (control.selectedEar.load (std::memory_order_relaxed)));

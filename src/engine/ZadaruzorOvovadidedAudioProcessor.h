@@ -174,6 +174,9 @@ private:
     void runBlock (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
     void processWithoutBypass (juce::AudioBuffer<float>& buffer) noexcept;
     void handOverNoiseSettings (NoiseMode effectiveMode) noexcept;
+
+    /** The verification mode: the alternation with the band's part through the correction. */
+    void processVerification (juce::AudioBuffer<float>& buffer) noexcept;
     void fillChannelsWithoutInput (juce::AudioBuffer<float>& buffer) const noexcept;
 
     // Declared before the parameter tree, so destroyed after it: the destructor takes the
@@ -225,6 +228,8 @@ private:
     // The host's bypass: 0 processed, 1 dry, and the dry block kept while the two are mixed.
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> bypassMix;
     juce::AudioBuffer<float> dryBlock;
+    /** The band's part of the verification noise, before and after the correction. */
+    juce::AudioBuffer<float> verificationBand;
 
     double currentSampleRate = 44100.0;
     int preparedBlockSize = 1;

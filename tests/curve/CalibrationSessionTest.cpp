@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <random>
 
 namespace
@@ -323,4 +324,110 @@ TEST (CalibrationSession, BlindRepeatsCancelTheStartBiasAndTheConfidenceIsHonest
     EXPECT_GE (free - precise, 0.5);
     EXPECT_GE (coverage, 0.60);
     EXPECT_LE (coverage, 0.76);
+}
+
+// After a session the bands play through the correction at 0 dB on their nodes, one by one
+// from the middle; the steps to "same" are each band's residual, and a band over the tolerance
+// can be matched again at once.
+TEST (CalibrationSession, AVerificationFindsEachBandsResidualAndAFailedBandIsRematchedAtOnce)
+{
+    Fixture f;
+    f.curve.values.fill (3.0f);
+    std::array<bool, kNumBands> bands {};
+    bands[11] = bands[12] = bands[13] = true;
+
+    ASSERT_TRUE (f.session.startVerification (bands));
+    EXPECT_TRUE (f.session.isVerifying());
+    EXPECT_TRUE (f.session.isMatching());
+    EXPECT_FALSE (f.session.isGuided());
+    EXPECT_EQ (f.sound.mode, NoiseMode::verify);
+    EXPECT_EQ (f.session.getChecksLeft(), 3);
+
+    // The answers per band: 12 sounds right at once, 11 needs 1.0 dB less, 13 needs 2.0 dB more.
+    const std::map<int, std::vector<CalibrationSession::Answer>> answers {
+        { 12, { CalibrationSession::Answer::same } },
+        { 11, { CalibrationSession::Answer::louder, CalibrationSession::Answer::louder, CalibrationSession::Answer::same } },
+        { 13, { CalibrationSession::Answer::softer, CalibrationSession::Answer::softer, CalibrationSession::Answer::softer, CalibrationSession::Answer::softer, CalibrationSession::Answer::same } },
+    };
+    std::vector<int> order;
+
+    while (f.session.isVerifying())
+    {
+        const int band = f.session.getVerifiedBand();
+        order.push_back (band);
+        EXPECT_EQ (f.sound.band, band);
+
+        // Every node plays at 0 dB (the correction carries the curve) but for the residual tried.
+        for (int b = 0; b < kNumBands; ++b)
+        {
+            if (b != band)
+            {
+                EXPECT_EQ (f.sound.gains[(size_t) b], 0.0f) << b;
+            }
+        }
+
+        for (const auto answer : answers.at (band))
+            f.session.answerGuided (answer, 0.5f);
+    }
+
+    EXPECT_EQ (order, (std::vector<int> { 12, 11, 13 }));
+    EXPECT_EQ (f.sound.mode, NoiseMode::off);
+    EXPECT_FLOAT_EQ (f.session.getResidual (12), 0.0f);
+    EXPECT_FLOAT_EQ (f.session.getResidual (11), -1.0f);
+    EXPECT_FLOAT_EQ (f.session.getResidual (13), 2.0f);
+    EXPECT_TRUE (std::isnan (f.session.getResidual (0)));
+    EXPECT_FALSE (f.session.hasFailed (11));
+    EXPECT_TRUE (f.session.hasFailed (13));
+    EXPECT_FALSE (f.session.hasFailed (0));
+    // The verification changes nothing in the curve.
+    EXPECT_EQ (f.curve.matchedEdits, 0);
+    EXPECT_EQ (f.curve.values[13], 3.0f);
+
+    // The failed band again, blind: a guided match of that band alone.
+    ASSERT_TRUE (f.session.rematchBand (13));
+    EXPECT_TRUE (f.session.isGuided());
+    EXPECT_EQ (f.session.getGuidedBand(), 13);
+    EXPECT_EQ (f.sound.mode, NoiseMode::alternate);
+    EXPECT_GE (std::abs (f.session.getStartGain() - 3.0f), 3.0f - 1.0e-4f);
+    f.session.adjustGuided (5.0f - f.session.getTrialGain());
+    EXPECT_FALSE (f.session.confirmGuided());
+    EXPECT_EQ (f.curve.values[13], 5.0f);
+    EXPECT_EQ (f.curve.record.getNumMatches (13), 1);
+    EXPECT_TRUE (std::isnan (f.session.getResidual (13)));
+    EXPECT_FALSE (f.session.hasFailed (13));
+
+    // Nothing to check, or a guided session still unfinished: no verification.
+    EXPECT_FALSE (f.session.startVerification ({}));
+    f.session.startGuided (GuidedRecord::Repeats::quick, 5, bands);
+    f.session.pauseGuided();
+    EXPECT_FALSE (f.session.startVerification (bands));
+    EXPECT_FALSE (f.session.rematchBand (12));
+}
+
+TEST (CalibrationSession, LeavingAVerificationKeepsItsResidualsAndThePlayingStateIsConsistent)
+{
+    Fixture f;
+    std::array<bool, kNumBands> bands {};
+    bands[12] = bands[13] = true;
+    ASSERT_TRUE (f.session.startVerification (bands));
+    f.session.adjustGuided (-1.5f);
+    EXPECT_EQ (f.sound.gains[12], -1.5f);
+    f.session.confirmGuided();
+    EXPECT_EQ (f.session.getVerifiedBand(), 13);
+
+    // A node selected meanwhile does not change the band being checked; an edit elsewhere
+    // keeps the nodes at 0 dB.
+    f.session.bandSelected (3);
+    EXPECT_EQ (f.sound.band, 13);
+    f.curve.values[13] = 4.0f;
+    f.session.curveValuesChanged();
+    EXPECT_EQ (f.sound.gains[13], 0.0f);
+
+    // Play, Escape or the fine-tune switch leave it; what was found stays.
+    f.session.playReference();
+    EXPECT_FALSE (f.session.isVerifying());
+    EXPECT_EQ (f.sound.mode, NoiseMode::reference);
+    EXPECT_FLOAT_EQ (f.session.getResidual (12), -1.5f);
+    EXPECT_FALSE (f.session.hasFailed (12));
+    EXPECT_TRUE (std::isnan (f.session.getResidual (13)));
 }

@@ -145,6 +145,10 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesInAnyModeUnderAutomation)
         // sounds and a restart.
         { "alternation", NoiseMode::alternate, false, false, false, false, 2, kBlock, false, 700 },
         { "alternation, odd blocks", NoiseMode::alternate, false, false, false, false, 2, 100 },
+        // The band through the correction: the scratch buffer and the views of it.
+        { "verification", NoiseMode::verify, false, false, false, false, 2, kBlock, false, 700 },
+        { "verification, odd blocks", NoiseMode::verify, false, false, false, false, 2, 100 },
+        { "verification, mono", NoiseMode::verify, false, false, false, false, 1, kBlock },
         { "fine-tune", NoiseMode::off, true, false, false, false, 2, kBlock },
         { "fine-tune, flat", NoiseMode::off, true, true, false, false, 2, kBlock },
         { "fine-tune, audition", NoiseMode::off, true, false, true, false, 2, kBlock },

@@ -32,6 +32,7 @@ constexpr float selectedHaloDiameter = 28.0f;
 constexpr float selectedNodeRadius = 5.0f;
 constexpr float hoveredNodeRadius = 4.0f;
 constexpr float nodeRadius = 3.0f;
+constexpr float residualRingDiameter = 16.0f;
 
 /** High contrast lifts the grid and the frame off the panel for dim screens and tired eyes. */
 juce::Colour gridColour (bool highContrast)
@@ -214,8 +215,9 @@ void FrequencyGraphComponent::paint (juce::Graphics& g)
             g.drawText (region.label, GraphGeometry::regionLabelBox (region, plot), juce::Justification::centred, false);
     }
 
-    // A guided match is blind: no curve, no node, no number, only which band it is.
-    if (session.isGuided())
+    // A guided match is blind: no curve, no node, no number, only which band it is. A
+    // verification step is shown the same way, so the check is as blind as the match.
+    if (session.isMatching())
     {
         paintGuidedBand (g, plot);
         paintAxisLabels (g, plot, range, labels);
@@ -329,6 +331,7 @@ void FrequencyGraphComponent::paint (juce::Graphics& g)
     }
 
     paintConfidence (g, plot, range);
+    paintResiduals (g, nodes);
 
     // Last, so that the selected node's halo at either end of the plot never hides an axis label.
     paintAxisLabels (g, plot, range, labels);
@@ -378,9 +381,33 @@ void FrequencyGraphComponent::paintConfidence (juce::Graphics& g, juce::Rectangl
     }
 }
 
+void FrequencyGraphComponent::paintResiduals (juce::Graphics& g, const std::array<juce::Point<float>, kNumBands>& nodes) const
+{
+    // The last verification: a ring round each band it checked, amber where the correction
+    // missed by more than the ear can tell, and the residual beside a band that failed.
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        const auto residual = session.getResidual (band);
+
+        if (! std::isfinite (residual))
+            continue;
+
+        const bool failed = session.hasFailed (band);
+        const auto centre = nodes[(size_t) band];
+        g.setColour (failed ? Palette::accentAmber : Palette::accentCyan.withAlpha (0.6f));
+        g.drawEllipse (juce::Rectangle<float> (residualRingDiameter, residualRingDiameter).withCentre (centre), 1.2f);
+
+        if (failed)
+        {
+            g.setFont (makeFont (10.0f, true));
+            g.drawText (formatGainText (residual), juce::Rectangle<float> (60.0f, 12.0f).withCentre (centre.translated (0.0f, -residualRingDiameter)), juce::Justification::centred, false);
+        }
+    }
+}
+
 void FrequencyGraphComponent::paintGuidedBand (juce::Graphics& g, juce::Rectangle<float> plot) const
 {
-    const auto band = session.getGuidedBand();
+    const auto band = session.isVerifying() ? session.getVerifiedBand() : session.getGuidedBand();
     const auto x = GraphGeometry::frequencyToX (bandCentreFrequency (band), plot);
     const auto playing = processor.getAlternationSound();
 
@@ -395,7 +422,7 @@ void FrequencyGraphComponent::paintGuidedBand (juce::Graphics& g, juce::Rectangl
 
 void FrequencyGraphComponent::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    if (session.isGuided())
+    if (session.isMatching())
     {
         GuidedKeys::applyWheel (session, wheel.deltaY, e.mods.isShiftDown());
         return;
@@ -477,7 +504,7 @@ void FrequencyGraphComponent::updateTooltip (juce::Point<float> position)
 {
     // Read at every move, so turning tooltips off in the settings silences the graph from the
     // next movement on, the help text included.
-    if (! bands.readPreferences().prefShowNodeTooltips || session.isGuided())
+    if (! bands.readPreferences().prefShowNodeTooltips || session.isMatching())
     {
         setTooltip ({});
         return;
@@ -524,7 +551,7 @@ void FrequencyGraphComponent::mouseDown (const juce::MouseEvent& e)
 {
     const auto band = bandAt (e.position);
 
-    if (band < 0 || session.isGuided())
+    if (band < 0 || session.isMatching())
         return;
 
     endKeyboardGesture();
@@ -624,7 +651,7 @@ void FrequencyGraphComponent::mouseDoubleClick (const juce::MouseEvent& e)
 {
     const auto band = bandAt (e.position);
 
-    if (band < 0 || session.isGuided())
+    if (band < 0 || session.isMatching())
         return;
 
     resetBandToZero (band);

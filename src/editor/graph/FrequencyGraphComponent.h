@@ -99,6 +99,7 @@ private:
     void paintOtherEars (juce::Graphics&, juce::Rectangle<float> plot, float range) const;
     void paintConfidence (juce::Graphics&, juce::Rectangle<float> plot, float range) const;
     void paintGuidedBand (juce::Graphics&, juce::Rectangle<float> plot) const;
+    void paintResiduals (juce::Graphics&, const std::array<juce::Point<float>, kNumBands>& nodes) const;
     void beginGesture (int band, bool audition);
     void endGesture();
     void endKeyboardGesture();

@@ -8,7 +8,7 @@ bool apply (CalibrationSession& session, const juce::KeyPress& key)
 {
     using juce::KeyPress;
 
-    if (! session.isGuided())
+    if (! session.isMatching())
         return false;
 
     const auto step = key.getModifiers().isShiftDown() ? fineStepDb : stepDb;
@@ -38,7 +38,7 @@ bool apply (CalibrationSession& session, const juce::KeyPress& key)
 
 void applyWheel (CalibrationSession& session, float deltaY, bool fine)
 {
-    if (! session.isGuided() || deltaY == 0.0f)
+    if (! session.isMatching() || deltaY == 0.0f)
         return;
 
     const auto step = fine ? fineStepDb : stepDb;

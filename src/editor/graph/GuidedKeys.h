@@ -11,7 +11,8 @@ namespace GuidedKeys
 constexpr float stepDb = 0.5f;
 constexpr float fineStepDb = 0.1f;
 
-/** Whether the key belonged to the match. Nothing happens outside a guided match. */
+/** Whether the key belonged to the match. Nothing happens outside a guided match or a
+    verification step, which take the same keys. */
 bool apply (CalibrationSession& session, const juce::KeyPress& key);
 
 /** One notch of the wheel, up or down, as one key step. */

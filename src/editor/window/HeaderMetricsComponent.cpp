@@ -12,8 +12,9 @@ HeaderMetricsComponent::HeaderMetricsComponent (CurveDocument& curveDocument, st
 {
     setOpaque (false);
     setTooltip ("Curve Quality: how smooth and moderate the curve is (a flat curve scores 100%).\n"
-                "Calibration Confidence: how far the calibration behind the curve can be trusted, from how many bands "
-                "were calibrated, how steady the commits were and how well revisits agreed. It shows once a band is calibrated.\n"
+                "Calibration Confidence, the score of a free calibration (without a guided session): how far the calibration "
+                "behind the curve can be trusted, from how many bands were calibrated, how steady the commits were and how well "
+                "revisits agreed. It shows once a band is calibrated.\n"
                 "Guided Confidence (after a guided session): how far each band's value may be off, in dB, from the spread "
                 "of its blind repeats; the figure is the RMS over the bands.\n"
                 "Settings can hide both.");

@@ -44,6 +44,8 @@ SelectedBandInfoComponent::SelectedBandInfoComponent()
         { louderButton, "guidedLouderButton", "The band sounded louder than the reference: one step down." },
         { softerButton, "guidedSofterButton", "The band sounded softer than the reference: one step up." },
         { sameButton, "guidedSameButton", "The band sounded as loud as the reference: keep this match (Return)." },
+        { verifyButton, "guidedVerifyButton", "Verify the calibration: each band plays through the correction against the reference; say whether it sounds louder, softer or the same." },
+        { rematchButton, "guidedRematchButton", "This band failed its check: match it again now, blind." },
     };
 
     for (const auto& b : guidedButtons)
@@ -59,6 +61,8 @@ SelectedBandInfoComponent::SelectedBandInfoComponent()
     louderButton.onClick = [this] { if (onGuidedAnswer != nullptr) onGuidedAnswer (0); };
     softerButton.onClick = [this] { if (onGuidedAnswer != nullptr) onGuidedAnswer (1); };
     sameButton.onClick = [this] { if (onGuidedAnswer != nullptr) onGuidedAnswer (2); };
+    verifyButton.onClick = [this] { if (onVerify != nullptr) onVerify(); };
+    rematchButton.onClick = [this] { if (onRematch != nullptr) onRematch(); };
 }
 
 void SelectedBandInfoComponent::showGuided (bool offerStart, bool canResume, bool matching, int matchesLeft)
@@ -74,6 +78,28 @@ void SelectedBandInfoComponent::showGuided (bool offerStart, bool canResume, boo
     {
         guidedMatch = matching;
         guidedMatchesLeft = matchesLeft;
+        repaint();
+    }
+
+    resized();
+}
+
+void SelectedBandInfoComponent::showVerification (bool offerVerify, bool checking, int left, float residualDb, bool failed)
+{
+    verifyButton.setVisible (offerVerify && ! checking && ! guidedMatch);
+    rematchButton.setVisible (failed && ! checking && ! guidedMatch && offerVerify);
+
+    for (auto* b : { &louderButton, &softerButton, &sameButton })
+        b->setVisible (guidedMatch || checking);
+
+    const bool sameResidual = (std::isnan (residualDb) && std::isnan (residual)) || std::abs (residualDb - residual) < 0.001f;
+
+    if (checking != verifying || left != checksLeft || ! sameResidual || failed != residualFailed)
+    {
+        verifying = checking;
+        checksLeft = left;
+        residual = residualDb;
+        residualFailed = failed;
         repaint();
     }
 
@@ -127,7 +153,7 @@ void SelectedBandInfoComponent::resized()
     // The guided buttons, right-aligned in the top row, each 64 wide.
     auto row = top;
 
-    for (auto* b : { &resumeButton, &quickButton, &preciseButton, &sameButton, &softerButton, &louderButton })
+    for (auto* b : { &rematchButton, &verifyButton, &resumeButton, &quickButton, &preciseButton, &sameButton, &softerButton, &louderButton })
     {
         if (! b->isVisible())
             continue;
@@ -141,7 +167,7 @@ int SelectedBandInfoComponent::rightButtonsWidth() const
 {
     int width = auditionButton.isVisible() ? 94 : 0;
 
-    for (auto* b : { &resumeButton, &quickButton, &preciseButton, &sameButton, &softerButton, &louderButton })
+    for (auto* b : { &rematchButton, &verifyButton, &resumeButton, &quickButton, &preciseButton, &sameButton, &softerButton, &louderButton })
         if (b->isVisible())
             width += 68;
 
@@ -175,8 +201,8 @@ void SelectedBandInfoComponent::paint (juce::Graphics& g)
     draw (juce::String (std::lround (bandFrequencyHz)) + " Hz", row.removeFromLeft (90), Palette::textDim, 11.0f);
     draw ("Gain", row.removeFromLeft (std::min (40, row.getWidth())), Palette::textDim, 10.0f);
 
-    // A blind match shows no number.
-    if (guidedMatch)
+    // A blind match shows no number, nor does a check under way.
+    if (guidedMatch || verifying)
     {
         draw ("hidden", row, Palette::textDim, 12.0f);
     }
@@ -185,10 +211,22 @@ void SelectedBandInfoComponent::paint (juce::Graphics& g)
         draw (formatGainText (bandGainDb), row.removeFromLeft (std::min (70, row.getWidth())), gainTextColour (bandGainDb), 13.5f);
 
         if (confidence >= 0.0f)
-            draw (guidedBandConfidenceText (confidence), row, Palette::accentCyan, 11.0f);
+            draw (guidedBandConfidenceText (confidence), row.removeFromLeft (std::min (64, row.getWidth())), Palette::accentCyan, 11.0f);
+
+        if (! std::isnan (residual))
+            draw ("Residual " + formatGainText (residual), row, residualFailed ? Palette::accentAmber : Palette::textDim, 10.5f);
     }
 
     auto hintRow = content.removeFromTop (16);
+
+    if (verifying)
+    {
+        draw ("Verify: through the correction, louder, softer or the same? Up/Down, Return, Esc. " + juce::String (checksLeft) + " left",
+              hintRow,
+              Palette::textDim.withAlpha (0.9f),
+              10.0f);
+        return;
+    }
 
     if (guidedMatch)
     {

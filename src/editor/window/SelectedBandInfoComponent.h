@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <limits>
 
 /** The selected band's number, centre frequency and gain (with its guided confidence once it
     has one), a hint line, and in fine-tune mode the press-and-hold Audition button.
@@ -35,6 +36,16 @@ public:
     /** The shown band's guided confidence in dB; negative for none. */
     void setConfidence (float confidenceDb);
 
+    /** The verification: Verify offered with the start buttons; during a check the answer pad
+        (as in a match) and how many bands are left; afterwards the shown band's residual (NaN
+        for none) and, for a band that failed, Re-match. */
+    void showVerification (bool offerVerify, bool checking, int checksLeft, float residualDb, bool failed);
+
+    std::function<void()> onVerify;
+    std::function<void()> onRematch;
+
+    bool isShowingVerification() const noexcept { return verifying; }
+
     std::function<void (bool precise)> onGuidedStart;
     std::function<void()> onGuidedResume;
 
@@ -64,10 +75,15 @@ private:
     juce::TextButton auditionButton { "Audition" };
     juce::TextButton preciseButton { "Precise" }, quickButton { "Quick" }, resumeButton { "Resume" };
     juce::TextButton louderButton { "Louder" }, softerButton { "Softer" }, sameButton { "Same" };
+    juce::TextButton verifyButton { "Verify" }, rematchButton { "Re-match" };
 
     bool guidedMatch = false;
     int guidedMatchesLeft = 0;
     float confidence = -1.0f;
+    bool verifying = false;
+    int checksLeft = 0;
+    float residual = std::numeric_limits<float>::quiet_NaN();
+    bool residualFailed = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SelectedBandInfoComponent)
 };

@@ -157,7 +157,7 @@ bool TransportControls::isComparisonEnabled() const
 
 bool TransportControls::isNoisePlaying() const noexcept
 {
-    return session.isReferencePlaying() || session.isGuided();
+    return session.isReferencePlaying() || session.isMatching();
 }
 
 void TransportControls::updateButtons()

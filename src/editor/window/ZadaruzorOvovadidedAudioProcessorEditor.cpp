@@ -223,6 +223,11 @@ void ZadaruzorOvovadidedAudioProcessorEditor::wireCallbacks()
         if (session.resumeGuided())
             graph.grabKeyboardFocus();
     };
+    selectedBandInfo.onVerify = [this] { startVerification(); };
+    selectedBandInfo.onRematch = [this] {
+        if (session.rematchBand (selectedBand))
+            graph.grabKeyboardFocus();
+    };
     selectedBandInfo.onGuidedAnswer = [this] (int answer) {
         session.answerGuided (answer == 0 ? CalibrationSession::Answer::louder : (answer == 1 ? CalibrationSession::Answer::softer : CalibrationSession::Answer::same),
                               GuidedKeys::stepDb);
@@ -361,7 +366,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::timerCallback()
     document.timerTick();
 
     // The graph names the sound the alternation plays.
-    if (session.isGuided())
+    if (session.isMatching())
         graph.repaint();
 
     smoothnessNotice.tick();
@@ -512,6 +517,8 @@ void ZadaruzorOvovadidedAudioProcessorEditor::guidedStateChanged()
 
     if (guided)
         selectBand (session.getGuidedBand());
+    else if (session.isVerifying())
+        selectBand (session.getVerifiedBand());
 
     // A session left or ended is kept with the curve at once, so it can be resumed from the
     // file even if the window closes now.
@@ -537,6 +544,11 @@ void ZadaruzorOvovadidedAudioProcessorEditor::updateGuidedControls()
 {
     const auto& record = document.activeStatistics().guided;
     selectedBandInfo.showGuided (! isFineTuneModeOn(), record.isUnfinished(), session.isGuided(), record.planLength);
+    selectedBandInfo.showVerification (! isFineTuneModeOn() && ! record.isUnfinished(),
+                                       session.isVerifying(),
+                                       session.getChecksLeft(),
+                                       session.getResidual (selectedBand),
+                                       session.hasFailed (selectedBand));
     selectedBandInfo.setConfidence (record.confidence (selectedBand));
 }
 
@@ -560,6 +572,25 @@ void ZadaruzorOvovadidedAudioProcessorEditor::startGuidedSession (bool precise)
                                "Not Matchable By Ear");
         overlays.raise (false);
     }
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::startVerification()
+{
+    // The check plays the bands through the correction the processor applies, so that must
+    // be the curve on screen: an edit not yet committed is committed first, as Commit does.
+    bool awaiting = false;
+
+    for (int band = 0; band < kNumBands; ++band)
+        awaiting = awaiting || document.isBandAwaitingCommit (band);
+
+    if (awaiting && document.hasActiveCurve())
+    {
+        fillUnmatchableBands();
+        document.commitCurve();
+    }
+
+    if (session.startVerification (bandsMatchedByEar()))
+        graph.grabKeyboardFocus();
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::showSelectedBandInfo (int band)

@@ -262,6 +262,9 @@ private:
         leads; the others are filled. */
     MatchableBands::Mask bandsMatchedByEar() const;
 
+    /** Verify: each band matched by ear checked through the correction. */
+    void startVerification();
+
     /** Recomputes the balance when the choice or the processor's sample rate changed. */
     void applyCalibrationBalance();
     CalibrationChoice calibrationChoice;

@@ -1,3 +1,4 @@
+#include "curve/GuidedMatching.h"
 #include "curve/MatchableBands.h"
 #include "editor/EditorFixture.h"
 #include "engine/NoiseMode.h"
@@ -174,4 +175,133 @@ TEST_F (GuidedWindow, BandsThatCannotBeMatchedByEarAreNotGuidedAndFollowTheirNei
 
     for (int band = 0; band < kNumBands; ++band)
         EXPECT_EQ (stored.guided.getNumMatches (band), matchable[(size_t) band] ? 1 : 0) << band;
+}
+
+// The verification from the keyboard: Tab to Verify, then every band through the correction,
+// answered with the arrow keys and Return; the last band is off by 2 dB, fails, shows its
+// residual and is matched again at once from its Re-match button.
+TEST_F (GuidedWindow, AVerificationFromTheKeyboardShowsTheResidualAndRematchesAFailedBand)
+{
+    BandGains curve {};
+    curve.fill (2.0f);
+    openCurve ("Checked", curve);
+    auto& session = editor->getCalibrationSession();
+    auto* verify = panelChild ("guidedVerifyButton");
+    ASSERT_NE (verify, nullptr);
+    ASSERT_TRUE (verify->isShowing());
+
+    editor->grabKeyboardFocus();
+
+    for (int i = 0; i < 40 && juce::Component::getCurrentlyFocusedComponent() != verify; ++i)
+        press (juce::KeyPress (juce::KeyPress::tabKey));
+
+    ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), verify);
+    press (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (session.isVerifying());
+
+    const auto order = GuidedMatching::firstPassOrder (GuidedMatching::allBands());
+    const int failing = order.back();
+    int checks = 0;
+
+    while (session.isVerifying() && checks < 100)
+    {
+        const auto band = session.getVerifiedBand();
+        auto& info = widget<SelectedBandInfoComponent> ("selectedBandInfo");
+        EXPECT_TRUE (info.isShowingVerification());
+        EXPECT_EQ (info.getBandIndex(), band);
+        EXPECT_EQ (harness->getControlBlock().requestedNoiseMode.load(), NoiseMode::verify);
+        EXPECT_EQ (harness->getControlBlock().noiseBand.load(), band);
+        // The correction carries the curve; the node plays at 0 dB.
+        EXPECT_EQ (harness->getControlBlock().noiseBandGains[(size_t) band].load(), 0.0f);
+
+        if (band == failing)
+            for (int s = 0; s < 4; ++s)
+                press (juce::KeyPress (juce::KeyPress::upKey));
+
+        press (juce::KeyPress (juce::KeyPress::returnKey));
+        ++checks;
+    }
+
+    EXPECT_EQ (checks, kNumBands);
+    EXPECT_EQ (harness->getControlBlock().requestedNoiseMode.load(), NoiseMode::off);
+    EXPECT_FLOAT_EQ (session.getResidual (failing), 2.0f);
+    EXPECT_TRUE (session.hasFailed (failing));
+    EXPECT_FALSE (session.hasFailed (order.front()));
+    // Nothing in the curve moved.
+    EXPECT_EQ (document().getWorkingGains(), curve);
+
+    auto* rematch = panelChild ("guidedRematchButton");
+    ASSERT_NE (rematch, nullptr);
+    ASSERT_TRUE (rematch->isShowing());
+
+    for (int i = 0; i < 40 && juce::Component::getCurrentlyFocusedComponent() != rematch; ++i)
+        press (juce::KeyPress (juce::KeyPress::tabKey));
+
+    ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), rematch);
+    press (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (session.isGuided());
+    EXPECT_EQ (session.getGuidedBand(), failing);
+
+    // Matched at 4 dB from its blind start, in 0.1 dB steps.
+    const auto steps = (int) std::lround ((4.0f - session.getStartGain()) / 0.1f);
+
+    for (int s = 0; s < std::abs (steps); ++s)
+        press (juce::KeyPress (steps > 0 ? juce::KeyPress::upKey : juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier, 0));
+
+    press (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_FALSE (session.isMatching());
+    EXPECT_NEAR (document().getWorkingGains()[(size_t) failing], 4.0f, 0.051f);
+    EXPECT_FALSE (session.hasFailed (failing));
+    EXPECT_EQ (readCurveStats (autosaveFile ("Checked")).guided.getNumMatches (failing), 1);
+}
+
+// A host saves the project after a guided session and reloads it into a new instance: the
+// window opens the project's curve with every match and the same confidence.
+TEST_F (GuidedWindow, AGuidedCurveSurvivesAHostProjectRoundTripWithItsMatchesAndConfidence)
+{
+    const auto file = curveFile ("Trip");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (writeCurveFile (file, "Trip", {}, 0.75f, {}));
+    editor->getCurveCommands().openCurveFile (file);
+    auto& session = editor->getCalibrationSession();
+    dynamic_cast<juce::Button*> (panelChild ("guidedPreciseButton"))->triggerClick();
+    testutils::pumpMessagesUntil ([&] { return session.isGuided(); }, 2000);
+    ASSERT_TRUE (session.isGuided());
+
+    // Matches that spread a little, so every band gets a confidence.
+    for (int match = 0; session.isGuided() && match < 200; ++match)
+    {
+        session.adjustGuided ((float) (match % 3) * 0.4f + (session.getGuidedBand() % 2 == 0 ? 1.0f : -2.0f) - session.getTrialGain());
+        press (juce::KeyPress (juce::KeyPress::returnKey));
+    }
+
+    ASSERT_FALSE (session.isGuided());
+    editor->getDocument().saveCurve();
+    const auto before = document().getStatistics().guided;
+    const auto header = widget<HeaderMetricsComponent> ("headerMetrics").getShownLines();
+    ASSERT_GE (before.overallConfidence(), 0.0f);
+
+    juce::MemoryBlock project;
+    harness->getStateInformation (project);
+    closeEditor();
+
+    // The project reloaded into a new instance in the old one's place.
+    harness.processor.reset();
+    harness.processor = std::make_unique<ZadaruzorOvovadidedAudioProcessor>();
+    harness->prepareToPlay (44100.0, 512);
+    harness->setStateInformation (project.getData(), (int) project.getSize());
+    openEditor();
+
+    ASSERT_EQ (document().getActiveCurveFile(), file);
+    const auto& after = document().getStatistics().guided;
+    EXPECT_FALSE (after.isUnfinished());
+
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        EXPECT_EQ (after.getNumMatches (band), before.getNumMatches (band)) << band;
+        EXPECT_NEAR (after.mean (band), before.mean (band), 1.0e-4f) << band;
+        EXPECT_NEAR (after.confidence (band), before.confidence (band), 1.0e-4f) << band;
+    }
+
+    EXPECT_EQ (widget<HeaderMetricsComponent> ("headerMetrics").getShownLines(), header);
 }
