@@ -215,7 +215,7 @@ bool CalibrationSession::confirmGuided()
     const auto band = guidedBand;
     GuidedMatching::confirmMatch (record, trialGain);
 
-    // The band's value is the mean of its matches; on the slider's 0.1 dB grid.
+    // The band's value is the mean of its matches; on the band values' 0.1 dB grid.
     curve.setMatchedBandValue (band, std::round (record.mean (band) * 10.0f) / 10.0f);
 
     if (! curve.guidedRecord().isUnfinished())

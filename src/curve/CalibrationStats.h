@@ -49,7 +49,7 @@ struct CalibrationStats
     /** The number of set `bandCalibrated` flags, as the progress display shows it. */
     int getNumCalibratedBands() const noexcept;
 
-    /** A press on the node of `band`, whose slider currently reads `currentValue`. */
+    /** A press on the node of `band`, whose working value is `currentValue`. */
     DragStart beginBandDrag (int band, float currentValue) const noexcept;
 
     /** The release after a press on `band`. Marks the band calibrated when the gesture moved

@@ -1,8 +1,10 @@
 #include "curve/CurveDocument.h"
 
 #include "curve/CurveMetrics.h"
+#include "engine/ParameterIds.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -10,10 +12,10 @@ namespace
     a curve read back from its own file must not count as changed. */
 constexpr float kChangeTolerance = 1.0e-5f;
 
-/** A slider already within this of the limit is left alone rather than nudged. */
+/** A band already within this of the limit is left alone rather than nudged. */
 constexpr float kClampTolerance = 1.0e-4f;
 
-/** Band parameters and sliders both sit on a 0.1 dB grid; a parameter read back within this
+/** Band parameters and working values both sit on a 0.1 dB grid; a parameter read back within this
     of the value the window wrote is that value, not a change by the host. */
 constexpr float kParameterTolerance = 1.0e-3f;
 
@@ -49,6 +51,51 @@ CurveDocument::CurveDocument (Controls& controlsToUse)
 }
 
 //==============================================================================
+CurveDocument::Subscription::Subscription (const std::shared_ptr<List>& listenerList, Listener& listenerToAdd)
+    : list (listenerList)
+    , listener (&listenerToAdd)
+{
+    listenerList->add (listener);
+}
+
+CurveDocument::Subscription::Subscription (Subscription&& other) noexcept
+    : list (std::move (other.list))
+    , listener (std::exchange (other.listener, nullptr))
+{
+}
+
+CurveDocument::Subscription& CurveDocument::Subscription::operator= (Subscription&& other) noexcept
+{
+    if (this != &other)
+    {
+        reset();
+        list = std::move (other.list);
+        listener = std::exchange (other.listener, nullptr);
+    }
+
+    return *this;
+}
+
+CurveDocument::Subscription::~Subscription()
+{
+    reset();
+}
+
+void CurveDocument::Subscription::reset()
+{
+    if (auto alive = list.lock(); alive != nullptr && listener != nullptr)
+        alive->remove (listener);
+
+    list.reset();
+    listener = nullptr;
+}
+
+CurveDocument::Subscription CurveDocument::subscribe (Listener& listener) const
+{
+    return { listeners, listener };
+}
+
+//==============================================================================
 void CurveDocument::setActiveCurve (const juce::String& name, const juce::File& curveFile, const juce::File& newAutosaveFile)
 {
     activeCurveName = name;
@@ -66,12 +113,9 @@ void CurveDocument::applyCurveValues (const BandGains& gains, float masterGain, 
     workingEars = ears;
 
     for (int band = 0; band < kNumBands; ++band)
-        controls.setBandValue (band, gains[(size_t) band], true);
+        putBandValue (band, gains[(size_t) band], true);
 
     controls.setMasterGain (masterGain, true);
-
-    for (int band = 0; band < kNumBands; ++band)
-        workingGains[(size_t) band] = controls.getBandValue (band);
 
     controls.sendNoiseBandGains (noiseBandGains());
     recomputeMetrics();
@@ -119,7 +163,7 @@ void CurveDocument::commitCurve()
         lastCommitAutosaved = true;
         autosaveNoticeTicks = autosaveNoticeLength;
         refreshCommitStatus();
-        controls.documentChanged();
+        listeners->call (&Listener::documentChanged);
     }
     else
     {
@@ -163,12 +207,12 @@ void CurveDocument::refreshChangeFlags()
         unsavedChanges = differs (controls.getMasterGain(), savedMasterGain) || differs (workingGains, savedGains) || differs (workingEars, savedEars);
 
     refreshCommitStatus();
-    controls.documentChanged();
+    listeners->call (&Listener::documentChanged);
 }
 
 void CurveDocument::refreshCommitStatus()
 {
-    controls.commitStatusChanged (getCommitCaption());
+    listeners->call (&Listener::commitStatusChanged);
 }
 
 juce::String CurveDocument::getCommitCaption() const
@@ -236,16 +280,12 @@ void CurveDocument::handleBandChange (int band)
     if (band < 0 || band >= kNumBands)
         return;
 
-    const auto value = controls.getBandValue (band);
+    const auto value = workingGains[(size_t) band];
     const auto clamped = clampToCorrectionLimit (value);
-
-    if (std::abs (value - clamped) > kClampTolerance)
-        controls.setBandValue (band, clamped, false);
-
     workingGains[(size_t) band] = clamped;
     controls.sendNoiseBandGains (noiseBandGains());
     recomputeMetrics();
-    controls.bandValueChanged (band);
+    listeners->call (&Listener::bandValueChanged, band);
 
     // Outside fine-tune mode the equaliser keeps the committed curve, so the user can compare
     // noise bands against each other without the music path changing under them.
@@ -273,22 +313,70 @@ void CurveDocument::timerTick()
         refreshCommitStatus();
     }
 
-    controls.documentChanged();
+    listeners->call (&Listener::documentChanged);
 }
 
-void CurveDocument::takeWorkingGainsFromControls()
+void CurveDocument::workingGainsSettled()
 {
-    for (int band = 0; band < kNumBands; ++band)
-        workingGains[(size_t) band] = controls.getBandValue (band);
-
     controls.sendNoiseBandGains (noiseBandGains());
     recomputeMetrics();
 }
 
-void CurveDocument::takeWorkingGainsFromControls (const BandGains& parameterValues)
+void CurveDocument::takeStoredBands (const BandGains& stored)
 {
-    appliedGains = parameterValues;
-    takeWorkingGainsFromControls();
+    // The band parameters keep what the project stored, so the equaliser goes on playing the
+    // committed curve until the user edits or loads one, even under a tighter limit.
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        putBandValue (band, stored[(size_t) band], false);
+
+        const auto value = workingGains[(size_t) band];
+        const auto limited = clampToCorrectionLimit (value);
+
+        if (std::abs (value - limited) > kClampTolerance)
+            putBandValue (band, limited, false);
+    }
+
+    appliedGains = stored;
+    workingGainsSettled();
+}
+
+float CurveDocument::onBandGrid (float gainDb) noexcept
+{
+    // The grid and range the band parameters have, computed as a 0.1 dB step range does
+    // (from its lower end, in double), so a value read back from a parameter or a file lands
+    // on the very same number.
+    constexpr double step = 0.1;
+    constexpr double limit = ParameterIds::kBandGainLimitDb;
+    const auto snapped = -limit + step * std::floor (((double) gainDb + limit) / step + 0.5);
+    return (float) juce::jlimit (-limit, limit, snapped);
+}
+
+void CurveDocument::putBandValue (int band, float gainDb, bool runChangeHandler)
+{
+    if (band < 0 || band >= kNumBands || ! std::isfinite (gainDb))
+        return;
+
+    const auto value = onBandGrid (gainDb);
+
+    // Setting a band to the value it has is no change, and runs nothing.
+    if (value == workingGains[(size_t) band])
+        return;
+
+    workingGains[(size_t) band] = value;
+
+    if (runChangeHandler)
+        handleBandChange (band);
+}
+
+void CurveDocument::setBandValue (int band, float gainDb)
+{
+    putBandValue (band, gainDb, true);
+}
+
+float CurveDocument::getBandValue (int band) const noexcept
+{
+    return workingGains[(size_t) clampBand (band)];
 }
 
 void CurveDocument::fineTuneSwitched (bool switchedOn, bool byUser)
@@ -310,7 +398,7 @@ void CurveDocument::resetWorkingCurveToFlat()
     earStatistics = {};
 
     for (int band = 0; band < kNumBands; ++band)
-        controls.setBandValue (band, 0.0f, false);
+        putBandValue (band, 0.0f, false);
 
     workingGains.fill (0.0f);
     workingEars = {};
@@ -326,7 +414,7 @@ void CurveDocument::restoreCalibration (const EditSnapshot::Calibration& kept)
     statistics = kept.curve;
     earStatistics = kept.ears;
     recomputeMetrics();
-    controls.documentChanged();
+    listeners->call (&Listener::documentChanged);
 }
 
 //==============================================================================
@@ -373,9 +461,9 @@ void CurveDocument::restore (const Memento& kept, const BandGains& parameterValu
     selectedEar = kept.selectedEar;
 
     for (int band = 0; band < kNumBands; ++band)
-        controls.setBandValue (band, clampToCorrectionLimit (kept.workingGains[(size_t) band]), false);
+        putBandValue (band, clampToCorrectionLimit (kept.workingGains[(size_t) band]), false);
 
-    takeWorkingGainsFromControls();
+    workingGainsSettled();
     followBandParameters (parameterValues);
     refreshChangeFlags();
 }
@@ -438,10 +526,10 @@ void CurveDocument::startNewCurve (const CurveFiles& files, const EarGains& star
     earStatistics = {};
 
     for (int band = 0; band < kNumBands; ++band)
-        controls.setBandValue (band, startingGains[(size_t) band], true);
+        putBandValue (band, startingGains[(size_t) band], true);
 
     controls.setMasterGain (flatMasterGain, true);
-    takeWorkingGainsFromControls();
+    workingGainsSettled();
 
     commitCurve();
     controls.touchRecentCurve (activeCurveFile);
@@ -491,7 +579,7 @@ void CurveDocument::detach()
     controls.storeOpenCurveInProject ({}, {});
 
     refreshCommitStatus();
-    controls.documentChanged();
+    listeners->call (&Listener::documentChanged);
 }
 
 void CurveDocument::curveFilesMoved (const juce::File& oldFile, const CurveFiles& files)
@@ -514,7 +602,7 @@ bool CurveDocument::followBandParameters (const BandGains& parameterValues)
         // What the host set is what plays, so it is what the window shows; it also becomes
         // what the next commit writes.
         appliedGains[(size_t) band] = value;
-        controls.setBandValue (band, value, true);
+        putBandValue (band, value, true);
         changed = true;
     }
 
@@ -543,8 +631,8 @@ std::vector<CurveDocument::LimitedBand> CurveDocument::correctionLimitChanged()
                 continue;
 
             const auto shared = EarGains::onParameterGrid (0.5f * (left + right));
-            controls.setBandValue (band, shared, false);
-            const auto held = controls.getBandValue (band);
+            putBandValue (band, shared, false);
+            const auto held = getBandValue (band);
             workingEars.left[i] = left - held;
             workingEars.right[i] = right - held;
 
@@ -553,17 +641,17 @@ std::vector<CurveDocument::LimitedBand> CurveDocument::correctionLimitChanged()
             continue;
         }
 
-        const auto value = controls.getBandValue (band);
+        const auto value = getBandValue (band);
         const auto limited = clampToCorrectionLimit (value);
 
         if (std::abs (limited - value) > kClampTolerance)
         {
-            controls.setBandValue (band, limited, false);
-            pulledIn.push_back ({ band, value, controls.getBandValue (band) });
+            putBandValue (band, limited, false);
+            pulledIn.push_back ({ band, value, getBandValue (band) });
         }
     }
 
-    takeWorkingGainsFromControls();
+    workingGainsSettled();
 
     if (controls.isFineTuneModeOn())
         applyWorkingCurveToEqualiser();
@@ -610,7 +698,7 @@ BandGains CurveDocument::noiseBandGains() const noexcept
 float CurveDocument::shownBandValue (int band) const
 {
     const auto b = (size_t) clampBand (band);
-    const auto value = controls.getBandValue ((int) b);
+    const auto value = getBandValue ((int) b);
 
     if (! workingEars.perEar || selectedEar == Ear::both)
         return value;
@@ -624,7 +712,7 @@ void CurveDocument::earValuesChanged (int band)
     recomputeMetrics();
 
     if (band >= 0)
-        controls.bandValueChanged (band);
+        listeners->call (&Listener::bandValueChanged, band);
 
     if (controls.isFineTuneModeOn())
         writeEarOffsets();
@@ -632,7 +720,7 @@ void CurveDocument::earValuesChanged (int band)
     if (! applyingSnapshot)
         refreshChangeFlags();
     else
-        controls.documentChanged();
+        listeners->call (&Listener::documentChanged);
 }
 
 void CurveDocument::selectEar (Ear ear)
@@ -659,7 +747,7 @@ void CurveDocument::setEarBandValue (int band, float gainDb)
 
     if (selectedEar == Ear::both || ! workingEars.perEar)
     {
-        controls.setBandValue (band, value, true);
+        putBandValue (band, value, true);
         return;
     }
 
@@ -672,8 +760,8 @@ void CurveDocument::setEarBandValue (int band, float gainDb)
 
     workingEars.left[i] = left - shared;
     workingEars.right[i] = right - shared;
-    controls.setBandValue (band, shared, true);
-    workingGains[i] = controls.getBandValue (band);
+    putBandValue (band, shared, true);
+    workingGains[i] = getBandValue (band);
     earValuesChanged (band);
 }
 
@@ -696,9 +784,9 @@ void CurveDocument::linkEars (EarJoin join)
     earStatistics = {};
 
     for (int band = 0; band < kNumBands; ++band)
-        controls.setBandValue (band, joined[(size_t) band], true);
+        putBandValue (band, joined[(size_t) band], true);
 
-    takeWorkingGainsFromControls();
+    workingGainsSettled();
     earValuesChanged (-1);
 }
 
@@ -737,4 +825,14 @@ void CurveDocument::endApplyingSnapshot()
 {
     applyingSnapshot = false;
     refreshChangeFlags();
+}
+
+void CurveDocument::restoreSnapshotValues (const BandGains& gains, const EarGains::Offsets& ears)
+{
+    takeEarOffsets (ears);
+
+    for (int band = 0; band < kNumBands; ++band)
+        putBandValue (band, gains[(size_t) band], true);
+
+    workingGainsSettled();
 }

@@ -7,16 +7,16 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
 #include <vector>
 
 /** The curve being worked on in the window: the working values, the permanent and autosave
     snapshots, the change flag, the commit notice and the live calibration statistics.
 
-    The working band values themselves live in the window's controls (the hidden band sliders
-    and the master slider), which reach the document through `Controls`; the document keeps
-    `workingGains` equal to what the band-change handler last accepted. It knows nothing
-    about windows, files or the processor beyond that interface, so every rule here can be
-    exercised with plain values.
+    The document holds the working band values (each ear's), on the band parameters' 0.1 dB
+    grid; the master gain stays in its window control, which it reaches through `Controls`.
+    It knows nothing about windows, files or the processor beyond that interface, so every
+    rule here can be exercised with plain values.
 
     Every transition of the open curve (open, recover or discard, new, save as, close, rename,
     commit, save, factory reset, a change made by the host) is an operation here; the command
@@ -33,13 +33,6 @@ public:
     {
     public:
         virtual ~Controls() = default;
-
-        /** The hidden band slider of `band`, on the slider's 0.1 dB grid. */
-        virtual float getBandValue (int band) const = 0;
-
-        /** With `notify`, the slider runs its change handler (and so `handleBandChange`)
-            before this returns. */
-        virtual void setBandValue (int band, float gainDb, bool notify) = 0;
 
         virtual float getMasterGain() const = 0;
         virtual void setMasterGain (float value, bool notify) = 0;
@@ -75,16 +68,6 @@ public:
         virtual void touchRecentCurve (const juce::File& curveFile) = 0;
         virtual void rememberLastActiveCurve (const juce::File& curveFile) = 0;
 
-        /** A band's working value changed: the selected-band panel, the graph and the
-            progress display may need to follow. */
-        virtual void bandValueChanged (int band) = 0;
-
-        /** The Commit button's caption and the curve picker's name or mark may have changed. */
-        virtual void commitStatusChanged (const juce::String& commitCaption) = 0;
-
-        /** Something the window shows may have changed. */
-        virtual void documentChanged() = 0;
-
         /** Commit with no curve open: offers to keep the working values as a new curve. */
         virtual void offerNewCurveForWorkingValues() = 0;
 
@@ -94,6 +77,51 @@ public:
     };
 
     explicit CurveDocument (Controls& controlsToUse);
+
+    /** What the views of the document hear, on the message thread, once the document has
+        changed. Each view reads what it shows from the document itself. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        /** A band's working value changed (of either ear). */
+        virtual void bandValueChanged (int band) { juce::ignoreUnused (band); }
+
+        /** The Commit caption (`getCommitCaption`) or the open curve's name or change mark may
+            have changed. */
+        virtual void commitStatusChanged() {}
+
+        /** Anything else a view may show: the selected ear, the change flag, the scores, the
+            open curve. */
+        virtual void documentChanged() {}
+    };
+
+    /** A listener's registration, ended when this object goes. A view keeps it as a member,
+        so it is never called once it is destroyed; it may also outlive the document. */
+    class Subscription
+    {
+    public:
+        Subscription() = default;
+        Subscription (Subscription&& other) noexcept;
+        Subscription& operator= (Subscription&& other) noexcept;
+        ~Subscription();
+
+        void reset();
+
+    private:
+        friend class CurveDocument;
+        using List = juce::ListenerList<Listener>;
+        Subscription (const std::shared_ptr<List>& list, Listener& listener);
+
+        std::weak_ptr<List> list;
+        Listener* listener = nullptr;
+
+        JUCE_DECLARE_NON_COPYABLE (Subscription)
+    };
+
+    /** `listener` hears every change until the returned subscription goes. */
+    [[nodiscard]] Subscription subscribe (Listener& listener) const;
 
     /** Which files a library curve lives in, and its display name. */
     struct CurveFiles
@@ -264,30 +292,33 @@ public:
     void recomputeMetrics();
     void pushGainsToParameters();
 
-    /** Runs on every value change of band slider `band`: limits it to the correction limit
-        and carries it to the working curve, the band noise and, in fine-tune mode, the band's
-        parameter. */
-    void handleBandChange (int band);
+    /** The working value of `band` (its shared value on a per-ear curve), on the 0.1 dB grid. */
+    float getBandValue (int band) const noexcept;
+
+    /** Sets the shared value of `band` (on the grid): when that changes it, the value is
+        limited to the correction limit and carried to the band noise, the metrics and, in
+        fine-tune mode, the band's parameter. The ears' offsets stay. */
+    void setBandValue (int band, float gainDb);
 
     void handleMasterChange();
 
     /** The window's 10 Hz tick: counts down the "Autosaved" notice. */
     void timerTick();
 
-    /** Takes the band sliders as they are into the working curve, as after an undo step. */
-    void takeWorkingGainsFromControls();
+    /** A window opens over band parameters set before: `stored` becomes the working curve, with
+        any band outside the correction limit pulled inside it, and what the equaliser is known
+        to apply. */
+    void takeStoredBands (const BandGains& stored);
 
-    /** A window opens over band parameters set before: the sliders (already limited) become
-        the working curve and `parameterValues` what the equaliser is known to apply. */
-    void takeWorkingGainsFromControls (const BandGains& parameterValues);
+    /** An undo or redo step puts its bands and ears back (inside `beginApplyingSnapshot`). */
+    void restoreSnapshotValues (const BandGains& gains, const EarGains::Offsets& ears);
 
     /** The Fine-Tune With Music switch changed to `switchedOn`. Only the user's own click
         (`byUser`) starts or ends a fine-tune pass of the statistics; a change made by the
         host or a reset does not. Switching on puts the working curve into the equaliser. */
     void fineTuneSwitched (bool switchedOn, bool byUser);
 
-    /** Reset to factory defaults: every band to 0 dB in the sliders (without running their
-        handlers), the working curve, the band noise and the band parameters; no band counts
+    /** Reset to factory defaults: every band to 0 dB in the working curve, the band noise and the band parameters; no band counts
         as calibrated any more. The open curve and its snapshots stay, and the change flag
         says whether the flat curve still matches the saved one. */
     void resetWorkingCurveToFlat();
@@ -391,11 +422,28 @@ private:
 
     bool applyingSnapshot = false;
 
+    /** The 0.1 dB grid and the range of the band parameters. */
+    static float onBandGrid (float gainDb) noexcept;
+
+    /** Puts `gainDb` (on the grid) into the working curve; when it changes the band and
+        `runChangeHandler` is set, `handleBandChange` follows. */
+    void putBandValue (int band, float gainDb, bool runChangeHandler);
+
+    /** Limits the band to the correction limit and carries it to the band noise, the metrics
+        and, in fine-tune mode, the band's parameter. */
+    void handleBandChange (int band);
+
+    /** The band values changed without their handler: the noise and the metrics follow. */
+    void workingGainsSettled();
+
     void writeBandParameter (int band, float gainDb, bool asGesture);
     void writeEarOffsets();
     void earValuesChanged (int band);
 
     Controls& controls;
+
+    // Shared with the subscriptions, so that one outliving the document finds it gone.
+    std::shared_ptr<Subscription::List> listeners = std::make_shared<Subscription::List>();
 
     JUCE_DECLARE_NON_COPYABLE (CurveDocument)
 };

@@ -123,7 +123,7 @@ float blindStart (const GuidedRecord& record, int band, float currentValue, floa
 {
     const int n = record.getNumMatches (band);
     const float estimate = n > 0 ? record.mean (band) : (std::isfinite (currentValue) ? currentValue : 0.0f);
-    // On the band sliders' 0.1 dB grid, as every value the user can reach.
+    // On the band values' 0.1 dB grid, as every value the user can reach.
     const auto offset = std::round ((float) (kSmallestStartOffsetDb + (kLargestStartOffsetDb - kSmallestStartOffsetDb) * unitRandom (record.seed, band, n)) * 10.0f) / 10.0f;
     const bool above = firstStartIsAbove (record.seed, band) == (n % 2 == 0);
     const float limit = std::max (0.0f, limitDb);

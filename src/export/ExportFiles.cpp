@@ -192,6 +192,16 @@ bool writeExportFile (const juce::File& file, const juce::String& text)
     return replaceFileWithText (file, text);
 }
 
+bool writeExportFiles (const std::vector<ExportFileText>& files)
+{
+    bool allWritten = ! files.empty();
+
+    for (const auto& part : files)
+        allWritten = writeExportFile (part.file, part.text) && allWritten;
+
+    return allWritten;
+}
+
 std::vector<EQExportMenuEntry> listSavedExports (const DataRoot& root)
 {
     std::vector<EQExportMenuEntry> entries;

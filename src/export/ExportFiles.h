@@ -36,6 +36,17 @@ bool rememberExportFolder (const DataRoot& root, const juce::File& folder);
     itself keeps its bare line feeds for the clipboard. */
 bool writeExportFile (const juce::File& file, const juce::String& text);
 
+/** One file of an export, with the text it holds. */
+struct ExportFileText
+{
+    juce::File file;
+    juce::String text;
+};
+
+/** Writes every file of an export as writeExportFile does, each whole or not at all. Returns
+    false when any could not be written (the others are written all the same). */
+bool writeExportFiles (const std::vector<ExportFileText>& files);
+
 /** Whether `file` is one the saved-exports list may read: a regular file, or a link that
     resolves to a regular file inside `folder`. Anything else (a named pipe, a device, a
     folder, a dangling link, a link leading out of the folder) is left alone unopened, since

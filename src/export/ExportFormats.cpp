@@ -2,8 +2,10 @@
 
 #include "export/apo/EqualizerApoExport.h"
 #include "export/documents/HandCopyDocuments.h"
+#include "export/easyeffects/EasyEffectsApoImportExport.h"
 #include "export/easyeffects/EasyEffectsPresetExport.h"
 #include "export/pipewire/PipeWireFilterChainExport.h"
+#include "export/pipewire/PipeWireParamEqExport.h"
 #include "storage/CurveFileName.h"
 
 namespace
@@ -46,6 +48,8 @@ const std::vector<ExportFormat>& exportFormats()
         { exportTypeGraphicEq, "GraphicEQ (Equalizer APO, Wavelet)", "GraphicEQ (Equalizer APO, Wavelet)", configuration, ".txt", graphicEqLine, { " - GraphicEQ (Equalizer APO, Wavelet)" }, {} },
         pipeWireFilterChainFormat(),
         easyEffectsPresetFormat(),
+        pipeWireParamEqFormat(),
+        easyEffectsApoImportFormat(),
     };
 
     return formats;

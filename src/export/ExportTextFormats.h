@@ -2,6 +2,7 @@
 
 #include "engine/NoiseMode.h"
 #include "export/ExportCurvePreparation.h"
+#include "export/ExportFiles.h"
 #include "export/ExportType.h"
 #include "export/apo/EqualizerApoExport.h"
 
@@ -24,13 +25,26 @@ juce::String buildExportDocument (const juce::String& curveName,
 
 /** The text for a curve that may hold a set of values for each ear. A linked curve gives the
     text above, byte for byte. A format that writes one file per ear shows them one after the
-    other, each under a comment line naming its file. */
+    other, each under a comment line naming its file. A format whose main file names its
+    other files by path names them in `destinationFolder`. */
 juce::String buildExportDocumentForEars (const juce::String& curveName,
                                          const EarGains& gains,
                                          ExportType type,
                                          const ExportPreferences& preferences,
                                          BandNoiseWidth bandNoiseWidth,
-                                         int configurationRate = kDefaultConfigurationRate);
+                                         int configurationRate = kDefaultConfigurationRate,
+                                         const juce::File& destinationFolder = {});
+
+/** Every file of the export saved as `mainFile`, the main file first: most formats write that
+    one file; one that takes an ear per file writes the others beside it, named after it
+    (" - left.txt" after the main file's name without its extension). */
+std::vector<ExportFileText> buildExportFiles (const juce::File& mainFile,
+                                              const juce::String& curveName,
+                                              const EarGains& gains,
+                                              ExportType type,
+                                              const ExportPreferences& preferences,
+                                              BandNoiseWidth bandNoiseWidth,
+                                              int configurationRate = kDefaultConfigurationRate);
 
 /** buildExportDocumentForEars as an overload of buildExportDocument (see IfEarGains). */
 template <typename Ears, IfEarGains<Ears> = 0>

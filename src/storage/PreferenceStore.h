@@ -64,7 +64,7 @@ public:
     /** What applying preferences chosen in the Settings dialog does outside the editor's own
         widgets: writes them onto the tree, saves settings.xml, turns the A/B comparison back
         to the corrected sound when it is switched off, and hands the audition preferences to
-        the processor. The editor then clamps its band sliders to the new correction limit,
+        the processor. The editor then pulls the working curve inside the new correction limit,
         clears its own A/B state and refreshes itself. Returns whether settings.xml was
         written. */
     bool applyPreferences (const Preferences& chosen);

@@ -4,19 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace
 {
-/** Stands in for the window: band and master "sliders" that snap to their grids and run the
-    document's handlers on change, as juce::Slider does with synchronous notification, and a
-    record of everything the document hands out. */
-class FakeControls : public CurveDocument::Controls
+/** Stands in for the window: a master "slider" that snaps to its grid and runs the document's
+    handler on change, as juce::Slider does with synchronous notification, and a record of
+    everything the document hands out. */
+class FakeControls : public CurveDocument::Controls,
+                     public CurveDocument::Listener
 {
 public:
     CurveDocument* document = nullptr;
 
-    BandGains sliders {};
     float master = 0.75f;
     float limit = 12.0f;
     bool fineTune = false;
@@ -37,21 +39,6 @@ public:
     juce::String projectCurveFile;
     int hostCatchUps = 0;
     juce::String commitCaption = "Commit";
-
-    float getBandValue (int band) const override { return sliders[(size_t) band]; }
-
-    void setBandValue (int band, float gainDb, bool notify) override
-    {
-        const auto snapped = (float) (std::round (juce::jlimit (-12.0f, 12.0f, gainDb) * 10.0) / 10.0);
-
-        if (snapped == sliders[(size_t) band])
-            return;
-
-        sliders[(size_t) band] = snapped;
-
-        if (notify)
-            document->handleBandChange (band);
-    }
 
     float getMasterGain() const override { return master; }
 
@@ -102,9 +89,7 @@ public:
     void catchUpWithHost() override { ++hostCatchUps; }
     void touchRecentCurve (const juce::File& file) override { recent.insert (0, file.getFileName()); }
     void rememberLastActiveCurve (const juce::File&) override {}
-    void bandValueChanged (int) override {}
-    void commitStatusChanged (const juce::String& caption) override { commitCaption = caption; }
-    void documentChanged() override {}
+    void commitStatusChanged() override { commitCaption = document->getCommitCaption(); }
     void offerNewCurveForWorkingValues() override { ++newCurveOffers; }
     void curveWriteFailed (const juce::File& file, bool) override { failedWrites.push_back (file); }
 };
@@ -125,6 +110,7 @@ protected:
 
     FakeControls controls;
     CurveDocument document { controls };
+    CurveDocument::Subscription subscription = document.subscribe (controls);
     const juce::File permanent { "/library/Curve.svcurve" };
     const juce::File autosave { "/library/Curve.autosave" };
 };
@@ -135,9 +121,9 @@ TEST_F (CurveDocumentTest, BandChangesAreLimitedToTheCorrectionLimitAndReachTheN
     open();
     controls.limit = 6.0f;
 
-    controls.setBandValue (4, 8.0f, true);
+    document.setBandValue (4, 8.0f);
 
-    EXPECT_EQ (controls.sliders[4], 6.0f) << "the slider is pulled back";
+    EXPECT_EQ (document.getBandValue (4), 6.0f) << "the band is pulled back";
     EXPECT_EQ (document.getWorkingGains()[4], 6.0f);
     EXPECT_EQ (controls.noiseGains[4], 6.0f);
     EXPECT_EQ (controls.parameters[4], 0.0f) << "outside fine-tune mode the equaliser waits for a commit";
@@ -151,7 +137,7 @@ TEST_F (CurveDocumentTest, InFineTuneModeEveryBandEditReachesItsParameterWithout
     controls.fineTune = true;
     controls.parameterWritesWithoutGesture = 0;
 
-    controls.setBandValue (9, -2.5f, true);
+    document.setBandValue (9, -2.5f);
 
     EXPECT_EQ (controls.parameters[9], -2.5f);
     EXPECT_EQ (controls.parameterWritesWithoutGesture, 1);
@@ -161,7 +147,7 @@ TEST_F (CurveDocumentTest, ApplyingASnapshotLeavesTheChangeFlagToTheEnd)
 {
     open();
     document.beginApplyingSnapshot();
-    controls.setBandValue (1, 3.0f, true);
+    document.setBandValue (1, 3.0f);
     controls.setMasterGain (0.5f, true);
 
     EXPECT_FALSE (document.hasUnsavedChanges());
@@ -173,7 +159,7 @@ TEST_F (CurveDocumentTest, ApplyingASnapshotLeavesTheChangeFlagToTheEnd)
 
 TEST_F (CurveDocumentTest, WithNoCurveOpenCommitOffersANewCurveAndSaveDoesNothing)
 {
-    controls.setBandValue (0, 2.0f, true);
+    document.setBandValue (0, 2.0f);
     EXPECT_FALSE (document.hasUnsavedChanges()) << "no curve, no change flag";
 
     document.commitCurve();
@@ -187,7 +173,7 @@ TEST_F (CurveDocumentTest, WithNoCurveOpenCommitOffersANewCurveAndSaveDoesNothin
 TEST_F (CurveDocumentTest, CommitRecordsTheStatisticsPushesTheParametersAndWritesTheAutosave)
 {
     open();
-    controls.setBandValue (2, 1.0f, true);
+    document.setBandValue (2, 1.0f);
 
     document.commitCurve();
 
@@ -226,7 +212,7 @@ TEST_F (CurveDocumentTest, AFailedCommitKeepsTheSnapshotReportsTheFileAndDoesNot
     document.timerTick();
     const auto ticksLeft = document.getAutosaveNoticeTicks();
 
-    controls.setBandValue (7, 4.0f, true);
+    document.setBandValue (7, 4.0f);
     controls.writesSucceed = false;
     document.commitCurve();
 
@@ -241,7 +227,7 @@ TEST_F (CurveDocumentTest, AFailedCommitKeepsTheSnapshotReportsTheFileAndDoesNot
 TEST_F (CurveDocumentTest, SaveWritesThePermanentFileThenCommits)
 {
     open();
-    controls.setBandValue (3, -1.0f, true);
+    document.setBandValue (3, -1.0f);
 
     document.saveCurve();
 
@@ -258,7 +244,7 @@ TEST_F (CurveDocumentTest, SaveWritesThePermanentFileThenCommits)
 TEST_F (CurveDocumentTest, AFailedSaveChangesNothingAndReportsThePermanentFile)
 {
     open();
-    controls.setBandValue (3, -1.0f, true);
+    document.setBandValue (3, -1.0f);
     controls.writesSucceed = false;
 
     document.saveCurve();
@@ -274,7 +260,7 @@ TEST_F (CurveDocumentTest, FineTunePassesAreCountedWithTheirMeanChange)
 {
     open();
     document.fineTuneSwitched (true, true);
-    controls.setBandValue (0, 2.4f, true);
+    document.setBandValue (0, 2.4f);
     document.fineTuneSwitched (false, true);
 
     EXPECT_EQ (document.getStatistics().fineTuneCount, 1);
@@ -285,14 +271,14 @@ TEST_F (CurveDocumentTest, FineTunePassesAreCountedWithTheirMeanChange)
 TEST_F (CurveDocumentTest, ResetToFlatLeavesTheCurveAndItsHistoryButNotTheCalibratedBands)
 {
     open();
-    controls.setBandValue (5, 3.0f, true);
+    document.setBandValue (5, 3.0f);
     document.commitCurve();
     for (int band = 0; band < kNumBands; ++band)
         document.markBandCalibrated (band);
 
     document.resetWorkingCurveToFlat();
 
-    EXPECT_EQ (controls.sliders[5], 0.0f);
+    EXPECT_EQ (document.getBandValue (5), 0.0f);
     EXPECT_EQ (document.getWorkingGains()[5], 0.0f);
     EXPECT_EQ (controls.noiseGains[5], 0.0f);
     EXPECT_EQ (controls.parameters[5], 0.0f);
@@ -304,7 +290,7 @@ TEST_F (CurveDocumentTest, ResetToFlatLeavesTheCurveAndItsHistoryButNotTheCalibr
 TEST_F (CurveDocumentTest, AHostChangeBecomesTheWorkingValueAndMarksTheCurveChangedWhileOwnWritesDoNot)
 {
     open();
-    controls.setBandValue (2, 1.0f, true);
+    document.setBandValue (2, 1.0f);
     document.commitCurve();
     ASSERT_FALSE (document.followBandParameters (controls.parameters)) << "the window's own writes are no change";
 
@@ -312,7 +298,7 @@ TEST_F (CurveDocumentTest, AHostChangeBecomesTheWorkingValueAndMarksTheCurveChan
     hostValues[5] = 6.0f;
     EXPECT_TRUE (document.followBandParameters (hostValues));
 
-    EXPECT_FLOAT_EQ (controls.sliders[5], 6.0f);
+    EXPECT_FLOAT_EQ (document.getBandValue (5), 6.0f);
     EXPECT_FLOAT_EQ (document.getWorkingGains()[5], 6.0f);
     EXPECT_FLOAT_EQ (controls.noiseGains[5], 6.0f);
     EXPECT_FALSE (document.isBandAwaitingCommit (5)) << "what plays is what shows";
@@ -337,7 +323,7 @@ TEST_F (CurveDocumentTest, InFineTuneModeTheEqualiserPlaysTheCurveOnScreen)
         SCOPED_TRACE (c.what);
         controls.parameters = {};
         open();
-        controls.setBandValue (11, 6.9f, true);
+        document.setBandValue (11, 6.9f);
         ASSERT_EQ (controls.parameters[11], 0.0f) << "calibration applies only commits";
         EXPECT_TRUE (document.isBandAwaitingCommit (11));
 
@@ -349,7 +335,7 @@ TEST_F (CurveDocumentTest, InFineTuneModeTheEqualiserPlaysTheCurveOnScreen)
 
         controls.limit = 3.0f;
         document.correctionLimitChanged();
-        EXPECT_FLOAT_EQ (controls.sliders[11], 3.0f);
+        EXPECT_FLOAT_EQ (document.getBandValue (11), 3.0f);
         EXPECT_FLOAT_EQ (controls.parameters[11], 3.0f) << "a lowered limit reaches the equaliser too";
 
         controls.fineTune = false;
@@ -376,7 +362,7 @@ TEST_F (CurveDocumentTest, ClosingForgetsTheCurveInTheProjectAndKeepsTheWorkingC
 {
     open();
     ASSERT_EQ (controls.projectCurveFile, "Curve.svcurve");
-    controls.setBandValue (6, 3.9f, true);
+    document.setBandValue (6, 3.9f);
 
     EXPECT_FALSE (document.closeCurve()) << "unsaved changes: the caller asks first";
     EXPECT_TRUE (document.hasActiveCurve());
@@ -389,7 +375,7 @@ TEST_F (CurveDocumentTest, ClosingForgetsTheCurveInTheProjectAndKeepsTheWorkingC
 
     document.commitCurve();
     EXPECT_EQ (controls.newCurveOffers, 1);
-    EXPECT_FLOAT_EQ (controls.sliders[6], 3.9f);
+    EXPECT_FLOAT_EQ (document.getBandValue (6), 3.9f);
 }
 
 TEST_F (CurveDocumentTest, AFactoryResetShowsThatTheFlatCurveNoLongerMatchesItsFile)
@@ -420,7 +406,7 @@ TEST_F (CurveDocumentTest, EditingOneEarMovesThatEarOnlyAndTheBandParameterHolds
     auto ears = document.workingCurve();
     EXPECT_NEAR (ears.left[5], 5.0f, 1.0e-5f);
     EXPECT_NEAR (ears.right[5], 2.0f, 1.0e-5f);
-    EXPECT_EQ (controls.sliders[5], 3.5f) << "the band parameter's value is the mean";
+    EXPECT_EQ (document.getBandValue (5), 3.5f) << "the band parameter's value is the mean";
     EXPECT_NEAR (controls.noiseGains[5], 5.0f, 1.0e-5f) << "the band noise plays the left ear's value";
 
     // An odd sum: the mean is rounded to the parameter grid and the ears keep their values.
@@ -430,7 +416,7 @@ TEST_F (CurveDocumentTest, EditingOneEarMovesThatEarOnlyAndTheBandParameterHolds
     ears = document.workingCurve();
     EXPECT_NEAR (ears.left[5], 5.0f, 1.0e-5f);
     EXPECT_NEAR (ears.right[5], -0.3f, 1.0e-5f);
-    EXPECT_NEAR (controls.sliders[5], 2.4f, 1.0e-5f);
+    EXPECT_NEAR (document.getBandValue (5), 2.4f, 1.0e-5f);
 
     // The limit holds for an ear's value as for a band's.
     controls.limit = 3.0f;
@@ -457,7 +443,7 @@ TEST_F (CurveDocumentTest, EditingOneEarMovesThatEarOnlyAndTheBandParameterHolds
     controls.fineTune = true;
     document.setEarBandValue (5, 1.2f);
     EXPECT_EQ (controls.earOffsets, document.getWorkingEars());
-    EXPECT_EQ (controls.parameters[5], controls.sliders[5]);
+    EXPECT_EQ (controls.parameters[5], document.getBandValue (5));
 }
 
 TEST_F (CurveDocumentTest, LinkingTheEarsTakesTheChosenEarOrTheMean)
@@ -486,7 +472,7 @@ TEST_F (CurveDocumentTest, LinkingTheEarsTakesTheChosenEarOrTheMean)
 
         EXPECT_FALSE (document.getWorkingEars().perEar);
         EXPECT_EQ (document.getSelectedEar(), Ear::both);
-        EXPECT_EQ (controls.sliders[10], c.expected);
+        EXPECT_EQ (document.getBandValue (10), c.expected);
         EXPECT_EQ (document.workingCurve().left, document.workingCurve().right);
         EXPECT_EQ (controls.noiseGains[10], c.expected);
     }
@@ -541,7 +527,7 @@ TEST_F (CurveDocumentTest, EachEarKeepsItsOwnCalibrationMarksAndScores)
     open();
     auto& shared = document.activeStatistics();
     auto start = shared.beginBandDrag (2, 0.0f);
-    controls.setBandValue (2, 1.0f, true);
+    document.setBandValue (2, 1.0f);
     shared.endBandDrag (2, start, 1.0f, document.getWorkingGains());
     document.commitCurve();
     ASSERT_EQ (shared.getNumCalibratedBands(), 1);
@@ -580,4 +566,77 @@ TEST_F (CurveDocumentTest, EachEarKeepsItsOwnCalibrationMarksAndScores)
     document.linkEars (CurveDocument::EarJoin::left);
     EXPECT_EQ (&document.activeStatistics(), &document.getStatistics());
     EXPECT_EQ (document.getEarStatistics()[0].getNumCalibratedBands(), 0);
+}
+
+namespace
+{
+/** Counts what a view of the document hears. */
+struct CountingView : CurveDocument::Listener
+{
+    std::vector<int> bands;
+    int commitNotices = 0;
+    int documentNotices = 0;
+    std::function<void()> onDocumentChanged;
+
+    void bandValueChanged (int band) override { bands.push_back (band); }
+    void commitStatusChanged() override { ++commitNotices; }
+
+    void documentChanged() override
+    {
+        ++documentNotices;
+
+        if (onDocumentChanged != nullptr)
+            onDocumentChanged();
+    }
+};
+} // namespace
+
+TEST_F (CurveDocumentTest, ViewsHearEveryChangeUntilTheirSubscriptionGoes)
+{
+    open();
+    CountingView view;
+    auto viewSubscription = std::make_unique<CurveDocument::Subscription> (document.subscribe (view));
+
+    document.setBandValue (3, 2.0f);
+    document.setBandValue (3, 2.0f);
+    EXPECT_EQ (view.bands, std::vector<int> ({ 3 })) << "setting a band to its own value is no change";
+    EXPECT_GT (view.documentNotices, 0);
+
+    document.commitCurve();
+    EXPECT_GT (view.commitNotices, 0);
+
+    // A subscription moved into another keeps the view registered once.
+    CurveDocument::Subscription moved = std::move (*viewSubscription);
+    viewSubscription.reset();
+    document.setBandValue (4, 1.0f);
+    EXPECT_EQ (view.bands, std::vector<int> ({ 3, 4 }));
+
+    moved.reset();
+    document.setBandValue (5, 1.0f);
+    EXPECT_EQ (view.bands, std::vector<int> ({ 3, 4 })) << "a view that has gone hears nothing";
+}
+
+TEST_F (CurveDocumentTest, AViewMayLeaveWhileBeingToldAndASubscriptionMayOutliveItsDocument)
+{
+    open();
+    CountingView leaving, staying;
+    CurveDocument::Subscription leavingSubscription = document.subscribe (leaving);
+    CurveDocument::Subscription stayingSubscription = document.subscribe (staying);
+    leaving.onDocumentChanged = [&] { leavingSubscription.reset(); };
+
+    document.setBandValue (1, 1.0f);
+    document.setBandValue (2, 1.0f);
+    EXPECT_EQ (leaving.documentNotices, 1);
+    EXPECT_EQ (staying.bands, std::vector<int> ({ 1, 2 }));
+
+    CountingView late;
+    CurveDocument::Subscription outliving;
+    {
+        FakeControls otherControls;
+        CurveDocument shortLived { otherControls };
+        otherControls.document = &shortLived;
+        outliving = shortLived.subscribe (late);
+    }
+    outliving.reset(); // the document has gone: nothing to leave, and nothing breaks
+    SUCCEED();
 }

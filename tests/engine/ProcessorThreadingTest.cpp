@@ -127,6 +127,10 @@ void changeEverything (testutils::ProcessorHarness& harness, int step)
 
     processor.setNoiseBandGains (gains);
     processor.setStateProperty ("activeCurveName", "Curve " + juce::String (step % 10));
+
+    // "Safe headroom" on and off, its gain worked out again as the processor's timer does.
+    processor.setSafeHeadroom ((step / 11) % 2 == 0);
+    processor.refreshHeadroom();
 }
 } // namespace
 
@@ -155,6 +159,9 @@ TEST (ProcessorThreading, AudioStaysFiniteWhileTheWindowChangesEverything)
 
     for (int band = 0; band < kNumBands; ++band)
         harness.set (ParameterIds::band (band), 0.0f);
+
+    // A flat curve needs no headroom, once the figure has caught up with it.
+    processor.refreshHeadroom();
 
     audio.waitForBlocks (200);
     audio.resetLoudest();

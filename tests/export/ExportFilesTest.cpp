@@ -76,7 +76,7 @@ TEST (ExportFiles, FileNameIsTheSanitisedCurveNameAndTheTypeInsideTheExportsFold
         { "", exportType10Band, "Curve - 10 Band.txt" },
         { "Studio", exportType5Band, "Studio - 5 Band.txt" },
         { "A - B", exportType24Band, "A - B - 24-Band.txt" },
-        { "Studio", static_cast<ExportType> (9), "Studio - 24-Band.txt" },
+        { "Studio", static_cast<ExportType> (1000), "Studio - 24-Band.txt" },
         // No file system takes the slash of "Equalizer APO / EasyEffects".
         { "My Cans", exportTypeEqualizerApo, "My Cans - Equalizer APO, EasyEffects.txt" },
         { "A/B test", exportTypeGraphicEq, "A_B test - GraphicEQ (Equalizer APO, Wavelet).txt" },

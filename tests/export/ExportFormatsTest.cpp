@@ -171,3 +171,40 @@ TEST (ExportFormats, SavedFilesListUnderTheirCurveAndTypeAndImportUnderTheCurveN
         }
     }
 }
+
+TEST (ExportFormats, SaveWritesEveryFileOfAnExportBesideTheMainOne)
+{
+    TemporaryFolder folder;
+
+    for (const auto& format : exportFormats())
+    {
+        for (const auto& gains : { EarGains::linked (testutils::measuredStyleCurve()), testutils::perEarCurve() })
+        {
+            SCOPED_TRACE (format.name.toStdString() + (gains.perEar ? ", per ear" : ", linked"));
+            const auto main = folder.getChild (exportFileBaseName ("Studio Cans", format.id) + format.extension);
+            const auto files = buildExportFiles (main, "Studio Cans", gains, format.id, {}, BandNoiseWidth::calibration, 48000);
+            const auto parts = writeExport (format.id, requestFor (gains));
+            ASSERT_EQ (files.size(), parts.size());
+            EXPECT_EQ (files.front().file, main);
+
+            for (size_t i = 1; i < files.size(); ++i)
+                EXPECT_EQ (files[i].file, main.getSiblingFile (main.getFileNameWithoutExtension() + parts[i].fileEnding));
+
+            // A single file is exactly the text the window shows.
+            if (files.size() == 1)
+            {
+                EXPECT_EQ (files.front().text, buildExportDocument ("Studio Cans", gains, format.id, {}, BandNoiseWidth::calibration));
+            }
+
+            ASSERT_TRUE (writeExportFiles (files));
+
+            for (const auto& part : files)
+                EXPECT_EQ (part.file.loadFileAsString(), part.text.replace ("\n", "\r\n"));
+
+            for (const auto& part : files)
+                part.file.deleteFile();
+        }
+    }
+
+    EXPECT_FALSE (writeExportFiles ({}));
+}

@@ -31,7 +31,7 @@
        ANSI S3.4-2007 loudness model, and says how many dB a band needs to sound as loud as
        the reference; a noisy listener adds a seeded normal error (sd in dB) per match.
     4. Setting nodes: `CalibrationRig` holds a processor and a curve document wired as the
-       window wires them (band slider -> document -> noise band gains -> processor), and
+       window wires them (band edit -> document -> noise band gains -> processor), and
        `matchBand` plays the reference and the band, lets the listener judge and moves the
        node, twice, as a person would refine a match. The node values are read back from
        the document.
@@ -287,8 +287,8 @@ private:
     std::mt19937 random;
 };
 
-/** A processor and a curve document wired as the window wires them: each band's "slider" runs
-    the document's band handler, which limits the value and hands the noise band gains to the
+/** A processor and a curve document wired as the window wires them: each band edit runs the
+    document's band handler, which limits the value and hands the noise band gains to the
     processor. */
 class CalibrationRig : private CurveDocument::Controls
 {
@@ -311,7 +311,7 @@ public:
     /** Moves the node as a drag does; returns the value the document kept. */
     float setNode (int band, float gainDb)
     {
-        setBandValue (band, gainDb, true);
+        document.setBandValue (band, gainDb);
         return document.getWorkingGains()[(size_t) band];
     }
 
@@ -336,21 +336,6 @@ public:
     }
 
 private:
-    float getBandValue (int band) const override { return sliders[(size_t) band]; }
-
-    void setBandValue (int band, float gainDb, bool notify) override
-    {
-        const auto snapped = (float) (std::round (juce::jlimit (-12.0f, 12.0f, gainDb) * 10.0) / 10.0);
-
-        if (snapped == sliders[(size_t) band])
-            return;
-
-        sliders[(size_t) band] = snapped;
-
-        if (notify)
-            document.handleBandChange (band);
-    }
-
     float getMasterGain() const override { return 0.75f; }
     void setMasterGain (float, bool) override {}
     float getCorrectionLimit() const override { return 12.0f; }
@@ -363,13 +348,8 @@ private:
     bool writeCurve (const juce::File&, const juce::String&, const EarGains&, float, const CalibrationStats&, const EarStatistics&) override { return true; }
     void touchRecentCurve (const juce::File&) override {}
     void rememberLastActiveCurve (const juce::File&) override {}
-    void bandValueChanged (int) override {}
-    void commitStatusChanged (const juce::String&) override {}
-    void documentChanged() override {}
     void offerNewCurveForWorkingValues() override {}
     void curveWriteFailed (const juce::File&, bool) override {}
-
-    BandGains sliders {};
 };
 
 /** Target minus response, smoothed to 1/3 octave (a mean in dB over a third of an octave around

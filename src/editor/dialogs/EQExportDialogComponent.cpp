@@ -276,7 +276,16 @@ juce::String EQExportDialogComponent::buildText (ExportType type) const
 {
     const auto preferences = settings.exportPreferences ? settings.exportPreferences() : ExportPreferences();
     const auto width = settings.bandNoiseWidth ? settings.bandNoiseWidth() : BandNoiseWidth::calibration;
-    return buildExportDocument (curveName, gains, type, preferences, width, getSelectedRate());
+    // A configuration that names its other files by path names them where Save puts them.
+    const auto folder = root.has_value() ? exportFileFor (*root, curveName, type).getParentDirectory() : juce::File();
+    return buildExportDocumentForEars (curveName, gains, type, preferences, width, getSelectedRate(), folder);
+}
+
+std::vector<ExportFileText> EQExportDialogComponent::buildFiles (const juce::File& mainFile, ExportType type) const
+{
+    const auto preferences = settings.exportPreferences ? settings.exportPreferences() : ExportPreferences();
+    const auto width = settings.bandNoiseWidth ? settings.bandNoiseWidth() : BandNoiseWidth::calibration;
+    return buildExportFiles (mainFile, curveName, gains, type, preferences, width, getSelectedRate());
 }
 
 void EQExportDialogComponent::regenerateText()
@@ -295,7 +304,7 @@ void EQExportDialogComponent::save()
     // Built afresh rather than taken from the view, so the file matches the preferences of
     // this moment even if they changed since the text was last shown.
     const auto type = getSelectedType();
-    saveExportWithConfirmation (exportFileFor (*root, curveName, type), buildText (type), getTopLevelComponent());
+    saveExportWithConfirmation (buildFiles (exportFileFor (*root, curveName, type), type), buildText (type), getTopLevelComponent());
 }
 
 void EQExportDialogComponent::askWhereToSave()
@@ -326,7 +335,14 @@ void EQExportDialogComponent::saveAs (const juce::File& file)
         return;
 
     // The chooser has asked about replacing an existing file already.
-    if (writeExportFileAndConfirm (file, buildText (getSelectedType()), getTopLevelComponent()))
+    const auto type = getSelectedType();
+    const auto files = buildFiles (file, type);
+    juce::String shown;
+
+    for (const auto& part : files)
+        shown << (shown.isEmpty() ? "" : "\n") << (files.size() == 1 ? juce::String() : "# ---- " + part.file.getFileName() + " ----\n") << part.text;
+
+    if (writeExportFilesAndConfirm (files, shown, getTopLevelComponent()))
         rememberExportFolder (*root, file.getParentDirectory());
 }
 

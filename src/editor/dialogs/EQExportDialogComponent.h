@@ -4,6 +4,7 @@
 #include "engine/BandLayout.h"
 #include "engine/NoiseMode.h"
 #include "export/ExportCurvePreparation.h"
+#include "export/ExportFiles.h"
 #include "export/ExportType.h"
 #include "storage/DataRoot.h"
 
@@ -94,6 +95,9 @@ private:
     void setUpWidgets();
     void regenerateText();
     juce::String buildText (ExportType type) const;
+
+    /** The export's files for saving as `mainFile`, the main file first. */
+    std::vector<ExportFileText> buildFiles (const juce::File& mainFile, ExportType type) const;
     void showRateSelectorForType();
     void save();
     void askWhereToSave();

@@ -33,7 +33,7 @@ public:
     explicit EditorWindowSlots (Context context);
     ~EditorWindowSlots();
 
-    /** The export window for the open curve as it is on the sliders, saved or not; nothing
+    /** The export window for the open curve as it is on screen, saved or not; nothing
         when no curve is open. */
     void showEQExportDialogForCurrentCurve();
 

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "export/ExportFiles.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
 
 /** Saving an export text as the user sees it: the overwrite question, the clipboard copy and
     the confirmation. Message thread only. */
@@ -16,3 +20,9 @@ void saveExportWithConfirmation (const juce::File& file, const juce::String& tex
     says so in a warning: a user told nothing would believe the export was on disk. Returns
     whether the file was written. */
 bool writeExportFileAndConfirm (const juce::File& file, const juce::String& text, juce::Component* over = nullptr);
+
+/** The same for an export of several files (the main file first): asks once when any of them
+    exists, writes them all, and puts `clipboardText` (the whole export as the window shows
+    it) on the clipboard. */
+void saveExportWithConfirmation (const std::vector<ExportFileText>& files, const juce::String& clipboardText, juce::Component* over = nullptr);
+bool writeExportFilesAndConfirm (const std::vector<ExportFileText>& files, const juce::String& clipboardText, juce::Component* over = nullptr);

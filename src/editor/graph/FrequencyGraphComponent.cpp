@@ -70,6 +70,7 @@ FrequencyGraphComponent::FrequencyGraphComponent (CurveDocument& curveDocument,
     , bands (bandEditing)
     , session (calibrationSession)
     , processor (audioProcessor)
+    , documentSubscription (curveDocument.subscribe (*this))
 {
     setWantsKeyboardFocus (true);
 }

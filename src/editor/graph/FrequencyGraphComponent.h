@@ -1,6 +1,7 @@
 #pragma once
 
 #include "curve/CalibrationStats.h"
+#include "curve/CurveDocument.h"
 #include "editor/graph/AppliedResponseCurve.h"
 #include "editor/graph/BandEditing.h"
 #include "engine/BandLayout.h"
@@ -8,7 +9,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class CalibrationSession;
-class CurveDocument;
 class ZadaruzorOvovadidedAudioProcessor;
 
 /** The graph of the correction curve with one draggable node per band: the centre of the
@@ -18,13 +18,14 @@ class ZadaruzorOvovadidedAudioProcessor;
     that band's noise, dragging matches the band's loudness to the reference, releasing goes
     back to the reference. In fine-tune mode an Alt-press auditions the band over the music.
 
-    The graph keeps no gains of its own: it reads every node through BandEditing (the window's
-    hidden band sliders) and edits a band through it, and the window carries the value to the
-    curve document, the band noise and the metrics. It reads the calibration statistics from
+    The graph keeps no gains of its own: it reads every node through BandEditing (the curve
+    document's values, the selected ear's on a per-ear curve) and edits a band through it, and
+    repaints when the document tells it of a change, whoever made it. It reads the calibration statistics from
     the document and the applied band values and sample rate from the processor. Where things are drawn and hit comes
     from GraphGeometry. */
 class FrequencyGraphComponent : public juce::Component,
-                                public juce::SettableTooltipClient
+                                public juce::SettableTooltipClient,
+                                private CurveDocument::Listener
 {
 public:
     /** What a press plays (the band over the reference, an audition) is the session's to do. */
@@ -105,6 +106,10 @@ private:
     void endKeyboardGesture();
     void resetBandToZero (int band);
 
+    // The curve on screen follows every change of the document, whoever made it.
+    void bandValueChanged (int) override { repaint(); }
+    void documentChanged() override { repaint(); }
+
     CurveDocument& document;
     BandEditing& bands;
     CalibrationSession& session;
@@ -119,6 +124,8 @@ private:
     CalibrationStats::DragStart dragStart;
     float dragStartY = 0.0f;
     bool keyboardGesture = false;
+
+    CurveDocument::Subscription documentSubscription;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrequencyGraphComponent)
 };

@@ -111,6 +111,7 @@ CurvePickerButton::CurvePickerButton (const CurveDocument& curveDocument, std::f
     : juce::Button ("curveButton")
     , document (curveDocument)
     , correctionLimit (std::move (limit))
+    , documentSubscription (curveDocument.subscribe (*this))
 {
     setClickingTogglesState (false);
 }

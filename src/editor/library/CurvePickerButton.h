@@ -1,12 +1,11 @@
 #pragma once
 
+#include "curve/CurveDocument.h"
 #include "engine/BandLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
-
-class CurveDocument;
 
 /** The name as the curve picker draws it: the font it fits in and the text, cut with "..."
     when even the smallest font is too wide. */
@@ -28,7 +27,8 @@ float measureTextWidth (const juce::Font& font, const juce::String& text);
 /** The curve picker at the right of the header: the open curve's name (or an invitation to
     open one), " *" for unsaved changes, and while there are unsaved changes a small sketch of
     the working curve. Clicking it opens the curve actions. */
-class CurvePickerButton : public juce::Button
+class CurvePickerButton : public juce::Button,
+                          private CurveDocument::Listener
 {
 public:
     /** `correctionLimit` gives the gain range the sketch is drawn over, as the graph's. */
@@ -50,8 +50,14 @@ public:
 private:
     juce::Rectangle<float> innerArea() const;
 
+    // The name, the change mark and the sketch follow the open curve.
+    void bandValueChanged (int) override { repaint(); }
+    void commitStatusChanged() override { repaint(); }
+    void documentChanged() override { repaint(); }
+
     const CurveDocument& document;
     std::function<float()> correctionLimit;
+    CurveDocument::Subscription documentSubscription;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CurvePickerButton)
 };

@@ -26,6 +26,26 @@ void FocusOutline::keyboardNavigationStarted()
     globalFocusChanged (juce::Component::getCurrentlyFocusedComponent());
 }
 
+bool FocusOutline::tabPressed (bool backwards)
+{
+    keyboardNavigationStarted();
+
+    // From a control, the framework moves on to the next one. From the window itself (after
+    // a click on the background or the graph) it would not move at all.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    if (focused != &window && focused != nullptr && window.isParentOf (focused))
+        return false;
+
+    const auto controls = window.createKeyboardFocusTraverser()->getAllComponents (&window);
+
+    if (controls.empty())
+        return false;
+
+    (backwards ? controls.back() : controls.front())->grabKeyboardFocus();
+    return true;
+}
+
 bool FocusOutline::isShowingFocus() const
 {
     return getOutlinedControl() != nullptr;

@@ -17,6 +17,11 @@ public:
     /** Called when a key moved (or is about to move) the focus. */
     void keyboardNavigationStarted();
 
+    /** Tab or Shift+Tab reached the window: the ring turns on, and when nothing inside the
+        window has the focus, the first (or, `backwards`, the last) control takes it. Returns
+        whether this moved the focus; otherwise the framework moves it on. */
+    bool tabPressed (bool backwards);
+
     bool isShowingFocus() const;
 
     /** The control the ring is drawn around, if it is drawn. */

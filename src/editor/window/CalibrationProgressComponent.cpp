@@ -10,6 +10,7 @@
 
 CalibrationProgressComponent::CalibrationProgressComponent (CurveDocument& curveDocument)
     : document (curveDocument)
+    , documentSubscription (curveDocument.subscribe (*this))
 {
     setOpaque (false);
     setTooltip ("Calibration progress.\nA band counts as calibrated after you modify it.");

@@ -9,6 +9,7 @@
 HeaderMetricsComponent::HeaderMetricsComponent (CurveDocument& curveDocument, std::function<bool()> show)
     : document (curveDocument)
     , showMetrics (std::move (show))
+    , documentSubscription (curveDocument.subscribe (*this))
 {
     setOpaque (false);
     setTooltip ("Curve Quality: how smooth and moderate the curve is (a flat curve scores 100%).\n"

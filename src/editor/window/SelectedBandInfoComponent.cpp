@@ -135,6 +135,32 @@ bool SelectedBandInfoComponent::setBandInfo (int band, double frequencyHz, float
     return true;
 }
 
+void SelectedBandInfoComponent::followDocument (const CurveDocument& document)
+{
+    followedDocument = &document;
+    documentSubscription = document.subscribe (*this);
+}
+
+void SelectedBandInfoComponent::bandValueChanged (int band)
+{
+    // It runs on every band edit; only the shown band matters here.
+    if (band == bandIndex)
+        showBand (band);
+}
+
+void SelectedBandInfoComponent::showBand (int band)
+{
+    if (followedDocument == nullptr)
+        return;
+
+    const auto& document = *followedDocument;
+    const auto b = clampBand (band);
+    const auto ear = document.getSelectedEar();
+    setEarName (document.getWorkingEars().perEar && ear != Ear::both ? ::earName (ear) : juce::String());
+    setBandInfo (b, bandCentreFrequency (b), document.shownBandValue (b));
+    setConfidence (document.activeStatistics().guided.confidence (b));
+}
+
 void SelectedBandInfoComponent::setEarName (const juce::String& name)
 {
     if (name == earName)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "curve/CurveDocument.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -12,10 +14,17 @@
     session left unfinished); during a guided match it hides the gain and offers the
     Louder / Softer / Same answer pad. */
 class SelectedBandInfoComponent : public juce::Component,
-                                  public juce::SettableTooltipClient
+                                  public juce::SettableTooltipClient,
+                                  private CurveDocument::Listener
 {
 public:
     SelectedBandInfoComponent();
+
+    /** From now on the shown band's value, ear and guided confidence follow `document`. */
+    void followDocument (const CurveDocument& document);
+
+    /** Shows `band` as the document holds it. */
+    void showBand (int band);
 
     /** The Audition button pressed on the shown band, and released or slid off. */
     std::function<void (int band)> onAuditionStart;
@@ -66,6 +75,12 @@ public:
 
 private:
     int rightButtonsWidth() const;
+
+    void bandValueChanged (int band) override;
+    void documentChanged() override { showBand (bandIndex); }
+
+    const CurveDocument* followedDocument = nullptr;
+    CurveDocument::Subscription documentSubscription;
 
     int bandIndex = 0;
     double bandFrequencyHz = 20.0;

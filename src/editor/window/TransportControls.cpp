@@ -239,6 +239,25 @@ void TransportControls::showSelectedEar (Ear ear)
     earBox.setSelectedId (earIndex (ear) + 1, juce::dontSendNotification);
 }
 
+void TransportControls::followDocument (const CurveDocument& document)
+{
+    followedDocument = &document;
+    documentSubscription = document.subscribe (*this);
+}
+
+void TransportControls::commitStatusChanged()
+{
+    commitButton.setButtonText (followedDocument->getCommitCaption());
+}
+
+void TransportControls::documentChanged()
+{
+    // The ear may have changed under the box (undo, a restored project, linking the ears).
+    const auto ear = followedDocument->getSelectedEar();
+    showSelectedEar (ear);
+    processor.setSelectedEar (ear);
+}
+
 void TransportControls::resetNoiseControls()
 {
     bandWidthBox.setSelectedId (1, juce::dontSendNotification);

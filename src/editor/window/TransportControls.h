@@ -1,6 +1,7 @@
 #pragma once
 
 #include "curve/CalibrationSession.h"
+#include "curve/CurveDocument.h"
 #include "editor/look/CompactComboBox.h"
 #include "editor/window/EditorLayout.h"
 #include "engine/Ear.h"
@@ -20,7 +21,7 @@ class ZadaruzorOvovadidedAudioProcessor;
     It is not a component: `addTo` makes each control a direct child of the window, with its
     member name as component ID, so tests and tools find the real widgets there. What the
     switch and Commit do to the curve belongs to the window, which sets their onClick. */
-class TransportControls
+class TransportControls : private CurveDocument::Listener
 {
 public:
     /** What plays is the session's to decide; the row asks it. The processor gives the width,
@@ -90,7 +91,14 @@ public:
     Ear getSelectedEar() const;
     void showSelectedEar (Ear ear);
 
+    /** From now on the Commit caption and the ear box (and the ear the processor plays) follow
+        `document`. */
+    void followDocument (const CurveDocument& document);
+
 private:
+    void commitStatusChanged() override;
+    void documentChanged() override;
+
     void bandWidthChanged();
     void abButtonClicked (juce::TextButton& button, bool flat);
     bool isComparisonEnabled() const;
@@ -100,6 +108,9 @@ private:
     std::function<Preferences()> readPreferences;
 
     bool compareFlat = false;
+
+    const CurveDocument* followedDocument = nullptr;
+    CurveDocument::Subscription documentSubscription;
 
     JUCE_DECLARE_NON_COPYABLE (TransportControls)
 };

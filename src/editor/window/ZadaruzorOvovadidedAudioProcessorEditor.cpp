@@ -50,7 +50,8 @@ ZadaruzorOvovadidedAudioProcessorEditor::ZadaruzorOvovadidedAudioProcessorEditor
         overlays.showSplash();
 
     setUpControls();
-    setUpBandSliders();
+    document.takeStoredBands (ProcessorParameters::readStoredBands (audioProcessor));
+    document.followEarOffsets (ProcessorParameters::readEarOffsets (audioProcessor));
     createAttachments();
 
     masterGain.addTo (*this);
@@ -138,6 +139,11 @@ void ZadaruzorOvovadidedAudioProcessorEditor::setUpControls()
     selectedBandInfo.setComponentID ("selectedBandInfo");
     addAndMakeVisible (selectedBandInfo);
 
+    // The views follow the document themselves; the window only keeps the guided buttons.
+    transport.followDocument (document);
+    selectedBandInfo.followDocument (document);
+    documentSubscription = document.subscribe (*this);
+
     // The processor decided at its construction; a muted instance stays muted for its life.
     mutedBanner.setComponentID ("mutedBanner");
     mutedBanner.setNotice ({}, mutedInstanceText);
@@ -148,14 +154,6 @@ void ZadaruzorOvovadidedAudioProcessorEditor::setUpControls()
     addChildComponent (smoothnessNotice);
 
     addAndMakeVisible (focusOutline);
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::setUpBandSliders()
-{
-    const auto stored = ProcessorParameters::readStoredBands (audioProcessor);
-    bandSliders.setUp (stored, getCorrectionLimit());
-    document.takeWorkingGainsFromControls (stored);
-    document.followEarOffsets (ProcessorParameters::readEarOffsets (audioProcessor));
 }
 
 int ZadaruzorOvovadidedAudioProcessorEditor::takeKeptWindowState()
@@ -203,8 +201,6 @@ void ZadaruzorOvovadidedAudioProcessorEditor::wireCallbacks()
     masterGain.masterGainSlider.onDragStart = [this] { beginEditGesture(); };
     masterGain.masterGainSlider.onValueChange = [this] { masterGainChanged(); };
     masterGain.masterGainSlider.onDragEnd = [this] { endEditGesture(); };
-
-    bandSliders.onBandChange = [this] (int band) { document.handleBandChange (band); };
 
     transport.earBox.onChange = [this] { earChosen(); };
     headroom.onSwitch = [this] (bool on) {
@@ -293,26 +289,7 @@ bool ZadaruzorOvovadidedAudioProcessorEditor::keyPressed (const juce::KeyPress& 
     }
 
     if (key.isKeyCode (juce::KeyPress::tabKey))
-    {
-        focusOutline.keyboardNavigationStarted();
-
-        // From a control, the framework moves on to the next one. From the window itself
-        // (after a click on the background or the graph) it would not move at all, so the
-        // first or, going back, the last control takes the focus here.
-        auto* focused = juce::Component::getCurrentlyFocusedComponent();
-
-        if (focused == this || focused == nullptr || ! isParentOf (focused))
-        {
-            const auto controls = createKeyboardFocusTraverser()->getAllComponents (this);
-
-            if (! controls.empty())
-            {
-                auto* first = key.getModifiers().isShiftDown() ? controls.back() : controls.front();
-                first->grabKeyboardFocus();
-                return true;
-            }
-        }
-    }
+        return focusOutline.tabPressed (key.getModifiers().isShiftDown());
 
     return false;
 }
@@ -380,17 +357,8 @@ void ZadaruzorOvovadidedAudioProcessorEditor::timerCallback()
         runStartupLogic();
     }
 
-    // A window opening over a curve plays that curve's band levels; with none open, the
-    // settings' choice. A new sample rate needs the balance again (the top bands move).
-    if (! calibrationChoiceSettled)
-    {
-        calibrationChoiceSettled = true;
-        const auto settings = readPreferences();
-        calibrationChoice = document.hasActiveCurve() ? readCalibrationChoice (document.getActiveCurveFile())
-                                                      : CalibrationChoice::forNewCurve (settings.prefEnableEqualLoudness, settings.prefCalibrationTarget, settings.prefListeningLevel);
-    }
-
-    applyCalibrationBalance();
+    if (calibrationBalance.refresh (document, readPreferences()))
+        masterGain.refreshLevelText();
 
     // The host, a commit or a restore may have changed what the equaliser applies.
     if (graph.refreshAppliedResponse())
@@ -453,7 +421,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::handleFineTuneSwitch (bool byUser)
 void ZadaruzorOvovadidedAudioProcessorEditor::applyFactoryDefaults()
 {
     // One undo step, calibration marks included, so a reset chosen by mistake costs nothing.
-    auto before = currentSnapshot();
+    auto before = editSteps.current();
     before.calibration = document.keepCalibration();
 
     transport.stopNoise();
@@ -469,12 +437,11 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applyFactoryDefaults()
 
     transport.resetNoiseControls();
 
-    editHistory.dropPendingGesture();
-    externalEditStart.reset();
+    editSteps.dropPendingSteps();
     document.resetWorkingCurveToFlat();
 
     selectBand (0);
-    auto after = currentSnapshot();
+    auto after = editSteps.current();
     after.calibration = document.keepCalibration();
     editHistory.recordEdit (before, after);
     updateTransportButtons();
@@ -556,7 +523,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::startGuidedSession (bool precise)
 {
     const auto seed = (uint32_t) juce::Random::getSystemRandom().nextInt (0x7fffffff);
 
-    const auto guided = bandsMatchedByEar();
+    const auto guided = calibrationBalance.bandsMatchedByEar (getMasterGain());
 
     if (! session.startGuided (precise ? GuidedRecord::Repeats::precise : GuidedRecord::Repeats::quick, seed, guided))
         return;
@@ -589,15 +556,13 @@ void ZadaruzorOvovadidedAudioProcessorEditor::startVerification()
         document.commitCurve();
     }
 
-    if (session.startVerification (bandsMatchedByEar()))
+    if (session.startVerification (calibrationBalance.bandsMatchedByEar (getMasterGain())))
         graph.grabKeyboardFocus();
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::showSelectedBandInfo (int band)
 {
-    const auto b = clampBand (band);
-    selectedBandInfo.setEarName (document.getWorkingEars().perEar && document.getSelectedEar() != Ear::both ? earName (document.getSelectedEar()) : juce::String());
-    selectedBandInfo.setBandInfo (b, bandCentreFrequency (b), document.shownBandValue (b));
+    selectedBandInfo.showBand (band);
     updateGuidedControls();
 }
 
@@ -612,72 +577,24 @@ void ZadaruzorOvovadidedAudioProcessorEditor::earChosen()
     session.pauseGuided();
 
     // Choosing one ear of a linked curve separates the ears: an edit, undone like any other.
-    const auto before = currentSnapshot();
+    const auto before = editSteps.current();
     document.selectEar (ear);
-    editHistory.recordEdit (before, currentSnapshot());
+    editSteps.record (before);
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::linkEars (CurveDocument::EarJoin join)
 {
-    const auto before = currentSnapshot();
+    const auto before = editSteps.current();
     document.linkEars (join);
-    editHistory.recordEdit (before, currentSnapshot());
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::documentChanged()
-{
-    // The ear may have changed under the box (undo, a restored project, linking the ears).
-    transport.showSelectedEar (document.getSelectedEar());
-    audioProcessor.setSelectedEar (document.getSelectedEar());
-    showSelectedBandInfo (selectedBand);
-    repaint();
+    editSteps.record (before);
 }
 
 //==============================================================================
-EditSnapshot ZadaruzorOvovadidedAudioProcessorEditor::currentSnapshot() const
-{
-    return { document.getWorkingGains(), masterGain.getValue(), selectedBand, document.getWorkingEars() };
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::applySnapshot (const EditSnapshot& snapshot)
-{
-    // Each slider runs the band-change handler, which limits the value to the current
-    // correction limit and, in fine-tune mode, writes the band parameter; the change flag is
-    // refreshed once at the end rather than 25 times on half-restored values.
-    document.beginApplyingSnapshot();
-    document.takeEarOffsets (snapshot.ears);
-
-    for (int band = 0; band < kNumBands; ++band)
-        bandSliders.setGain (band, snapshot.gains[(size_t) band], juce::sendNotificationSync);
-
-    masterGain.masterGainSlider.setValue (snapshot.masterGain, juce::sendNotificationSync);
-
-    selectBand (snapshot.selectedBand);
-    document.takeWorkingGainsFromControls();
-
-    if (snapshot.calibration.has_value())
-        document.restoreCalibration (*snapshot.calibration);
-    graph.repaint();
-    header.calibrationProgress.repaint();
-
-    document.endApplyingSnapshot();
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::beginEditGesture()
-{
-    editHistory.beginEditGesture (currentSnapshot());
-}
-
 void ZadaruzorOvovadidedAudioProcessorEditor::endEditGesture()
 {
-    const auto entriesBefore = editHistory.getUndoStack().size();
-
-    if (! editHistory.endEditGesture (currentSnapshot()))
-        return;
-
-    // A press that changed nothing is not an edit: a plain click on a node of a jagged curve,
-    // or the first click of a double-click, must not bring the warning back.
-    if (editHistory.getUndoStack().size() == entriesBefore)
+    // A press that changed nothing must not bring the warning back: a plain click on a node
+    // of a jagged curve, or the first click of a double-click.
+    if (! editSteps.endGesture())
         return;
 
     if (const auto warning = checkCurveSmoothness (document.getWorkingGains(), preferences.readPreferences().prefCurveSmoothnessWarn))
@@ -754,48 +671,14 @@ void ZadaruzorOvovadidedAudioProcessorEditor::promptOpenCurve()
                                                          this);
 }
 
-MatchableBands::Mask ZadaruzorOvovadidedAudioProcessorEditor::bandsMatchedByEar() const
-{
-    const int width = bandNoiseWidthIndex (audioProcessor.getControlBlock().bandNoiseWidth.load (std::memory_order_relaxed));
-    const auto* colourValue = audioProcessor.getValueTreeState().getRawParameterValue ("noiseColor");
-    const int colour = colourValue != nullptr && colourValue->load() > 0.5f ? 1 : 0;
-    return MatchableBands::matchedByEar (audioProcessor.getCalibrationBalance(), width, colour, getMasterGain());
-}
-
 void ZadaruzorOvovadidedAudioProcessorEditor::fillUnmatchableBands()
 {
-    const auto& balance = audioProcessor.getCalibrationBalance();
+    const auto before = editSteps.current();
 
-    if (! balance.balanced || document.getWorkingEars().perEar)
+    if (! calibrationBalance.fillUnmatchableBands (document, getMasterGain()))
         return;
 
-    const auto matchable = bandsMatchedByEar();
-
-    if (MatchableBands::all (matchable) || std::find (matchable.begin(), matchable.end(), true) == matchable.end())
-        return;
-
-    BandGains shown {};
-
-    for (int band = 0; band < kNumBands; ++band)
-        shown[(size_t) band] = bandSliders.getGain (band);
-
-    const auto filled = MatchableBands::fillFromNeighbours (shown, matchable);
-    const auto before = currentSnapshot();
-    bool moved = false;
-
-    for (int band = 0; band < kNumBands; ++band)
-    {
-        if (! matchable[(size_t) band] && std::abs (filled[(size_t) band] - shown[(size_t) band]) > 0.05f)
-        {
-            setBandValue (band, filled[(size_t) band], true);
-            moved = true;
-        }
-    }
-
-    if (! moved)
-        return;
-
-    editHistory.recordEdit (before, currentSnapshot());
+    editSteps.record (before);
     smoothnessNotice.show ("The grey bands cannot be matched by ear at this listening level: their noise would pass the safety ceiling. Their correction now follows the bands beside them.",
                            limitNoticeSeconds * timerHz,
                            graph.getBounds(),
@@ -806,25 +689,11 @@ void ZadaruzorOvovadidedAudioProcessorEditor::fillUnmatchableBands()
 
 void ZadaruzorOvovadidedAudioProcessorEditor::useCalibrationChoice (const CalibrationChoice& choice)
 {
-    calibrationChoiceSettled = true;
-    calibrationChoice = choice;
-    applyCalibrationBalance();
+    // The level the master gain's text gives depends on the balance.
+    if (calibrationBalance.use (choice))
+        masterGain.refreshLevelText();
+
     graph.repaint();
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::applyCalibrationBalance()
-{
-    const double rate = audioProcessor.getPreparedSampleRate() > 0.0 ? audioProcessor.getPreparedSampleRate() : 44100.0;
-    const auto& current = audioProcessor.getCalibrationBalance();
-
-    if (current.balanced == calibrationChoice.balanced && current.target == calibrationChoice.target && current.level == calibrationChoice.level
-        && current.sampleRate == rate && (current.balanced || current.referenceScaleDb == 0.0f))
-        return;
-
-    // The loudness model runs here, on the message thread: a few hundred milliseconds for
-    // every width and colour, once per choice.
-    audioProcessor.setCalibrationBalance (CalibrationBalance::compute (rate, calibrationChoice.balanced, calibrationChoice.target, calibrationChoice.level));
-    masterGain.refreshLevelText();
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::applyPreferences (const Preferences& chosen)
@@ -847,12 +716,12 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applyPreferences (const Preference
     // parameters keep their values until the next commit, as after a window opens over a
     // curve outside the limit; in fine-tune mode the equaliser follows the screen. What it
     // pulled in is one undo step, and the window says which bands it moved.
-    const auto before = currentSnapshot();
+    const auto before = editSteps.current();
     const auto pulledIn = document.correctionLimitChanged();
 
     if (! pulledIn.empty())
     {
-        editHistory.recordEdit (before, currentSnapshot());
+        editSteps.record (before);
         std::vector<std::pair<int, float>> moved;
 
         for (const auto& band : pulledIn)
@@ -879,21 +748,15 @@ void ZadaruzorOvovadidedAudioProcessorEditor::masterGainChanged()
 
     // A change outside a gesture and not made by the window itself came from the host or the
     // text box: it is an edit step of its own, joined by the band changes that arrive with it.
-    if (! masterGain.isSetByWindow() && ! document.isApplyingSnapshot() && ! editHistory.isGesturePending() && ! externalEditStart.has_value())
-    {
-        auto before = currentSnapshot();
-        before.masterGain = previous;
-        externalEditStart = before;
+    if (! masterGain.isSetByWindow() && editSteps.externalChangeStarted (previous))
         hostChanges.changeArrived();
-    }
 
     document.handleMasterChange();
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::followHostChanges (bool stateRestored)
 {
-    const auto before = externalEditStart.value_or (currentSnapshot());
-    externalEditStart.reset();
+    const auto before = editSteps.takeExternalStart();
 
     // The bands first: a restore that also turns fine-tune on must find the restored curve on
     // screen, since switching on puts the screen's curve into the equaliser.
@@ -903,8 +766,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::followHostChanges (bool stateResto
         document.followEarOffsets (ProcessorParameters::readEarOffsets (audioProcessor));
 
     // Inside a user's gesture the host's change becomes part of that gesture's step.
-    if (! editHistory.isGesturePending())
-        editHistory.recordEdit (before, currentSnapshot());
+    editSteps.recordUnlessInGesture (before);
 
     if (stateRestored)
         followRestoredState();
@@ -929,29 +791,6 @@ void ZadaruzorOvovadidedAudioProcessorEditor::followRestoredState()
     repaint();
 }
 
-void ZadaruzorOvovadidedAudioProcessorEditor::undoEdit()
-{
-    if (const auto snapshot = editHistory.undoEdit (snapshotFor (editHistory.getUndoStack())))
-        applySnapshot (*snapshot);
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::redoEdit()
-{
-    if (const auto snapshot = editHistory.redoEdit (snapshotFor (editHistory.getRedoStack())))
-        applySnapshot (*snapshot);
-}
-
-EditSnapshot ZadaruzorOvovadidedAudioProcessorEditor::snapshotFor (const std::vector<EditSnapshot>& stack) const
-{
-    // A step that brings calibration marks back must take today's along, for its redo.
-    auto current = currentSnapshot();
-
-    if (! stack.empty() && stack.back().calibration.has_value())
-        current.calibration = document.keepCalibration();
-
-    return current;
-}
-
 void ZadaruzorOvovadidedAudioProcessorEditor::splashEnded()
 {
     if (startupChooserPending)
@@ -964,11 +803,6 @@ void ZadaruzorOvovadidedAudioProcessorEditor::splashEnded()
 //==============================================================================
 // CurveDocument::Controls
 
-void ZadaruzorOvovadidedAudioProcessorEditor::setBandValue (int band, float gainDb, bool notify)
-{
-    bandSliders.setGain (band, gainDb, notify ? juce::sendNotificationSync : juce::dontSendNotification);
-}
-
 bool ZadaruzorOvovadidedAudioProcessorEditor::writeCurve (const juce::File& file,
                                                           const juce::String& name,
                                                           const EarGains& gains,
@@ -980,7 +814,7 @@ bool ZadaruzorOvovadidedAudioProcessorEditor::writeCurve (const juce::File& file
 
     // Only the open curve's own files carry its calibration choice; a copy written elsewhere
     // (save as, duplicate) is the same curve and carries it too.
-    return writeCurveWithStats (file, name, gains, masterGainValue, openCurve, stats, earStats, calibrationChoice);
+    return writeCurveWithStats (file, name, gains, masterGainValue, openCurve, stats, earStats, calibrationBalance.getChoice());
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::touchRecentCurve (const juce::File& curveFile)
@@ -988,19 +822,4 @@ void ZadaruzorOvovadidedAudioProcessorEditor::touchRecentCurve (const juce::File
     // An older list names this curve by its display name when that name maps to this file.
     const auto legacyName = library.curveFileForName (document.getActiveCurveName()) == curveFile ? document.getActiveCurveName() : juce::String();
     recentCurves.touchCurveFile (curveFile.getFileName(), legacyName);
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::bandValueChanged (int band)
-{
-    if (band == selectedBand)
-        showSelectedBandInfo (band);
-
-    graph.repaint();
-    header.calibrationProgress.repaint();
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::commitStatusChanged (const juce::String& commitCaption)
-{
-    header.curvePicker.repaint();
-    transport.commitButton.setButtonText (commitCaption);
 }

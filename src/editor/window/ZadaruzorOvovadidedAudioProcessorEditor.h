@@ -2,6 +2,7 @@
 
 #include "curve/CurveDocument.h"
 #include "curve/EditHistory.h"
+#include "curve/EditSteps.h"
 #include "curve/MatchableBands.h"
 #include "editor/commands/CurveCommands.h"
 #include "editor/dialogs/EditorWindowSlots.h"
@@ -16,7 +17,7 @@
 #include "editor/look/SonvelLookAndFeel.h"
 #include "editor/look/SplashComponent.h"
 #include "editor/window/AudioOutputCheck.h"
-#include "editor/window/BandSliders.h"
+#include "editor/window/CalibrationBalanceControl.h"
 #include "editor/window/CalibrationProgressComponent.h"
 #include "editor/window/EditorLayout.h"
 #include "editor/window/HeaderMetricsComponent.h"
@@ -60,6 +61,7 @@ class ZadaruzorOvovadidedAudioProcessorEditor : public juce::AudioProcessorEdito
                                                 private CurveCommands::Window,
                                                 private juce::Timer,
                                                 private CurveDocument::Controls,
+                                                private CurveDocument::Listener,
                                                 private CalibrationSession::Curve
 {
 public:
@@ -118,7 +120,7 @@ public:
 
     //==============================================================================
     // Edit history of the working curve: one entry per gesture.
-    void beginEditGesture() override;
+    void beginEditGesture() override { editSteps.beginGesture(); }
     void endEditGesture() override;
 
     //==============================================================================
@@ -171,8 +173,8 @@ public:
     BandNoiseWidth getBandNoiseWidth() const { return transport.getBandNoiseWidth(); }
 
     /** Steps back or forward through the edit history. */
-    void undoEdit() override;
-    void redoEdit() override;
+    void undoEdit() override { editSteps.undo(); }
+    void redoEdit() override { editSteps.redo(); }
 
     /** New, open, save as, close, rename, duplicate, delete and reset, with their dialogs. */
     CurveCommands& getCurveCommands() noexcept { return curveCommands; }
@@ -202,7 +204,6 @@ public:
     /** Seconds the notice of bands pulled in by a lowered correction limit stays up. */
     static constexpr int limitNoticeSeconds = 10;
 
-    juce::Slider& getBandSlider (int band) { return bandSliders.getSlider (band); }
     juce::Slider& getMasterGainSlider() noexcept { return masterGain.masterGainSlider; }
 
     /** Shown across the top of the window of an instance that lost the single-instance claim. */
@@ -251,28 +252,17 @@ private:
 
 public:
     /** What the open curve is matched with, and the balance the noise plays for it. */
-    const CalibrationChoice& getCalibrationChoice() const noexcept { return calibrationChoice; }
+    const CalibrationChoice& getCalibrationChoice() const noexcept { return calibrationBalance.getChoice(); }
 
 private:
     /** Bands not matchable by ear at this level take their value from their neighbours (on
         commit), one undo step, and the window says so. */
     void fillUnmatchableBands();
 
-    /** The bands matched by ear with the noise as it is set now: the ones a guided session
-        leads; the others are filled. */
-    MatchableBands::Mask bandsMatchedByEar() const;
-
     /** Verify: each band matched by ear checked through the correction. */
     void startVerification();
 
-    /** Recomputes the balance when the choice or the processor's sample rate changed. */
-    void applyCalibrationBalance();
-    CalibrationChoice calibrationChoice;
-    bool calibrationChoiceSettled = false;
-
     // CurveDocument::Controls
-    float getBandValue (int band) const override { return bandSliders.getGain (band); }
-    void setBandValue (int band, float gainDb, bool notify) override;
     float getMasterGain() const override { return masterGain.getValue(); }
     void setMasterGain (float value, bool notify) override { masterGain.setValueFromWindow (value, notify); }
     void sendNoiseBandGains (const BandGains&) override { session.curveValuesChanged(); }
@@ -287,11 +277,12 @@ private:
     void catchUpWithHost() override { hostChanges.deliverPendingChange(); }
     void touchRecentCurve (const juce::File& curveFile) override;
     void rememberLastActiveCurve (const juce::File& curveFile) override { library.writeLastActiveCurve (curveFile); }
-    void bandValueChanged (int band) override;
-    void commitStatusChanged (const juce::String& commitCaption) override;
-    void documentChanged() override;
     void offerNewCurveForWorkingValues() override { curveCommands.offerNewCurveForWorkingValues(); }
     void curveWriteFailed (const juce::File& file, bool wasPermanentSave) override { curveCommands.reportCurveWriteFailure (file, wasPermanentSave); }
+
+    // CurveDocument::Listener: each ear keeps its own guided record, so the guided buttons
+    // follow an ear chosen by undo, a restored project or linking.
+    void documentChanged() override { updateGuidedControls(); }
 
     // CalibrationSession::Curve
     BandGains getNoiseBandGains() const override { return document.noiseBandGains(); }
@@ -304,7 +295,6 @@ private:
 
     //==============================================================================
     void setUpControls();
-    void setUpBandSliders();
     void createAttachments();
     void wireCallbacks();
 
@@ -321,10 +311,6 @@ private:
 
     /** Takes over what the previous window of this processor kept; returns its selected band. */
     int takeKeptWindowState();
-    EditSnapshot currentSnapshot() const;
-    /** The current snapshot for undoing or redoing the newest step of `stack`. */
-    EditSnapshot snapshotFor (const std::vector<EditSnapshot>& stack) const;
-    void applySnapshot (const EditSnapshot& snapshot);
 
     //==============================================================================
     ZadaruzorOvovadidedAudioProcessor& audioProcessor;
@@ -333,11 +319,16 @@ private:
     CurveLibrary library;
     RecentCurveList recentCurves;
 
+    // The open curve's calibration choice and the balance the noise plays for it; a guided
+    // session leads the bands matched by ear at that balance, and the others are filled.
+    CalibrationBalanceControl calibrationBalance { audioProcessor };
+
     // Declared before every component so that it outlives them all.
     SonvelLookAndFeel lookAndFeel;
 
     CurveDocument document { *this };
     EditHistory editHistory;
+    CurveDocument::Subscription documentSubscription;
 
     // What the calibration plays: the transport, the graph and the guided controls ask it.
     ProcessorSound processorSound { audioProcessor };
@@ -364,7 +355,6 @@ private:
     TransportControls transport { audioProcessor, session, [this] { return readPreferences(); } };
     FrequencyGraphComponent graph { document, *this, session, audioProcessor };
     SelectedBandInfoComponent selectedBandInfo;
-    BandSliders bandSliders;
     MasterGainControl masterGain;
     HeadroomControl headroom;
 
@@ -377,9 +367,12 @@ private:
 
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> noiseColourAttachment;
 
-    // A master gain change from outside a gesture (the host, the text box) waits here for
-    // the band changes that come with it, so that together they make one undo step.
-    std::optional<EditSnapshot> externalEditStart;
+    EditSteps editSteps { document,
+                          editHistory,
+                          { [this] { return masterGain.getValue(); },
+                            [this] (float value) { masterGain.masterGainSlider.setValue (value, juce::sendNotificationSync); },
+                            [this] { return selectedBand; },
+                            [this] (int band) { selectBand (band); } } };
 
     // After the controls it reports to, so it stops before any of them goes.
     HostChangeFollower hostChanges { audioProcessor };

@@ -110,7 +110,7 @@ public:
         kConfigurationRates, since its bells are that rate's; kSampleRate otherwise. */
     static double readingRateFor (const juce::String& text);
 
-    /** Band values are held in 0.1 dB steps (the band parameters' and sliders' step). */
+    /** Band values are held in 0.1 dB steps (the band parameters' and working values' step). */
     static constexpr double kBandStepsPerDb = 10.0;
 
     /** Each ear's response at each band centre, limited to +-correctionLimitDb and rounded to

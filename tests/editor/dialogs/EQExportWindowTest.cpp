@@ -3,6 +3,7 @@
 #include "export/ExportFiles.h"
 #include "export/ExportFormats.h"
 #include "export/ExportTextFormats.h"
+#include "export/pipewire/PipeWireParamEqExport.h"
 
 #include "support/JucePrinting.h"
 #include "support/MessagePump.h"
@@ -174,6 +175,38 @@ TEST_F (EQExportWindow, SaveWritesTheFileConfirmsAndCopies)
     // The export window is still open and modal once the confirmation is gone.
     EXPECT_TRUE (window->isCurrentlyModal());
     EXPECT_TRUE (modalResults.isEmpty());
+}
+
+TEST_F (EQExportWindow, SaveWritesEveryFileOfAnExportThatNamesItsFilesByPath)
+{
+    // PipeWire's param_eq reads its filters from a file the configuration names by its full
+    // path: Save writes both, and the path named is where the filters were written.
+    openExport ("My Cans");
+    selectType ((int) exportTypePipeWireParamEq + 1);
+    click ("saveButton");
+
+    auto* alert = frontAlertWindow();
+    ASSERT_NE (alert, nullptr);
+    const auto conf = exportsFolder.getChildFile ("My Cans - PipeWire param_eq.conf");
+    const auto filters = exportsFolder.getChildFile ("My Cans - PipeWire param_eq - filters.txt");
+    EXPECT_EQ (alertMessage (*alert), "Saved export files:\n" + fileTextForMessage (conf) + "\n" + fileTextForMessage (filters) + "\n\n(Also copied to clipboard.)");
+    answerAlert ("EQ Export Saved", "OK");
+
+    const auto files = buildExportFiles (conf, "My Cans", EarGains::linked (studioCurve), exportTypePipeWireParamEq, preferences, BandNoiseWidth::calibration);
+    ASSERT_EQ (files.size(), 2u);
+    EXPECT_EQ (readBytes (conf), withCrLf (files[0].text));
+    EXPECT_EQ (readBytes (filters), withCrLf (files[1].text));
+    EXPECT_TRUE (files[0].text.contains ("filename = \"" + filters.getFullPathName() + "\""));
+    EXPECT_EQ (shownText(), juce::SystemClipboard::getTextFromClipboard());
+    EXPECT_TRUE (shownText().contains (filters.getFullPathName())) << "the window shows the paths Save writes";
+
+    // Saving again asks once, naming the files there already.
+    click ("saveButton");
+    alert = frontAlertWindow();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Overwrite EQ Export?");
+    EXPECT_TRUE (alertMessage (*alert).contains (filters.getFileName()));
+    answerAlert ("Overwrite EQ Export?", "Cancel");
 }
 
 TEST_F (EQExportWindow, ConfigurationTypesShowTheirTextAndSaveUnderTheirFileLabel)

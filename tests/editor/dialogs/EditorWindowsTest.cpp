@@ -79,7 +79,7 @@ TEST_F (EditorWindows, ExportOfTheOpenCurveShowsItsWorkingGainsWithTheWidthInUse
     EXPECT_EQ (slots().getExportWindow(), nullptr) << "no curve is open";
 
     openCurve ("Studio", gainsWith ({ { 4, 2.0f }, { 15, -3.0f } }));
-    editor->getBandSlider (15).setValue (-1.0, juce::sendNotificationSync);
+    editor->getDocument().setBandValue (15, -1.0);
     comboBox ("bandWidthBox").setSelectedId (2, juce::sendNotificationSync);
 
     editor->showEQExportDialogForCurrentCurve();
@@ -94,7 +94,7 @@ TEST_F (EditorWindows, ExportOfTheOpenCurveShowsItsWorkingGainsWithTheWidthInUse
     EXPECT_NE (exportText(), buildExportDocument ("Studio", document().getWorkingGains(), exportType24Band, exportPreferencesFrom (editor->readPreferences()), BandNoiseWidth::calibration));
 
     // The window shows the curve as it was when it opened.
-    editor->getBandSlider (4).setValue (6.0, juce::sendNotificationSync);
+    editor->getDocument().setBandValue (4, 6.0);
     auto* selector = dynamic_cast<juce::ComboBox*> (slots().getExportWindow()->getContent().findChildWithID ("typeSelector"));
     ASSERT_NE (selector, nullptr);
     selector->setSelectedId (2, juce::sendNotificationSync);
@@ -272,9 +272,9 @@ TEST_F (EditorWindows, SettingsOpensOnTheStoredLimitAndUnlimitedBehavesAsTwelve)
     EXPECT_EQ (settingsXml()->getIntAttribute ("prefMaxRecommendedCorrection"), 3);
     EXPECT_FLOAT_EQ (editor->getCorrectionLimit(), 12.0f);
 
-    editor->getBandSlider (2).setValue (11.5, juce::sendNotificationSync);
+    editor->getDocument().setBandValue (2, 11.5);
     EXPECT_FLOAT_EQ (document().getWorkingGains()[2], 11.5f);
-    editor->getBandSlider (2).setValue (-12.0, juce::sendNotificationSync);
+    editor->getDocument().setBandValue (2, -12.0);
     EXPECT_FLOAT_EQ (document().getWorkingGains()[2], -12.0f);
 }
 
@@ -319,9 +319,9 @@ TEST_F (EditorWindows, LoweringTheLimitPullsBandsInAtOnce)
     auto& panel = openSettings();
     choose (panel, "prefMaxRecommendedCorrection", 1);
 
-    EXPECT_DOUBLE_EQ (editor->getBandSlider (5).getValue(), 3.0);
-    EXPECT_DOUBLE_EQ (editor->getBandSlider (9).getValue(), -3.0);
-    EXPECT_DOUBLE_EQ (editor->getBandSlider (12).getValue(), 2.0);
+    EXPECT_DOUBLE_EQ (editor->getDocument().getBandValue (5), 3.0);
+    EXPECT_DOUBLE_EQ (editor->getDocument().getBandValue (9), -3.0);
+    EXPECT_DOUBLE_EQ (editor->getDocument().getBandValue (12), 2.0);
     EXPECT_FLOAT_EQ (document().getWorkingGains()[5], 3.0f);
     EXPECT_FLOAT_EQ (document().getWorkingGains()[9], -3.0f);
     EXPECT_FLOAT_EQ (control().noiseBandGains[5].load(), 3.0f);
@@ -335,7 +335,7 @@ TEST_F (EditorWindows, LoweringTheLimitPullsBandsInAtOnce)
 
     // Raising the limit again does not bring the old values back.
     choose (panel, "prefMaxRecommendedCorrection", 3);
-    EXPECT_DOUBLE_EQ (editor->getBandSlider (5).getValue(), 3.0);
+    EXPECT_DOUBLE_EQ (editor->getDocument().getBandValue (5), 3.0);
 }
 
 TEST_F (EditorWindows, SwitchingTheComparisonOffWhileFlatReturnsToCurrent)

@@ -129,7 +129,7 @@ TEST_F (MessageBoxes, AFailedSaveUnderALongPathNamesTheFileOnItsOwnLineInABoxOfR
 
     openCurve ("Curve With A Long Name", {});
     document().setActiveCurve ("Curve With A Long Name", file, folder.getChildFile ("Curve With A Long Name.autosave"));
-    editor->getBandSlider (1).setValue (2.0, juce::sendNotificationSync);
+    editor->getDocument().setBandValue (1, 2.0);
     document().saveCurve();
 
     auto* alert = frontAlertWindow();

@@ -58,7 +58,7 @@ protected:
     /** Pixels a drag must travel for `gainDb` at the Normal sensitivity and range `rangeDb`. */
     float pixelsFor (float gainDb, float rangeDb = 12.0f) { return gainDb * graph().getPlotArea().getHeight() / (2.0f * rangeDb); }
 
-    float gain (int band) { return (float) editor->getBandSlider (band).getValue(); }
+    float gain (int band) { return editor->getDocument().getBandValue (band); }
 
     /** One event as the windowing system hands it to the peer. The clock is the test's own,
         so that separate gestures never count as a double-click however fast the test runs. */
@@ -144,7 +144,7 @@ TEST_F (FrequencyGraph, NodesFillThePlotOfTheWindowsGraph)
     EXPECT_EQ (plot.getY(), 18.0f);
     EXPECT_EQ (plot.getBottom(), (float) g.getHeight() - 36.0f);
 
-    editor->getBandSlider (23).setValue (12.0, juce::sendNotificationSync);
+    editor->getDocument().setBandValue (23, 12.0);
     EXPECT_FLOAT_EQ (g.getNodePosition (0).x, plot.getX());
     EXPECT_FLOAT_EQ (g.getNodePosition (0).y, plot.getCentreY());
     EXPECT_NEAR (g.getNodePosition (23).x, plot.getRight(), 1.0e-3f);
@@ -152,7 +152,7 @@ TEST_F (FrequencyGraph, NodesFillThePlotOfTheWindowsGraph)
 
     // The vertical range follows the correction limit: at +-3 dB a +3 dB node is at the top.
     setPreference ("prefMaxRecommendedCorrection", 0);
-    editor->getBandSlider (4).setValue (3.0, juce::sendNotificationSync);
+    editor->getDocument().setBandValue (4, 3.0);
     EXPECT_FLOAT_EQ (g.getNodePosition (4).y, plot.getY());
 }
 
@@ -649,7 +649,7 @@ TEST_F (FrequencyGraph, SmoothnessWarningIsANoticeInTheWindowAfterAnEditFromSeve
     {
         SCOPED_TRACE ("warn " + std::to_string (c.warn) + " step " + std::to_string (c.step));
         setPreference ("prefCurveSmoothnessWarn", c.warn);
-        editor->getBandSlider (4).setValue (0.0, juce::sendNotificationSync);
+        editor->getDocument().setBandValue (4, 0.0);
 
         dragNode (4, pixelsFor (c.step));
         ASSERT_FLOAT_EQ (gain (4), c.step);
@@ -792,7 +792,7 @@ TEST_F (FrequencyGraph, DrawsTheResponseTheEqualiserAppliesUnderTheNodes)
         return brightest;
     };
 
-    editor->getBandSlider (9).setValue (-4.5);
+    editor->getDocument().setBandValue (9, -4.5f);
     testutils::pumpPendingMessages();
     ASSERT_FLOAT_EQ (harness.get (ParameterIds::band (9)), 4.5f) << "an uncommitted calibration edit is not applied";
 
@@ -822,7 +822,7 @@ TEST_F (FrequencyGraph, WithFlatOnTheResponseLineShowsWhatIsHeard)
     setPreference ("prefEnableFineTuneAB", true);
     click ("fineTuneToggle");
     ASSERT_TRUE (editor->isFineTuneModeOn());
-    editor->getBandSlider (9).setValue (6.0, juce::sendNotificationSync);
+    editor->getDocument().setBandValue (9, 6.0);
     ASSERT_FLOAT_EQ (harness.get (ParameterIds::band (9)), 6.0f) << "fine-tune mode plays the curve on screen";
 
     auto& g = graph();

@@ -42,10 +42,10 @@ public:
         return file;
     }
 
-    float band (int i) { return (float) editor->getBandSlider (i).getValue(); }
+    float band (int i) { return editor->getDocument().getBandValue (i); }
     float parameter (int i) { return harness.get (ParameterIds::band (i)); }
 
-    void setBand (int i, float gain) { editor->getBandSlider (i).setValue (gain, juce::sendNotificationSync); }
+    void setBand (int i, float gain) { editor->getDocument().setBandValue (i, gain); }
 
     /** The host sets a band from its own (audio) thread, as automation does. */
     void automate (const juce::String& id, float value)

@@ -238,7 +238,7 @@ TEST_F (EditorControls, FactoryDefaultsRestoreEveryControl)
 
     editor->beginEditGesture();
     for (int band = 0; band < kNumBands; ++band)
-        editor->getBandSlider (band).setValue (band % 5 - 2.0, juce::sendNotificationSync);
+        editor->getDocument().setBandValue (band, band % 5 - 2.0);
     editor->endEditGesture();
     ASSERT_TRUE (editor->getEditHistory().canUndo());
 
@@ -265,7 +265,7 @@ TEST_F (EditorControls, FactoryDefaultsRestoreEveryControl)
 
     for (int band = 0; band < kNumBands; ++band)
     {
-        EXPECT_EQ (editor->getBandSlider (band).getValue(), 0.0) << band;
+        EXPECT_EQ (editor->getDocument().getBandValue (band), 0.0) << band;
         EXPECT_EQ (document().getWorkingGains()[(size_t) band], 0.0f) << band;
         EXPECT_EQ (harness.get (ParameterIds::band (band)), 0.0f) << band;
         EXPECT_EQ (control().noiseBandGains[(size_t) band].load(), 0.0f) << band;
@@ -304,7 +304,7 @@ TEST_F (EditorControls, StoredBandValuesBeyondTheLimitAreShownClampedButKeptInTh
     setPreference ("prefMaxRecommendedCorrection", 0);
     openEditor();
 
-    EXPECT_EQ (editor->getBandSlider (4).getValue(), 3.0);
+    EXPECT_EQ (editor->getDocument().getBandValue (4), 3.0);
     EXPECT_EQ (document().getWorkingGains()[4], 3.0f);
     EXPECT_EQ (control().noiseBandGains[4].load(), 3.0f);
     EXPECT_FLOAT_EQ (harness.get (ParameterIds::band (4)), 10.0f);

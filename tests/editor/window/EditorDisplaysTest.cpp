@@ -188,7 +188,7 @@ TEST_F (EditorDisplays, CurvePickerShowsTheNameTheMarkAndTheSketchOnlyForUnsaved
     EXPECT_FALSE (picker.isSketchShown());
     EXPECT_EQ (countPixels (snapshot (picker), sketchArea, sketchColour, 40), 0);
 
-    editor->getBandSlider (10).setValue (4.0, juce::sendNotificationSync);
+    editor->getDocument().setBandValue (10, 4.0);
     EXPECT_EQ (picker.getDisplayedName(), "Open Back *");
     EXPECT_TRUE (picker.isSketchShown());
     EXPECT_GT (countPixels (snapshot (picker), sketchArea, sketchColour, 40), 20);
@@ -200,10 +200,10 @@ TEST_F (EditorDisplays, SelectedBandInfoFollowsTheSelectedBandOnly)
     EXPECT_EQ (info.getBandIndex(), 0);
     EXPECT_DOUBLE_EQ (info.getBandFrequency(), 20.0);
 
-    editor->getBandSlider (0).setValue (-0.3, juce::sendNotificationSync);
+    editor->getDocument().setBandValue (0, -0.3);
     EXPECT_FLOAT_EQ (info.getBandGain(), -0.3f);
 
-    editor->getBandSlider (6).setValue (2.0, juce::sendNotificationSync);
+    editor->getDocument().setBandValue (6, 2.0);
     EXPECT_FLOAT_EQ (info.getBandGain(), -0.3f) << "band 6 is not selected";
 
     editor->selectBand (6);

@@ -21,7 +21,7 @@ TEST_F (EditorDocument, OpeningValuesBeyondTheCorrectionLimitClampsThemAndShowsU
 
     openCurve ("Loud", gainsWith (5, 9.0f));
 
-    EXPECT_EQ (editor->getBandSlider (5).getValue(), 3.0);
+    EXPECT_EQ (editor->getDocument().getBandValue (5), 3.0);
     EXPECT_EQ (document().getWorkingGains()[5], 3.0f);
     EXPECT_FLOAT_EQ (harness.get (ParameterIds::band (5)), 3.0f);
     EXPECT_EQ (document().getSavedGains()[5], 9.0f) << "the snapshot keeps what the file holds";
@@ -80,7 +80,7 @@ TEST_F (EditorDocument, CommittingAnUnchangedCurveKeepsTheCountButRewritesTheAut
 TEST_F (EditorDocument, SaveWritesThePermanentFileBeforeCommittingToTheAutosave)
 {
     openCurve ("Keep", {});
-    editor->getBandSlider (3).setValue (1.5, juce::sendNotificationSync);
+    editor->getDocument().setBandValue (3, 1.5);
     ASSERT_TRUE (document().hasUnsavedChanges());
 
     document().saveCurve();
@@ -108,7 +108,7 @@ TEST_F (EditorDocument, AFailedSaveTellsTheUserAndChangesNothing)
 {
     openCurve ("Blocked", {});
     ASSERT_TRUE (curveFile ("Blocked").createDirectory()); // a folder where the file should go
-    editor->getBandSlider (1).setValue (2.0, juce::sendNotificationSync);
+    editor->getDocument().setBandValue (1, 2.0);
 
     document().saveCurve();
 

@@ -80,7 +80,7 @@ protected:
 
         BandGains gains { -1.5f, -1.0f, -0.5f, 0.0f, 0.8f, 1.5f, 1.2f, 0.5f, 0.0f, -0.5f, -1.0f, -0.6f, 0.0f, 0.5f, 1.5f, 2.5f, 3.0f, 2.0f, 0.5f, -1.0f, -2.5f, -3.0f, -2.0f, -1.0f };
         openCurve ("Studio Headphones", gains, 0.72f);
-        editor->getBandSlider (15).setValue (2.0, juce::sendNotificationSync);
+        editor->getDocument().setBandValue (15, 2.0);
 
         for (int band = 0; band < 14; ++band)
             document().markBandCalibrated (band);
