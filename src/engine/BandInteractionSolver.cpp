@@ -78,6 +78,94 @@ bool solveLinear (Matrix& a, Vector& b, int n) noexcept
 
     return true;
 }
+
+/** Factorises the leading n x n block of a in place into L U with partial pivoting (L's unit
+    diagonal implied, its multipliers below the diagonal; pivots[col] the row swapped into
+    col). False when a is singular. */
+template <typename Matrix, typename Pivots>
+bool factorise (Matrix& a, Pivots& pivots, int n) noexcept
+{
+    for (int col = 0; col < n; ++col)
+    {
+        int pivot = col;
+
+        for (int row = col + 1; row < n; ++row)
+            if (std::abs (a[(size_t) row][(size_t) col]) > std::abs (a[(size_t) pivot][(size_t) col]))
+                pivot = row;
+
+        pivots[(size_t) col] = pivot;
+
+        if (! (std::abs (a[(size_t) pivot][(size_t) col]) > 1.0e-12))
+            return false;
+
+        if (pivot != col)
+            std::swap (a[(size_t) pivot], a[(size_t) col]);
+
+        const auto& pivotRow = a[(size_t) col];
+        const double inversePivot = 1.0 / pivotRow[(size_t) col];
+
+        for (int row = col + 1; row < n; ++row)
+        {
+            auto& target = a[(size_t) row];
+            const double factor = target[(size_t) col] * inversePivot;
+            target[(size_t) col] = factor;
+
+            if (factor == 0.0)
+                continue;
+
+            for (int j = col + 1; j < n; ++j)
+                target[(size_t) j] -= factor * pivotRow[(size_t) j];
+        }
+    }
+
+    return true;
+}
+
+/** Solves a x = b in place (b becomes x) with the factors from factorise(). */
+template <typename Matrix, typename Pivots, typename Vector>
+void solveFactorised (const Matrix& lu, const Pivots& pivots, Vector& b, int n) noexcept
+{
+    for (int col = 0; col < n; ++col)
+    {
+        if (pivots[(size_t) col] != col)
+            std::swap (b[(size_t) pivots[(size_t) col]], b[(size_t) col]);
+
+        const double value = b[(size_t) col];
+
+        if (value != 0.0)
+            for (int row = col + 1; row < n; ++row)
+                b[(size_t) row] -= lu[(size_t) row][(size_t) col] * value;
+    }
+
+    for (int row = n - 1; row >= 0; --row)
+    {
+        double sum = b[(size_t) row];
+
+        for (int j = row + 1; j < n; ++j)
+            sum -= lu[(size_t) row][(size_t) j] * b[(size_t) j];
+
+        b[(size_t) row] = sum / lu[(size_t) row][(size_t) row];
+    }
+}
+
+/** y = a x for the leading n x n block. */
+template <typename Matrix, typename Vector>
+Vector multiply (const Matrix& a, const Vector& x, int n) noexcept
+{
+    Vector y {};
+
+    for (int row = 0; row < n; ++row)
+    {
+        double sum = 0.0;
+
+        for (int j = 0; j < n; ++j)
+            sum += a[(size_t) row][(size_t) j] * x[(size_t) j];
+
+        y[(size_t) row] = sum;
+    }
+
+    return y;
+}
 } // namespace
 
 BandInteractionSolver::BandInteractionSolver()
@@ -121,8 +209,8 @@ void BandInteractionSolver::prepare (double newSampleRate, double newQ, bool com
         for (int m = 0; m < numActive; ++m)
         {
             const double distance = phi - bellPhi[(size_t) m];
-            u[(size_t) k][(size_t) m] = distance * distance;
-            v[(size_t) k][(size_t) m] = bellAlphaSquared[(size_t) m] * phi * (1.0 - phi);
+            uByBell[(size_t) m][(size_t) k] = distance * distance;
+            vByBell[(size_t) m][(size_t) k] = bellAlphaSquared[(size_t) m] * phi * (1.0 - phi);
         }
     }
 
@@ -157,35 +245,46 @@ void BandInteractionSolver::prepare (double newSampleRate, double newQ, bool com
 
 void BandInteractionSolver::evaluate (const Vector& gains, Vector& responseDb, Matrix* jacobian) const noexcept
 {
-    Vector factor {};
+    // Bell by bell, each multiplying its factor into every centre's product: the centres are
+    // independent, so the inner loop runs four or eight of them to a vector.
+    Vector product;
+    product.fill (1.0);
 
     for (int m = 0; m < numActive; ++m)
-        factor[(size_t) m] = gainFactor (gains[(size_t) m]);
-
-    for (int k = 0; k < numActive; ++k)
     {
-        const auto& uk = u[(size_t) k];
-        const auto& vk = v[(size_t) k];
-        double product = 1.0;
+        const double x = gainFactor (gains[(size_t) m]);
+        const auto& um = uByBell[(size_t) m];
+        const auto& vm = vByBell[(size_t) m];
 
-        for (int m = 0; m < numActive; ++m)
+        if (jacobian != nullptr)
         {
-            const double x = factor[(size_t) m];
-            const double numerator = uk[(size_t) m] + vk[(size_t) m] * x;
-            const double denominator = uk[(size_t) m] * x + vk[(size_t) m];
-            const double inverse = 1.0 / (numerator * denominator);
-            product *= x * numerator * numerator * inverse;
+            for (int k = 0; k < numActive; ++k)
+            {
+                const double numerator = um[(size_t) k] + vm[(size_t) k] * x;
+                const double denominator = um[(size_t) k] * x + vm[(size_t) k];
+                const double inverse = 1.0 / (numerator * denominator);
+                product[(size_t) k] *= x * numerator * numerator * inverse;
 
-            // d(dB) / d(gain dB) = (v x / numerator + v / denominator) / 2: 1 at the bell's own
-            // centre, falling towards 0 far from it.
-            if (jacobian != nullptr)
-                (*jacobian)[(size_t) k][(size_t) m] = 0.5 * vk[(size_t) m] * (x * denominator + numerator) * inverse;
+                // d(dB) / d(gain dB) = (v x / numerator + v / denominator) / 2: 1 at the bell's
+                // own centre, falling towards 0 far from it.
+                (*jacobian)[(size_t) k][(size_t) m] = 0.5 * vm[(size_t) k] * (x * denominator + numerator) * inverse;
+            }
         }
-
-        // Each bell contributes at most a factor of 10^(2 x 30 / 20) either way, so the product
-        // of 24 stays far inside the range of a double.
-        responseDb[(size_t) k] = 10.0 * std::log10 (product);
+        else
+        {
+            for (int k = 0; k < numActive; ++k)
+            {
+                const double numerator = um[(size_t) k] + vm[(size_t) k] * x;
+                const double denominator = um[(size_t) k] * x + vm[(size_t) k];
+                product[(size_t) k] *= x * numerator / denominator;
+            }
+        }
     }
+
+    // Each bell contributes at most a factor of 10^(2 x 30 / 20) either way, so the product of
+    // 24 stays far inside the range of a double.
+    for (int k = 0; k < numActive; ++k)
+        responseDb[(size_t) k] = 10.0 * std::log10 (product[(size_t) k]);
 }
 
 BandInteractionSolver::Vector BandInteractionSolver::activeTargets (const BandGains& targetsDb) const noexcept
@@ -201,7 +300,7 @@ BandInteractionSolver::Vector BandInteractionSolver::activeTargets (const BandGa
     return target;
 }
 
-BandInteractionSolver::Result BandInteractionSolver::solve (const BandGains& targetsDb, FilterGains& filterGainsDb) const noexcept
+BandInteractionSolver::Result BandInteractionSolver::solve (const BandGains& targetsDb, FilterGains& filterGainsDb, Linearisation* linearisation) const noexcept
 {
     filterGainsDb.fill (0.0);
 
@@ -224,36 +323,131 @@ BandInteractionSolver::Result BandInteractionSolver::solve (const BandGains& tar
         }
     }
 
-    return refine (target, best, filterGainsDb);
+    return refine (target, best, filterGainsDb, linearisation);
 }
 
-BandInteractionSolver::Result BandInteractionSolver::solveFrom (const BandGains& targetsDb, const BandGains& previousTargetsDb, FilterGains& filterGainsDb) const noexcept
+BandInteractionSolver::Result BandInteractionSolver::solveFrom (const BandGains& targetsDb, const BandGains& previousTargetsDb, FilterGains& filterGainsDb, Linearisation* linearisation) const noexcept
 {
     if (numActive == 0 || ! initialGuessValid)
-        return solve (targetsDb, filterGainsDb);
+        return solve (targetsDb, filterGainsDb, linearisation);
 
     const Vector target = activeTargets (targetsDb);
     const Vector previous = activeTargets (previousTargetsDb);
+    const bool linearised = linearisation != nullptr && linearisation->valid && linearisation->numActive == numActive;
+    Vector change {};
+
+    for (int k = 0; k < numActive; ++k)
+        change[(size_t) k] = target[(size_t) k] - previous[(size_t) k];
+
+    // The inverse Jacobian near the old answer maps the change of the targets to the change of
+    // the gains better than the interaction matrix at the reference gain does.
+    change = multiply (linearised ? linearisation->inverse : initialGuess, change, numActive);
     Vector best {};
 
     for (int m = 0; m < numActive; ++m)
     {
-        double sum = filterGainsDb[(size_t) activeBands[(size_t) m]];
+        const double sum = filterGainsDb[(size_t) activeBands[(size_t) m]] + change[(size_t) m];
 
         if (! std::isfinite (sum))
-            return solve (targetsDb, filterGainsDb);
-
-        for (int k = 0; k < numActive; ++k)
-            sum += initialGuess[(size_t) m][(size_t) k] * (target[(size_t) k] - previous[(size_t) k]);
+            return solve (targetsDb, filterGainsDb, linearisation);
 
         best[(size_t) m] = clampGain (sum);
     }
 
     filterGainsDb.fill (0.0);
-    return refine (target, best, filterGainsDb);
+    return linearised ? quasiNewton (target, best, filterGainsDb, *linearisation) : refine (target, best, filterGainsDb, linearisation);
 }
 
-BandInteractionSolver::Result BandInteractionSolver::refine (const Vector& target, Vector best, FilterGains& filterGainsDb) const noexcept
+BandInteractionSolver::Result BandInteractionSolver::quasiNewton (const Vector& target, Vector best, FilterGains& filterGainsDb, Linearisation& linearisation) const noexcept
+{
+    Result result;
+    Vector closest = best; // the point of the smallest error so far, where Newton takes over
+    double lastSquares = 0.0;
+
+    for (int steps = 0;; ++steps)
+    {
+        Vector response {};
+        evaluate (best, response, nullptr);
+        ++result.evaluations;
+
+        // Broyden's update of the inverse from the move since the last point evaluated, so
+        // that it maps that change of the response onto that change of the gains. A move too
+        // small to measure the response's change by would only add rounding.
+        Vector gainChange {}, responseChange {};
+        double responseChangeSquared = 0.0;
+
+        for (int k = 0; k < numActive; ++k)
+        {
+            gainChange[(size_t) k] = best[(size_t) k] - linearisation.gains[(size_t) k];
+            responseChange[(size_t) k] = response[(size_t) k] - linearisation.response[(size_t) k];
+            responseChangeSquared += responseChange[(size_t) k] * responseChange[(size_t) k];
+        }
+
+        if (responseChangeSquared > 1.0e-14)
+        {
+            const Vector predicted = multiply (linearisation.inverse, responseChange, numActive);
+
+            for (int m = 0; m < numActive; ++m)
+            {
+                const double miss = (gainChange[(size_t) m] - predicted[(size_t) m]) / responseChangeSquared;
+                auto& row = linearisation.inverse[(size_t) m];
+
+                for (int k = 0; k < numActive; ++k)
+                    row[(size_t) k] += miss * responseChange[(size_t) k];
+            }
+        }
+
+        linearisation.gains = best;
+        linearisation.response = response;
+
+        Vector step {};
+        double squares = 0.0, maxError = 0.0;
+
+        for (int k = 0; k < numActive; ++k)
+        {
+            step[(size_t) k] = target[(size_t) k] - response[(size_t) k];
+            squares += step[(size_t) k] * step[(size_t) k];
+            maxError = std::max (maxError, std::abs (step[(size_t) k]));
+        }
+
+        if (maxError <= kToleranceDb)
+        {
+            for (int m = 0; m < numActive; ++m)
+                filterGainsDb[(size_t) activeBands[(size_t) m]] = best[(size_t) m];
+
+            result.maxErrorDb = maxError;
+            return result;
+        }
+
+        // An inverse that has drifted from the answer's shows as a step that no longer
+        // quarters the squared error (halves the error): Newton's method takes over from here.
+        if (steps > 0 && ! (squares < 0.25 * lastSquares))
+        {
+            if (squares < lastSquares)
+                closest = best;
+
+            break;
+        }
+
+        closest = best;
+
+        if (steps == kMaxQuasiNewtonSteps || ! std::isfinite (squares))
+            break;
+
+        lastSquares = squares;
+        step = multiply (linearisation.inverse, step, numActive);
+
+        for (int m = 0; m < numActive; ++m)
+            best[(size_t) m] = clampGain (best[(size_t) m] + step[(size_t) m]);
+    }
+
+    const Result newton = refine (target, closest, filterGainsDb, &linearisation);
+    result.evaluations += newton.evaluations;
+    result.maxErrorDb = newton.maxErrorDb;
+    return result;
+}
+
+BandInteractionSolver::Result BandInteractionSolver::refine (const Vector& target, Vector best, FilterGains& filterGainsDb, Linearisation* linearisation) const noexcept
 {
     Result result;
     Vector response {};
@@ -277,6 +471,9 @@ BandInteractionSolver::Result BandInteractionSolver::refine (const Vector& targe
 
     double bestMaxError = 0.0;
     double bestSquares = errorOf (response, bestMaxError);
+    Matrix lastFactors;
+    std::array<int, kNumBands> lastPivots {};
+    bool factorised = false;
 
     while (bestMaxError > kToleranceDb && result.evaluations < kMaxEvaluations)
     {
@@ -285,8 +482,24 @@ BandInteractionSolver::Result BandInteractionSolver::refine (const Vector& targe
         for (int k = 0; k < numActive; ++k)
             step[(size_t) k] = target[(size_t) k] - response[(size_t) k];
 
-        if (! solveLinear (jacobian, step, numActive))
+        std::array<int, kNumBands> pivots {};
+
+        if (! factorise (jacobian, pivots, numActive))
+        {
+            if (linearisation != nullptr)
+                linearisation->valid = false;
+
             break;
+        }
+
+        solveFactorised (jacobian, pivots, step, numActive);
+
+        if (linearisation != nullptr)
+        {
+            lastFactors = jacobian;
+            lastPivots = pivots;
+            factorised = true;
+        }
 
         // Newton's step, halved until it lowers the squared error; the bound on the gains
         // turns an unreachable curve into a step that stops improving, which ends the solve.
@@ -335,6 +548,30 @@ BandInteractionSolver::Result BandInteractionSolver::refine (const Vector& targe
         filterGainsDb[(size_t) activeBands[(size_t) m]] = best[(size_t) m];
 
     result.maxErrorDb = bestMaxError;
+
+    // The inverse of the last Jacobian factorised, near the answer, for the next solveFrom().
+    // A solve that needed no step keeps the inverse it had, now about the new point.
+    if (linearisation != nullptr && (factorised || (linearisation->valid && linearisation->numActive == numActive)))
+    {
+        if (factorised)
+        {
+            for (int column = 0; column < numActive; ++column)
+            {
+                Vector unit {};
+                unit[(size_t) column] = 1.0;
+                solveFactorised (lastFactors, lastPivots, unit, numActive);
+
+                for (int row = 0; row < numActive; ++row)
+                    linearisation->inverse[(size_t) row][(size_t) column] = unit[(size_t) row];
+            }
+        }
+
+        linearisation->gains = best;
+        linearisation->response = response;
+        linearisation->numActive = numActive;
+        linearisation->valid = true;
+    }
+
     return result;
 }
 

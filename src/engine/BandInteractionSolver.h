@@ -31,7 +31,9 @@ public:
     /** The solve stops once every centre is within this of its target. */
     static constexpr double kToleranceDb = 1.0e-4;
 
-    /** Upper bound on response evaluations per solve, which bounds its cost. */
+    /** Upper bound on response evaluations per Newton solve, which bounds its cost; quasi-Newton
+        steps before it (solveFrom) add at most kMaxQuasiNewtonSteps + 1 evaluations without a
+        Jacobian. */
     static constexpr int kMaxEvaluations = 12;
 
     struct Result
@@ -39,6 +41,26 @@ public:
         int evaluations = 0;
         double maxErrorDb = 0.0; // largest |response - target| over the active centres
     };
+
+    /** What a solve learnt about the curve's neighbourhood, kept by the caller beside the gains
+        it solved for: an approximate inverse of the Jacobian and the last point evaluated. The
+        next solveFrom() steps with it instead of evaluating and factorising a Jacobian of its
+        own, which is most of what a Newton step costs, and corrects it with each evaluation
+        (Broyden's update: the inverse is changed least so that it maps the last change of the
+        response to the last change of the gains). Automation moves one direction at a time,
+        so the inverse stays accurate along it. A Newton solve replaces it with the inverse of
+        its last exact Jacobian. */
+    struct Linearisation
+    {
+        std::array<std::array<double, kNumBands>, kNumBands> inverse {};
+        std::array<double, kNumBands> gains {};    // the last point evaluated, per unknown
+        std::array<double, kNumBands> response {}; // the response there in dB, per unknown
+        int numActive = 0;
+        bool valid = false;
+    };
+
+    /** Quasi-Newton steps solveFrom() takes before it evaluates a Jacobian afresh. */
+    static constexpr int kMaxQuasiNewtonSteps = 6;
 
     BandInteractionSolver();
 
@@ -49,15 +71,20 @@ public:
 
     /** Fills filterGainsDb so that the chain realises targetsDb at the centres. Non-finite
         targets count as 0 dB. Bands left out get 0. */
-    Result solve (const BandGains& targetsDb, FilterGains& filterGainsDb) const noexcept;
+    Result solve (const BandGains& targetsDb, FilterGains& filterGainsDb, Linearisation* linearisation = nullptr) const noexcept;
 
     /** The same answer, to the same tolerance, starting from a solution found before:
         filterGainsDb holds the filter gains solved for previousTargetsDb (to within the
         tolerance) and gets the new ones. The first guess moves the old solution by the
         interaction matrix's inverse applied to the change of the targets, which for the small
         steps of automation is already within the tolerance or one Newton step from it, where
-        a solve from scratch takes two to four. */
-    Result solveFrom (const BandGains& targetsDb, const BandGains& previousTargetsDb, FilterGains& filterGainsDb) const noexcept;
+        a solve from scratch takes two to four.
+
+        With a valid linearisation (from the solve that found filterGainsDb), the first guess
+        and the steps after it use its inverse: for the moves of automation one or two
+        response evaluations without a Jacobian, and no factorisation. Steps that stop
+        shrinking the error hand over to Newton's method, which refreshes the linearisation. */
+    Result solveFrom (const BandGains& targetsDb, const BandGains& previousTargetsDb, FilterGains& filterGainsDb, Linearisation* linearisation = nullptr) const noexcept;
 
     /** The chain's magnitude response in dB at a frequency, for the given filter gains. */
     double chainResponseDb (const FilterGains& filterGainsDb, double frequency) const noexcept;
@@ -78,8 +105,13 @@ private:
     /** The targets of the active centres, clamped, non-finite as 0 dB. */
     Vector activeTargets (const BandGains& targetsDb) const noexcept;
 
-    /** Damped Newton from the first guess `best` to the targets. */
-    Result refine (const Vector& target, Vector best, FilterGains& filterGainsDb) const noexcept;
+    /** Damped Newton from the first guess `best` to the targets; each Jacobian it factorises
+        goes into the linearisation when one is given. */
+    Result refine (const Vector& target, Vector best, FilterGains& filterGainsDb, Linearisation* linearisation) const noexcept;
+
+    /** Quasi-Newton steps from the first guess `best` with the linearisation's inverse;
+        Newton's method (refine) finishes when they stop converging. */
+    Result quasiNewton (const Vector& target, Vector best, FilterGains& filterGainsDb, Linearisation& linearisation) const noexcept;
 
     double sampleRate = 44100.0;
     double q = 1.2;
@@ -90,8 +122,8 @@ private:
     // For centre k and bell m (indices of unknowns), with phi = sin^2 (w / 2):
     // |H|^2 = x (u + v x) / (u x + v), x = 10^(gain / 20), u = (phi_k - phi_m)^2,
     // v = alpha_m^2 phi_k (1 - phi_k).
-    Matrix u {};
-    Matrix v {};
+    Matrix uByBell {}; // [m][k]: one bell's terms at every centre, side by side
+    Matrix vByBell {};
     std::array<double, kNumBands> bellPhi {};
     std::array<double, kNumBands> bellAlphaSquared {};
 

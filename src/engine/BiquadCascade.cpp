@@ -459,14 +459,38 @@ void BiquadCascade::rebuildSlots() noexcept
 
     numVectors = (numActive + kLanes - 1) / kLanes;
 
+    // The start table depends only on how many stages run; a glide starting or ending with
+    // the same count (all of automation) keeps it.
+    const bool sameCount = startedTableFor == numActive;
+    startedTableFor = numActive;
+
     for (int slot = 0; slot < kMaxStages; ++slot)
     {
         const int position = slot / kLanes + (slot % kLanes) * numVectors;
         const bool used = slot < numVectors * kLanes && position < numActive;
         slotStage[(size_t) slot] = used ? active[(size_t) position] : -1;
 
-        for (int row = 0; row <= kMaxStages; ++row)
-            layout.started[row][slot] = used && position < row ? -1 : 0;
+        if (! sameCount)
+            for (int row = 0; row <= kMaxStages; ++row)
+                layout.started[row][slot] = used && position < row ? -1 : 0;
+    }
+
+    // The waypoints in slot order, once per glide, so that laying out a block is a straight
+    // run over the slots.
+    for (int w = isGliding() ? 0 : numLegs; w <= numLegs; ++w)
+    {
+        auto& set = slotWay[(size_t) w];
+
+        for (int slot = 0; slot < kMaxStages; ++slot)
+        {
+            const int stage = slotStage[(size_t) slot];
+            const auto stageDesign = stage >= 0 ? way[(size_t) w][(size_t) stage] : FilterDesign::PreciseBiquad {};
+            set.b0[slot] = stageDesign.b0;
+            set.b1[slot] = stageDesign.b1;
+            set.b2[slot] = stageDesign.b2;
+            set.a1[slot] = stageDesign.a1;
+            set.a2[slot] = stageDesign.a2;
+        }
     }
 
     numSwitches = 0;
@@ -479,50 +503,23 @@ void BiquadCascade::fill (Coefficients& set, int step) const noexcept
     const bool done = step >= numLegs * stepsPerLeg;
     const int leg = done ? numLegs : step / stepsPerLeg;
     const double f = done ? 0.0 : (double) (step - leg * stepsPerLeg) / (double) stepsPerLeg;
-    const auto& from = way[(size_t) leg];
-    const auto& to = way[(size_t) std::min (leg + 1, numLegs)];
+    const double* from = &slotWay[(size_t) leg].b0[0];
+    const double* to = &slotWay[(size_t) std::min (leg + 1, numLegs)].b0[0];
+    double* out = &set.b0[0];
 
-    for (int slot = 0; slot < kMaxStages; ++slot)
-    {
-        const int stage = slotStage[(size_t) slot];
-
-        if (stage < 0)
-        {
-            const FilterDesign::PreciseBiquad identity;
-            set.b0[slot] = identity.b0;
-            set.b1[slot] = identity.b1;
-            set.b2[slot] = identity.b2;
-            set.a1[slot] = identity.a1;
-            set.a2[slot] = identity.a2;
-            continue;
-        }
-
-        const auto& a = from[(size_t) stage];
-        const auto& b = to[(size_t) stage];
-        set.b0[slot] = a.b0 + (b.b0 - a.b0) * f;
-        set.b1[slot] = a.b1 + (b.b1 - a.b1) * f;
-        set.b2[slot] = a.b2 + (b.b2 - a.b2) * f;
-        set.a1[slot] = a.a1 + (b.a1 - a.a1) * f;
-        set.a2[slot] = a.a2 + (b.a2 - a.a2) * f;
-    }
+    for (int i = 0; i < kSetStride; ++i)
+        out[i] = from[i] + (to[i] - from[i]) * f;
 }
 
 void BiquadCascade::fillIncrement (Coefficients& set, int leg) const noexcept
 {
     const double share = 1.0 / (double) stepsPerLeg;
+    const double* from = &slotWay[(size_t) leg].b0[0];
+    const double* to = &slotWay[(size_t) leg + 1].b0[0];
+    double* out = &set.b0[0];
 
-    for (int slot = 0; slot < kMaxStages; ++slot)
-    {
-        const int stage = slotStage[(size_t) slot];
-        const auto& a = way[(size_t) leg][(size_t) std::max (0, stage)];
-        const auto& b = way[(size_t) leg + 1][(size_t) std::max (0, stage)];
-        const bool used = stage >= 0;
-        set.b0[slot] = used ? (b.b0 - a.b0) * share : 0.0;
-        set.b1[slot] = used ? (b.b1 - a.b1) * share : 0.0;
-        set.b2[slot] = used ? (b.b2 - a.b2) * share : 0.0;
-        set.a1[slot] = used ? (b.a1 - a.a1) * share : 0.0;
-        set.a2[slot] = used ? (b.a2 - a.a2) * share : 0.0;
-    }
+    for (int i = 0; i < kSetStride; ++i)
+        out[i] = (to[i] - from[i]) * share;
 }
 
 void BiquadCascade::beginBlock (int numSamples) noexcept

@@ -135,6 +135,7 @@ private:
     FilterDesign::PreciseBiquad stageAtStep (int stage, int step) const noexcept;
 
     Layout layout {};
+    std::array<Coefficients, kMaxWaypoints + 1> slotWay {}; // way in slot order
     // way[0] is where the glide starts, way[numLegs] where it ends (and the chain outside one).
     std::array<Stages, kMaxWaypoints + 1> way {};
     std::array<int, kMaxStages> slotStage {};     // the stage each slot runs, -1 for padding
@@ -144,6 +145,7 @@ private:
     int stepsPerLeg = 1;
     int numActive = 0;
     int numVectors = 0;
+    int startedTableFor = -1; // the stage count layout.started was built for
     int numSwitches = 0;
     int numIncrements = 0;
     int firstSwitch = 0;

@@ -40,12 +40,16 @@ void CorrectionEqualiser::prepare (double newSampleRate, int, int channelCapacit
     cascade.setStages (designs.data(), kNumBands);
     cascade.holdStages (0);
     lastSolve = {};
+    linearisation.valid = false;
     solvedTargetsValid = false;
     needsSolve = false;
     applyNextChangeAtOnce = true;
     glideSamples = juce::roundToInt (kGlideSeconds * sampleRate);
     minSolveIntervalSamples = juce::roundToInt (kMinSolveIntervalSeconds * sampleRate);
-    samplesSinceSolve = minSolveIntervalSamples;
+    movingSolveIntervalSamples = juce::roundToInt (kMovingSolveIntervalSeconds * sampleRate);
+    samplesSinceSolve = movingSolveIntervalSamples;
+    samplesSinceMove = movingSolveIntervalSamples;
+    movedSinceLastBlock = false;
 }
 
 void CorrectionEqualiser::setBandGain (int band, float gainDb) noexcept
@@ -60,6 +64,7 @@ void CorrectionEqualiser::setBandGain (int band, float gainDb) noexcept
 
     current = gainDb;
     needsSolve = true;
+    movedSinceLastBlock = true;
 }
 
 void CorrectionEqualiser::updateFilters() noexcept
@@ -70,32 +75,44 @@ void CorrectionEqualiser::updateFilters() noexcept
     needsSolve = false;
     samplesSinceSolve = 0;
 
-    // Automation moves the curve a little between solves: starting from the last solution
-    // takes one or two response evaluations where a fresh solve takes three or more. A solve
+    // Automation moves the curve a little between solves: starting from the last solution,
+    // with the Jacobian kept from the solve before, takes one or two response evaluations and
+    // no factorisation, where a fresh solve takes three or more of both. A solve
     // that ended short of the tolerance (a curve no chain can follow) is not a start to build
     // on, so the next one starts afresh and the answer never depends on the way there.
     if (solvedTargetsValid && lastSolve.maxErrorDb <= BandInteractionSolver::kToleranceDb)
-        lastSolve = solver.solveFrom (targetGains, solvedTargets, filterGains);
+        lastSolve = solver.solveFrom (targetGains, solvedTargets, filterGains, &linearisation);
     else
-        lastSolve = solver.solve (targetGains, filterGains);
+        lastSolve = solver.solve (targetGains, filterGains, &linearisation);
 
     solvedTargets = targetGains;
     solvedTargetsValid = true;
     redesignFilters();
 }
 
+namespace
+{
+constexpr double kLn10Over40 = 2.302585092994045684 / 40.0;
+}
+
 FilterDesign::PreciseBiquad CorrectionEqualiser::designBell (int band, double gainDb) const noexcept
+{
+    if (! std::isfinite (gainDb))
+        return {};
+
+    return designBellOfAmplitude (band, std::exp (gainDb * kLn10Over40)); // 10^(gain / 40); exactly 1 at 0 dB, so b = a
+}
+
+FilterDesign::PreciseBiquad CorrectionEqualiser::designBellOfAmplitude (int band, double a) const noexcept
 {
     const double alpha = bellAlpha[(size_t) band];
 
     // Bands not below Nyquist take no part. A flat band is a unity-gain bell rather than the
     // identity: the cascade leaves it out once it holds nothing, and until then it rings out
     // through its own poles.
-    if (! (alpha > 0.0) || ! std::isfinite (gainDb))
+    if (! (alpha > 0.0) || ! (a > 0.0) || ! std::isfinite (a))
         return {};
 
-    constexpr double kLn10Over40 = 2.302585092994045684 / 40.0;
-    const double a = std::exp (gainDb * kLn10Over40); // 10^(gain / 40); exactly 1 at 0 dB, so b = a
     const double a0 = 1.0 + alpha / a;
 
     FilterDesign::PreciseBiquad design;
@@ -143,8 +160,16 @@ void CorrectionEqualiser::redesignFilters() noexcept
         const auto final = designBell (band, to);
         const bool direct = std::abs (to - from) < kGlideFreeStepDb;
 
+        // Evenly spaced gains are evenly spaced in log amplitude: each waypoint's amplitude is
+        // the last one's times a fixed ratio, which saves an exponential per waypoint.
+        const double ratio = direct ? 1.0 : std::exp ((to - from) * kLn10Over40 / (double) kGlideWaypoints);
+        double amplitude = direct ? 1.0 : std::exp (from * kLn10Over40);
+
         for (int w = 0; w + 1 < kGlideWaypoints; ++w)
-            waypoints[(size_t) w][(size_t) band] = direct ? final : designBell (band, from + (to - from) * (double) (w + 1) / (double) kGlideWaypoints);
+        {
+            amplitude *= ratio;
+            waypoints[(size_t) w][(size_t) band] = direct ? final : designBellOfAmplitude (band, amplitude);
+        }
 
         waypoints[kGlideWaypoints - 1][(size_t) band] = final;
     }
@@ -197,17 +222,25 @@ void CorrectionEqualiser::process (juce::AudioBuffer<float>& buffer) noexcept
     process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples());
 }
 
+bool CorrectionEqualiser::solveIsDue() const noexcept
+{
+    if (! needsSolve)
+        return false;
+
+    const int sinceMove = movedSinceLastBlock ? 0 : samplesSinceMove;
+    return applyNextChangeAtOnce || samplesSinceSolve >= movingSolveIntervalSamples || sinceMove >= minSolveIntervalSamples;
+}
+
 void CorrectionEqualiser::takeSolveFrom (const CorrectionEqualiser& twin) noexcept
 {
-    const bool wouldSolve = needsSolve && (applyNextChangeAtOnce || samplesSinceSolve >= minSolveIntervalSamples);
-
-    if (! wouldSolve || twin.needsSolve || twin.sampleRate != sampleRate || twin.targetGains != targetGains)
+    if (! solveIsDue() || twin.needsSolve || twin.sampleRate != sampleRate || twin.targetGains != targetGains)
         return;
 
     needsSolve = false;
     samplesSinceSolve = 0;
     filterGains = twin.filterGains;
     lastSolve = twin.lastSolve;
+    linearisation = twin.linearisation;
     solvedTargets = twin.solvedTargets;
     solvedTargetsValid = twin.solvedTargetsValid;
     redesignFilters();
@@ -218,13 +251,18 @@ void CorrectionEqualiser::process (float* const* channelData, int channels, int 
     if (juce::jmax (1, channels) != numChannels)
         setChannelCount (juce::jmax (1, channels));
 
-    if (applyNextChangeAtOnce || samplesSinceSolve >= minSolveIntervalSamples)
+    if (solveIsDue())
         updateFilters();
 
     if (samples <= 0)
         return;
 
-    samplesSinceSolve = juce::jmin (samplesSinceSolve + samples, minSolveIntervalSamples);
+    if (movedSinceLastBlock)
+        samplesSinceMove = 0;
+
+    movedSinceLastBlock = false;
+    samplesSinceSolve = juce::jmin (samplesSinceSolve + samples, movingSolveIntervalSamples);
+    samplesSinceMove = juce::jmin (samplesSinceMove + samples, movingSolveIntervalSamples);
 
     cascade.beginBlock (samples);
 

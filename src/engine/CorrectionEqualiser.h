@@ -39,11 +39,17 @@ public:
     static constexpr double kGlideSeconds = 0.02;
     static constexpr int kGlideWaypoints = BiquadCascade::kMaxWaypoints;
 
-    /** While the host automates bands, process() re-solves at most once per glide; the glide
-        carries the curve between solves, and the changes gathered meanwhile go into the next
-        one. That keeps automation's cost near a steady curve's (a solve costs several blocks
-        of filtering at small block sizes), and the curve has settled within 40 ms of a change. */
+    /** A curve that has not moved for this long has stopped: the pending solve runs at once.
+        So the solve after the last move comes at most this long after it, and the glide then
+        carries the curve there: it has settled within 40 ms of its last change. */
     static constexpr double kMinSolveIntervalSeconds = kGlideSeconds;
+
+    /** While the host keeps moving bands, solves come this far apart: the glide carries the
+        curve between them and the moves gathered meanwhile go into the next one. A solve and
+        its glide's layout cost several blocks of filtering at small block sizes, so automation
+        then costs about what a steady curve does; the curve follows in glided steps of 60 ms.
+        The first move after a still curve solves at once. */
+    static constexpr double kMovingSolveIntervalSeconds = 3.0 * kGlideSeconds;
 
     /** A filter whose gain moves less than this in a glide goes straight to its new design: a
         step this small is no larger than one of the glide's own steps, and designing the
@@ -63,7 +69,7 @@ public:
     void setBandGain (int band, float gainDb) noexcept;
 
     /** Re-solves the filter gains and redesigns the filters when a band moved (at once;
-        process() spaces its own solves out by kMinSolveIntervalSeconds). */
+        process() spaces its own solves out, see kMinSolveIntervalSeconds). */
     void updateFilters() noexcept;
 
     /** Filters every channel of the buffer in place. A channel whose output is not finite
@@ -105,7 +111,9 @@ private:
     void redesignFilters() noexcept;
     void setChannelCount (int newCount);
     std::uint32_t stagesStillRinging() const noexcept;
+    bool solveIsDue() const noexcept;
     FilterDesign::PreciseBiquad designBell (int band, double gainDb) const noexcept;
+    FilterDesign::PreciseBiquad designBellOfAmplitude (int band, double amplitude) const noexcept; // amplitude 10^(gain / 40)
     FilterGains appliedFilterGains() const noexcept;
 
     BandInteractionSolver solver;
@@ -118,15 +126,19 @@ private:
     int glideElapsed = 0;
     BiquadCascade cascade;
     BandInteractionSolver::Result lastSolve;
-    BandGains solvedTargets {}; // the curve filterGains were solved for
+    BandInteractionSolver::Linearisation linearisation; // the Jacobian near filterGains, for the next solve
+    BandGains solvedTargets {};                         // the curve filterGains were solved for
     bool solvedTargetsValid = false;
     std::vector<BiquadCascade::State> states; // the pool; the first numChannels are in use
     double sampleRate = 44100.0;
     int numChannels = 2;
     int glideSamples = 0;
     int minSolveIntervalSamples = 0;
+    int movingSolveIntervalSamples = 0;
     int samplesSinceSolve = 0;
+    int samplesSinceMove = 0;
     bool needsSolve = false;
+    bool movedSinceLastBlock = false;
     bool applyNextChangeAtOnce = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorrectionEqualiser)

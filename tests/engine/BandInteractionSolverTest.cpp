@@ -162,3 +162,70 @@ TEST (BandInteractionSolver, NonFiniteTargetsCountAsZero)
         EXPECT_NEAR (solver.chainResponseDb (gains, exactBandCentreFrequency (band)), band == 15 ? 4.0 : 0.0, 1.0e-3);
     }
 }
+
+TEST (BandInteractionSolver, SolvingOnFromTheLastAnswerMeetsEveryCentreAlongAnAutomationAndAfterJumps)
+{
+    // A band swept as automation moves it, then jumps that the kept linearisation knows
+    // nothing about (another curve, the zigzag, back to flat): every solve from the last
+    // answer meets the curve as a fresh solve does, and the sweep takes few evaluations.
+    for (const double rate : kRates)
+    {
+        BandInteractionSolver solver;
+        solver.prepare (rate, 1.2);
+        BandInteractionSolver::Linearisation linearisation;
+        BandGains previous = testutils::followableCurves()[1].gains;
+        FilterGains gains {};
+        ASSERT_LE (solver.solve (previous, gains, &linearisation).maxErrorDb, BandInteractionSolver::kToleranceDb) << rate;
+        ASSERT_TRUE (linearisation.valid);
+
+        bool lastMet = true;
+
+        // As the equaliser does: on from an answer that met its curve, afresh after one that
+        // could not (the zigzag), the linearisation kept throughout.
+        const auto solveOn = [&] (const BandGains& curve, const char* what) {
+            const auto result = lastMet ? solver.solveFrom (curve, previous, gains, &linearisation) : solver.solve (curve, gains, &linearisation);
+            lastMet = result.maxErrorDb <= BandInteractionSolver::kToleranceDb;
+            previous = curve;
+            FilterGains fresh {};
+            const bool followable = solver.solve (curve, fresh).maxErrorDb <= BandInteractionSolver::kToleranceDb;
+
+            if (followable)
+            {
+                EXPECT_LE (result.maxErrorDb, BandInteractionSolver::kToleranceDb) << rate << " Hz, " << what;
+
+                for (int band = 0; band < kNumBands; ++band)
+                {
+                    if (solver.isActive (band))
+                    {
+                        EXPECT_NEAR (solver.chainResponseDb (gains, exactBandCentreFrequency (band)), curve[(size_t) band], 2.0e-4) << rate << " Hz, " << what << ", band " << band;
+                    }
+                }
+            }
+
+            for (const double gain : gains)
+            {
+                EXPECT_TRUE (std::isfinite (gain) && std::abs (gain) <= BandInteractionSolver::kMaxFilterGainDb) << rate << " Hz, " << what;
+            }
+
+            return result.evaluations;
+        };
+
+        BandGains curve = previous;
+        int evaluations = 0, solves = 0;
+
+        for (float value = -6.0f; value <= 6.0f; value += 0.3f, ++solves)
+        {
+            curve[12] = value;
+            evaluations += solveOn (curve, "sweep");
+        }
+
+        // Two or three evaluations without a Jacobian per step of the sweep (a fresh solve takes
+        // three or more with one, and a factorisation each), and more for the first, a jump.
+        EXPECT_LE (evaluations, 3 * solves + 6) << rate << " Hz";
+
+        solveOn (testutils::followableCurves()[0].gains, "jump to another curve");
+        solveOn (testutils::zigzagCurve(), "jump to the zigzag");
+        solveOn (BandGains {}, "back to flat");
+        solveOn (testutils::followableCurves()[1].gains, "the first curve again");
+    }
+}

@@ -466,3 +466,73 @@ TEST (CorrectionEqualiser, PrepareReturnsEveryBandToZeroDb)
     EXPECT_EQ (eq.getBandGain (7), 0.0f);
     EXPECT_EQ (eq.getNumChannels(), 2);
 }
+
+TEST (CorrectionEqualiser, AfterAutomationStopsTheCurveSettlesWithin40Milliseconds)
+{
+    // The host sweeps band 12 at 12 dB a second (in the parameter's 0.1 dB steps, so some
+    // blocks bring no move) for a third of a second, then stops: while it moves the chain solves
+    // less often, and still 40 ms after the last move the level is the settled one. The tone
+    // near the band's centre has whole periods in the 10 ms the level is measured over.
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        for (const int block : { 64, 512 })
+        {
+            CorrectionEqualiser eq;
+            eq.prepare (rate, block);
+            juce::AudioBuffer<float> buffer (1, block);
+            juce::int64 phase = 0;
+            const double frequency = 100.0 * std::round (CorrectionEqualiser::bandCentreFrequency (12) / 100.0);
+            const double inputRms = 0.25 / std::sqrt (2.0);
+
+            const auto run = [&] (int blocks) {
+                std::vector<float> output;
+
+                for (int b = 0; b < blocks; ++b)
+                {
+                    testutils::fillSine (buffer, frequency, rate, 0.25f, phase);
+                    eq.process (buffer);
+                    output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + block);
+                }
+
+                return output;
+            };
+
+            const auto blocksFor = [&] (double seconds) { return juce::jmax (1, (int) std::ceil (seconds * rate / block)); };
+
+            const auto levelDb = [&] (const std::vector<float>& output) {
+                const int window = juce::roundToInt (0.01 * rate);
+                return testutils::toDb (testutils::rms (output.data() + output.size() - (size_t) window, window) / inputRms);
+            };
+
+            eq.setBandGain (12, -6.0f);
+            const double before = levelDb (run (blocksFor (0.2)));
+            const int sweepBlocks = blocksFor (0.33);
+
+            for (int b = 1; b <= sweepBlocks; ++b)
+            {
+                const double value = -6.0 + 12.0 * b * block / rate; // 12 dB a second
+                eq.setBandGain (12, (float) std::round (value * 10.0) / 10.0f);
+                run (1);
+            }
+
+            // Then on until a block that solves, and a last move of 1 dB right after it: the
+            // move that waits longest for its solve.
+            for (auto solved = eq.getFilterGains(); eq.getFilterGains() == solved;)
+            {
+                eq.setBandGain (12, eq.getBandGain (12) + 0.1f);
+                run (1);
+            }
+
+            eq.setBandGain (12, eq.getBandGain (12) + 1.0f);
+
+            // From the start of the block that brought the last move: the 10 ms from 40 ms on.
+            const auto afterLastMove = run (blocksFor (0.05));
+            const int window = juce::roundToInt (0.01 * rate);
+            const double fortyMsOn = testutils::toDb (testutils::rms (afterLastMove.data() + juce::roundToInt (0.04 * rate), window) / inputRms);
+            const double settled = levelDb (run (blocksFor (0.2)));
+            const std::string where = std::to_string ((int) rate) + " Hz, blocks of " + std::to_string (block);
+            ASSERT_GT (settled - before, 1.0) << where << ": the automation moved the level";
+            EXPECT_NEAR (fortyMsOn, settled, 0.1) << where << ", 40 ms after the last move";
+        }
+    }
+}
