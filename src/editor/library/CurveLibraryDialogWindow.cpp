@@ -53,6 +53,11 @@ void CurveLibraryDialogWindow::timerCallback()
     if (! isShowing() || ! isCurrentlyModal (false))
         return;
 
+    // A press in progress belongs to the user: taking the focus under it would make the
+    // button it landed on forget the press, and its click would be lost.
+    if (juce::Desktop::getInstance().getNumDraggingMouseSources() > 0)
+        return;
+
     auto& list = getBrowser().getListBox();
 
     if (! list.hasKeyboardFocus (true))
