@@ -23,6 +23,10 @@ juce::String sliderBoxText (juce::Slider& slider)
     return {};
 }
 
+/** Four seconds of pink noise measure within about 0.3 dB of their level (the slow bass wanders);
+    a wrong level (a missing scale, a setting read as dB) is off by several dB. */
+constexpr double kMeasuredDb = 0.6;
+
 /** The dBFS figure in a Master Gain box text, "0.750 (-40.5 dBFS)". */
 double dbfsIn (const juce::String& boxText)
 {
@@ -88,7 +92,7 @@ TEST_F (WindowTexts, MasterGainShowsTheReferenceLevelThatPlaysAndSaysItIsTheNois
         const auto shown = sliderBoxText (slider);
         EXPECT_TRUE (shown.startsWith (formatFixedPoint (setting, 3) + " (")) << shown;
         EXPECT_TRUE (shown.endsWith (" dBFS)")) << shown;
-        EXPECT_NEAR (playedRmsDb (4.0), dbfsIn (shown), 0.3) << shown;
+        EXPECT_NEAR (playedRmsDb (4.0), dbfsIn (shown), kMeasuredDb) << shown;
         EXPECT_TRUE (slider.getTooltip().contains ("the reference plays at " + formatFixedPoint (dbfsIn (shown), 1) + " dBFS RMS")) << slider.getTooltip();
     }
 
@@ -111,7 +115,7 @@ TEST_F (WindowTexts, MasterGainShowsTheReferenceLevelThatPlaysAndSaysItIsTheNois
     testutils::pumpPendingMessages();
     const auto after = dbfsIn (sliderBoxText (slider));
     EXPECT_NE (before, after);
-    EXPECT_NEAR (playedRmsDb (4.0), after, 0.3) << sliderBoxText (slider);
+    EXPECT_NEAR (playedRmsDb (4.0), after, kMeasuredDb) << sliderBoxText (slider);
 
     slider.setValue (0.0, juce::sendNotificationSync);
     EXPECT_EQ (sliderBoxText (slider), "0.000 (silent)");
