@@ -97,7 +97,14 @@ juce::String writePipeWireFilterChainExport (const juce::String& curveName, cons
              << "                outputs = [ \"left_band" << kNumBands << ":Out\" \"right_band" << kNumBands << ":Out\" ]\n";
 
     text << "            }\n"
-         << "            audio.rate = " << rate << "\n"
+         << pipeWireSinkClosing (curveName, rate);
+    return text;
+}
+
+juce::String pipeWireSinkClosing (const juce::String& curveName, int rate)
+{
+    juce::String text;
+    text << "            audio.rate = " << rate << "\n"
          << "            audio.channels = 2\n"
          << "            audio.position = [ FL FR ]\n"
          << "            capture.props = {\n"

@@ -34,5 +34,9 @@ inline constexpr const char* kPipeWireRestartCommand = "systemctl --user restart
     none of those. */
 juce::String pipeWireSinkNodeName (const juce::String& curveName);
 
+/** What closes a filter-chain module after its graph, in both PipeWire formats: the stereo
+    stream at `rate`, the curve's virtual sink and its passive output, the module list's end. */
+juce::String pipeWireSinkClosing (const juce::String& curveName, int rate);
+
 /** The format's table entry. */
 ExportFormat pipeWireFilterChainFormat();

@@ -95,20 +95,7 @@ std::vector<ExportPart> writePipeWireParamEqExport (const juce::String& curveNam
          << "                inputs = [ \"eq:In 1\" \"eq:In 2\" ]\n"
          << "                outputs = [ \"eq:Out 1\" \"eq:Out 2\" ]\n"
          << "            }\n"
-         << "            audio.rate = " << rate << "\n"
-         << "            audio.channels = 2\n"
-         << "            audio.position = [ FL FR ]\n"
-         << "            capture.props = {\n"
-         << "                node.name = \"" << pipeWireSinkNodeName (curveName) << "\"\n"
-         << "                media.class = Audio/Sink\n"
-         << "            }\n"
-         << "            playback.props = {\n"
-         << "                node.name = \"" << pipeWireSinkNodeName (curveName) << ".output\"\n"
-         << "                node.passive = true\n"
-         << "            }\n"
-         << "        }\n"
-         << "    }\n"
-         << "]\n";
+         << pipeWireSinkClosing (curveName, rate);
     return parts;
 }
 
