@@ -365,7 +365,7 @@ void CalibrationNoiseGenerator::processAlternation (float* out, float* bandOut, 
 
         // The source and the band filter run through every segment, gaps included, so each
         // sound fades in on noise already in its steady state, exactly the noise the plain
-        // modes play from the same seed.
+        // modes play from the same random key.
         for (int k = i; k < i + length; ++k, factor += factorStep)
         {
             const float w = nextWhite();

@@ -200,7 +200,7 @@ TEST (CalibrationSession, ALeftSessionResumesWhereItStoppedAndEndsInSilence)
 //==============================================================================
 namespace
 {
-/** A listener who matches by ear with a seeded judgement error and stops short of the true
+/** A listener who matches by ear with a reproducible random judgement error and stops short of the true
     match toward where they started, adjusting in the arrow keys' 0.5 dB steps. */
 struct ModelListener
 {

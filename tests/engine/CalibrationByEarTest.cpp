@@ -178,7 +178,7 @@ Captures captureMatchable (CalibrationRig& rig, const CalibrationBalance& balanc
     const auto w = bandNoiseWidthFromIndex (width);
 
     // A comparison lasts as long as its band's own capture: every capture starts from the same
-    // seed, so the two are the same noise, and what that noise's power wanders by in the
+    // random key, so the two are the same noise, and what that noise's power wanders by in the
     // neighbour's match cancels in the chained band's instead of adding up along the chain.
     auto seconds = [&] (int band) {
         return balance.comparisonBand (band, width, colour) < 0 ? std::max (minimumSeconds, listeningSeconds (band, w)) : chainSeconds (band, w);
@@ -275,9 +275,9 @@ NoiseCapture scaled (NoiseCapture capture, double factor)
 // listener can match sounds as loud as the reference at 0 dB on its node.
 //
 // A 20-second capture of a band leaves up to 0.12 dB of the noise's own wander in the match, and
-// every capture hears the same seeded sequence, so that wander shows as the same "bias" in
+// every capture hears the same random sequence, so that wander shows as the same "bias" in
 // every choice. So each band's shape is captured once per width and colour, long, at the raw
-// levels; for each choice of target and level a short run of the same seeded sequence measures
+// levels; for each choice of target and level a short run of the same random sequence measures
 // the gain the processor really applies (the samples are the raw ones times that gain), and the
 // listener judges the long capture at that gain.
 TEST (CalibrationByEar, ZeroMeansOnTarget)

@@ -29,7 +29,7 @@ struct ChainedSession
     ChainedSession()
     {
         EXPECT_TRUE (harness->holdsSingleInstance());
-        // White: the source feeds the filters directly, so two runs from one seed are the same
+        // White: the source feeds the filters directly, so two runs from one random key are the same
         // samples (pink carries its filter's memory from one run into the next).
         harness.set (ParameterIds::noiseColor, 1.0f);
         harness->setCalibrationBalance (balance);
@@ -115,7 +115,7 @@ TEST (ChainedMatching, TheComparisonIsTheNeighbourAtItsNodeValueInBothModes)
     s.run (NoiseMode::reference, kNumBands / 2, 2);
     EXPECT_EQ (s.harness->getNoiseGenerator().getComparisonBand(), -1);
 
-    // The alternation's first sound is the same noise, faded in and out: from the same seed and
+    // The alternation's first sound is the same noise, faded in and out: from the same random key and
     // fresh filters, sample for sample equal wherever the envelope is at 1.
     s.clearComparison();
     s.harness->getNoiseGeneratorForTesting().setSeed (11);

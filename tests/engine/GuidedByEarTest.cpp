@@ -1,5 +1,5 @@
 // A guided session with the model listener: the loudness model judges the generator's real
-// output through each fixture headphone, and a seeded judgement error and a start-level bias
+// output through each fixture headphone, and a reproducible random judgement error and a start-level bias
 // are added to every match, which the guided session then makes from blind starts.
 #include "curve/CalibrationSession.h"
 #include "curve/GuidedMatching.h"
@@ -37,7 +37,7 @@ struct PlainCurve : CalibrationSession::Curve
     void guidedStateChanged() override {}
 };
 
-/** The listener's judgement of one match: the model's exact match plus a seeded error, ending
+/** The listener's judgement of one match: the model's exact match plus a reproducible random error, ending
     1 dB short of it toward where the match started (never back past the start), in the keys'
     0.1 dB steps. */
 struct Judgement

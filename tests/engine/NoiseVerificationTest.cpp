@@ -1,6 +1,6 @@
 // The verification noise: the guided alternation with the band through the correction
 // equaliser, against the same alternation with the correction on the band's node instead, from
-// the same seed; then the noise-safety rules with a strong correction.
+// the same random key; then the noise-safety rules with a strong correction.
 #include "engine/NoiseAlternation.h"
 #include "engine/ParameterIds.h"
 #include "support/AudioTestUtils.h"

@@ -288,7 +288,7 @@ TEST (Processor, NoiseReplacesTheInputAndFollowsMasterGainColourAndBand)
     // band-pass is symmetric: the centroid sits on the band's centre, and the share of power
     // between the -3 dB edges of Q 1.2 is the sixth-order Butterworth band's (0.875; the
     // octave width gives 0.934, the 1/3-octave width 1.0, a second-order band 0.618). Both
-    // sum over a hundred bins and hardly move between runs (the noise is seeded afresh).
+    // sum over a hundred bins and hardly move between runs (the noise starts afresh from its random key).
     harness.set (ParameterIds::masterGain, 1.0f);
     BandGains gains {};
     gains[9] = 5.0f;
