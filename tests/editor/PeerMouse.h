@@ -37,16 +37,25 @@ public:
         // the release is aimed at the same point of the window rather than of the target.
         auto* window = target.getTopLevelComponent();
         const auto inWindow = window->getLocalPoint (&target, position);
+        const juce::Component::SafePointer<juce::Component> stillThere (window);
         press (*window, inWindow);
-        release (*window, inWindow);
+
+        // The window may be gone too: the press can close it, and so can a release the
+        // framework makes up on its own while messages are pumped (it checks a held button
+        // against the real pointer, which no button holds). Then nothing is left to release.
+        if (stillThere != nullptr && stillThere->getPeer() != nullptr)
+            release (*stillThere, inWindow);
     }
 
     void doubleClick (juce::Component& target, juce::Point<int> position)
     {
         auto* window = target.getTopLevelComponent();
         const auto inWindow = window->getLocalPoint (&target, position);
+        const juce::Component::SafePointer<juce::Component> stillThere (window);
         click (*window, inWindow);
-        click (*window, inWindow);
+
+        if (stillThere != nullptr && stillThere->getPeer() != nullptr)
+            click (*stillThere, inWindow);
     }
 
 private:
