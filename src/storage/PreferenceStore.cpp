@@ -3,6 +3,7 @@
 #include "engine/BoundedXml.h"
 #include "engine/GuardedFileRead.h"
 #include "engine/NumberParsing.h"
+#include "engine/TextDecoding.h"
 #include "storage/AtomicFileReplace.h"
 
 #include <cmath>
@@ -130,7 +131,9 @@ juce::String reasonToKeep (const FileReadResult& read, const juce::File& file)
     if (! read.ok())
         return "The preferences file could not be read, because " + describeFileReadProblem (read, kSettingsReadLimit) + ":\n" + file.getFullPathName();
 
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (read.bytes.getData()), (int) read.bytes.getSize());
+    // The project's own decoder: the framework's UTF-8 reading of bytes that are not valid
+    // UTF-8 leaves a string that reads past its end.
+    const auto text = decodeTextBytes (read.bytes.getData(), read.bytes.getSize());
 
     if (text.trim().isEmpty() || parseBoundedXmlBytes (read.bytes.getData(), read.bytes.getSize()) != nullptr)
         return {};
