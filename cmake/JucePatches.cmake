@@ -8,64 +8,90 @@
 # loop to all editors, so closing one instance's window detached the others: their timers, X
 # events and repaints stopped, and a muted instance never took over (JUCE fixed it later by
 # erasing one element). The patch erases one registration.
+#
+# linux-embedded-window-own-parent-position.patch: JUCE 7.0.5's X11 code keeps one screen
+# position for the parent of every embedded window of the process (XWindowSystem's
+# parentScreenPosition, written whenever any embedded window reads its bounds: on a configure,
+# a button release, the pointer entering it). Each window's place on screen adds that one
+# position, so with two instances in two host frames, the pointer crossing the first one's
+# window moved the second one, as the framework saw it, over the first: its dialogs and menus
+# opened over the other instance. The patch keeps each window's own parent position. JUCE 8
+# still has the single position.
 
 find_program (SONVEL_PATCH_PROGRAM patch REQUIRED)
 
-get_target_property (sonvel_juce_modules juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
-set (sonvel_client_original "${sonvel_juce_modules}/juce_audio_plugin_client")
 set (sonvel_patched_modules "${CMAKE_BINARY_DIR}/juce-patched")
-set (sonvel_client_patched "${sonvel_patched_modules}/juce_audio_plugin_client")
-set (sonvel_juce_patches "${CMAKE_CURRENT_SOURCE_DIR}/cmake/juce-patches/vst3-unregister-one-run-loop.patch")
 
-# A fresh copy at every configure, so an edited patch or a JUCE update is never applied twice
-# or over a stale tree.
-file (REMOVE_RECURSE "${sonvel_client_patched}")
-file (COPY "${sonvel_client_original}" DESTINATION "${sonvel_patched_modules}")
+# Copies `module` into the build tree, applies the patches, and makes `target` (the interface
+# target that compiles the module's sources) compile the copy in place of the original;
+# `redirected_source` is a source of the copy that must then be in the target's list.
+function (sonvel_patch_juce_module module target redirected_source)
+    set (patch_files ${ARGN})
+    get_target_property (modules_folder juce::${module} INTERFACE_JUCE_MODULE_PATH)
+    set (original "${modules_folder}/${module}")
+    set (patched "${sonvel_patched_modules}/${module}")
 
-foreach (patch_file ${sonvel_juce_patches})
-    execute_process (
-        COMMAND "${SONVEL_PATCH_PROGRAM}" --batch --forward --binary --silent -p1 -d "${sonvel_client_patched}" -i "${patch_file}"
-        RESULT_VARIABLE patch_result
-        OUTPUT_VARIABLE patch_output
-        ERROR_VARIABLE patch_output)
+    # A fresh copy at every configure, so an edited patch or a JUCE update is never applied
+    # twice or over a stale tree.
+    file (REMOVE_RECURSE "${patched}")
+    file (COPY "${original}" DESTINATION "${sonvel_patched_modules}")
 
-    if (NOT patch_result EQUAL 0)
-        message (FATAL_ERROR "JUCE patch ${patch_file} does not apply to ${sonvel_client_original}:\n${patch_output}")
-    endif()
-endforeach()
+    foreach (patch_file ${patch_files})
+        execute_process (
+            COMMAND "${SONVEL_PATCH_PROGRAM}" --batch --forward --binary --silent -p1 -d "${patched}" -i "${patch_file}"
+            RESULT_VARIABLE patch_result
+            OUTPUT_VARIABLE patch_output
+            ERROR_VARIABLE patch_output)
 
-set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${sonvel_juce_patches})
-
-# Every header of the copy that no patch changes becomes a forwarder to the system's own file.
-# The copy's sources include its headers by relative paths, other code includes the system's;
-# JUCE's headers guard with #pragma once, which clang applies per file, so two identical
-# copies of one header in one translation unit were both read (g++ merges identical files,
-# clang reports a redefinition). With forwarders there is one file of each.
-set (sonvel_patched_files "")
-
-foreach (patch_file ${sonvel_juce_patches})
-    file (STRINGS "${patch_file}" patched_lines REGEX "^\\+\\+\\+ b/")
-
-    foreach (line ${patched_lines})
-        string (REGEX REPLACE "^\\+\\+\\+ b/([^\t ]+).*$" "\\1" patched_path "${line}")
-        list (APPEND sonvel_patched_files "${patched_path}")
+        if (NOT patch_result EQUAL 0)
+            message (FATAL_ERROR "JUCE patch ${patch_file} does not apply to ${original}:\n${patch_output}")
+        endif()
     endforeach()
-endforeach()
 
-file (GLOB_RECURSE sonvel_copied_headers RELATIVE "${sonvel_client_patched}" "${sonvel_client_patched}/*.h")
+    set_property (DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${patch_files})
 
-foreach (header ${sonvel_copied_headers})
-    if (NOT header IN_LIST sonvel_patched_files)
-        file (WRITE "${sonvel_client_patched}/${header}" "#include \"${sonvel_client_original}/${header}\"\n")
+    # Every header of the copy that no patch changes becomes a forwarder to the system's own
+    # file. The copy's sources include its headers by relative paths, other code includes the
+    # system's; JUCE's headers guard with #pragma once, which clang applies per file, so two
+    # identical copies of one header in one translation unit were both read (g++ merges
+    # identical files, clang reports a redefinition). With forwarders there is one file of each.
+    set (patched_files "")
+
+    foreach (patch_file ${patch_files})
+        file (STRINGS "${patch_file}" patched_lines REGEX "^\\+\\+\\+ b/")
+
+        foreach (line ${patched_lines})
+            string (REGEX REPLACE "^\\+\\+\\+ b/([^\t\r ]+).*$" "\\1" patched_path "${line}")
+            list (APPEND patched_files "${patched_path}")
+        endforeach()
+    endforeach()
+
+    file (GLOB_RECURSE copied_headers RELATIVE "${patched}" "${patched}/*.h")
+
+    foreach (header ${copied_headers})
+        if (NOT header IN_LIST patched_files)
+            file (WRITE "${patched}/${header}" "#include \"${original}/${header}\"\n")
+        endif()
+    endforeach()
+
+    # The copy's relative includes stay inside the copy, and everything else still comes from
+    # the system.
+    get_target_property (sources ${target} INTERFACE_SOURCES)
+    list (TRANSFORM sources REPLACE "^${original}/" "${patched}/")
+    set_property (TARGET ${target} PROPERTY INTERFACE_SOURCES "${sources}")
+
+    if (NOT sources MATCHES "juce-patched/${module}/${redirected_source}")
+        message (FATAL_ERROR "${target} was not redirected to the patched copy of ${module}: ${sources}")
     endif()
-endforeach()
+endfunction()
 
-# The VST3 wrapper target compiles the patched copy in place of the original; the copy's
-# relative includes stay inside the copy, and everything else still comes from the system.
-get_target_property (sonvel_vst3_sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
-list (TRANSFORM sonvel_vst3_sources REPLACE "^${sonvel_client_original}/" "${sonvel_client_patched}/")
-set_property (TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES "${sonvel_vst3_sources}")
+set (sonvel_juce_patch_folder "${CMAKE_CURRENT_SOURCE_DIR}/cmake/juce-patches")
 
-if (NOT sonvel_vst3_sources MATCHES "juce-patched/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp")
-    message (FATAL_ERROR "the VST3 wrapper's source was not redirected to the patched copy: ${sonvel_vst3_sources}")
-endif()
+# The VST3 wrapper target compiles the patched plug-in client.
+sonvel_patch_juce_module (juce_audio_plugin_client juce_audio_plugin_client_VST3 juce_audio_plugin_client_VST3.cpp
+                          "${sonvel_juce_patch_folder}/vst3-unregister-one-run-loop.patch")
+
+# Every target that links the GUI module (the plug-in's shared code, so every format and test,
+# and the host test programs) compiles the patched one.
+sonvel_patch_juce_module (juce_gui_basics juce_gui_basics juce_gui_basics.cpp
+                          "${sonvel_juce_patch_folder}/linux-embedded-window-own-parent-position.patch")

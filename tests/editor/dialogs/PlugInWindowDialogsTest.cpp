@@ -3,6 +3,8 @@
 #include "editor/Screenshots.h"
 #include "editor/dialogs/FileChooserWindow.h"
 #include "editor/dialogs/SonvelAlertWindow.h"
+#include "editor/library/CurveRowComponent.h"
+#include "storage/CurveFile.h"
 
 // Several instances' windows in one host, each with its own dialog: every dialog opens over
 // its own plug-in window and in front, takes the keyboard, and blocks only its own window, so
@@ -223,4 +225,83 @@ TEST_F (PlugInWindowDialogs, ClosingTheWindowUnderTheImportFileChooserTakesTheCh
     testutils::pumpMessagesFor (50);
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
     EXPECT_EQ (juce::TopLevelWindow::getNumTopLevelWindows(), 0);
+}
+
+namespace
+{
+/** A host's own window, which the plug-in's window is put inside as a child window, as a DAW
+    shows each instance in a frame of its own. */
+struct HostFrame : juce::Component
+{
+    explicit HostFrame (juce::Rectangle<int> area)
+    {
+        setOpaque (true);
+        setBounds (area);
+        addToDesktop (0);
+        setVisible (true);
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkgrey); }
+
+    /** Where `window`, placed inside this frame, really is on the screen. */
+    juce::Rectangle<int> screenAreaOf (const juce::Component& window) const { return window.getBounds() + getScreenPosition(); }
+};
+} // namespace
+
+TEST_F (PlugInWindowDialogs, InTwoHostFramesTheSecondWindowsLibraryOpensItsExportOverItsOwnWindow)
+{
+    // The frames apart on the screen, as two tracks' windows stand.
+    HostFrame firstFrame ({ 0, 0, 1000, 600 }), secondFrame ({ 290, 340, 1000, 600 });
+    editor->removeFromDesktop();
+    editor->addToDesktop (0, firstFrame.getWindowHandle());
+    editor->setTopLeftPosition (0, 0);
+    editor->setVisible (true);
+    testutils::pumpPendingMessages();
+
+    const auto secondCurves = secondRoot.getChild ("Sonvel/Curves");
+    ASSERT_TRUE (secondCurves.createDirectory());
+    ASSERT_TRUE (writeCurveFile (secondCurves.getChildFile ("Second Cans.svcurve"), "Second Cans", BandGains { 1.0f, 2.0f }, 0.6f, {}));
+    buildSecondWindow();
+    second->removeFromDesktop();
+    second->addToDesktop (0, secondFrame.getWindowHandle());
+    second->setTopLeftPosition (0, 0);
+    second->setVisible (true);
+    testutils::pumpMessagesUntil ([] { return frontAlertWindow() != nullptr; }, 2000);
+    dismissAlertWindows();
+    testutils::pumpMessagesFor (100);
+
+    second->promptOpenCurve();
+    testutils::pumpPendingMessages();
+    auto* library = second->getCurveLibraryWindow();
+    ASSERT_NE (library, nullptr);
+
+    // On its way to the library the pointer crosses the first instance's window: the display
+    // tells that window where it is, and nothing of the second window's place may change.
+    const auto firstArea = firstFrame.screenAreaOf (*editor);
+    const auto secondArea = secondFrame.screenAreaOf (*second);
+    juce::Desktop::setMousePosition (firstArea.getTopLeft() + juce::Point<int> (60, 60));
+    testutils::pumpMessagesUntil ([&] { return editor->getScreenBounds() == firstArea; }, 2000);
+    testutils::pumpMessagesFor (100);
+    juce::Desktop::setMousePosition (library->getScreenBounds().getCentre());
+    testutils::pumpMessagesFor (150);
+
+    EXPECT_EQ (editor->getScreenBounds(), firstArea);
+    EXPECT_EQ (second->getScreenBounds(), secondArea);
+
+    auto* row = dynamic_cast<CurveRowComponent*> (library->getBrowser().getListBox().getComponentForRowNumber (0));
+    ASSERT_NE (row, nullptr);
+    mouse.click (row->getExportButton(), row->getExportButton().getLocalBounds().getCentre());
+    auto* exportWindow = second->getWindowSlots().getExportWindow();
+    ASSERT_NE (exportWindow, nullptr);
+    ASSERT_TRUE (testutils::pumpMessagesUntil ([exportWindow] { return exportWindow->isShowing(); }));
+
+    EXPECT_LE (exportWindow->getScreenBounds().getCentre().getDistanceFrom (secondArea.getCentre()), 2)
+        << "the export window at " << exportWindow->getScreenBounds().toString() << ", its plug-in window at " << secondArea.toString()
+        << ", the other one at " << firstArea.toString();
+    EXPECT_TRUE (exportWindow->hasKeyboardFocus (true)) << "the export window did not take the keyboard";
+
+    exportWindow->exitModalState (0);
+    testutils::pumpPendingMessages();
+    closeSecondWindow();
+    closeEditor();
 }
