@@ -7,18 +7,30 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+/** The value as the window shows it, to 0.1 dB. A value that rounds to zero from below is a
+    plain zero: formatting keeps a negative zero's sign ("-0.0"). */
+float shownTenths (float db)
+{
+    const auto rounded = std::round (db * 10.0f) / 10.0f;
+    return rounded == 0.0f ? 0.0f : rounded;
+}
+} // namespace
+
+juce::String formatDecibels (float db)
+{
+    return formatFixedPoint ((double) shownTenths (db), 1);
+}
+
 juce::String formatGainText (float gainDb)
 {
-    // -0.0 would otherwise come out as "+-0.0 dB".
-    if (gainDb == 0.0f)
-        gainDb = 0.0f;
-
-    return (gainDb >= 0.0f ? "+" : "") + formatFixedPoint ((double) gainDb, 1) + " dB";
+    return (shownTenths (gainDb) >= 0.0f ? "+" : "") + formatDecibels (gainDb) + " dB";
 }
 
 juce::Colour gainTextColour (float gainDb)
 {
-    return gainDb >= 0.0f ? Palette::accentGreen : Palette::text;
+    return shownTenths (gainDb) >= 0.0f ? Palette::accentGreen : Palette::text;
 }
 
 namespace
@@ -175,7 +187,7 @@ juce::String fineTuneHintText (bool comparisonEnabled)
 
 juce::String guidedBandConfidenceText (float confidenceDb)
 {
-    return juce::String::fromUTF8 ("\xc2\xb1") + juce::String (std::max (0.0f, confidenceDb), 1) + " dB";
+    return juce::String::fromUTF8 ("\xc2\xb1") + formatDecibels (std::max (0.0f, confidenceDb)) + " dB";
 }
 
 juce::String guidedConfidenceText (float overallDb)

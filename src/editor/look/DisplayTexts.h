@@ -11,6 +11,10 @@
     The decimal point is always "." whatever locale the host has installed. */
 juce::String formatGainText (float gainDb);
 
+/** A level in dB as every text of the window shows it: one decimal, whatever the process's
+    locale, and never "-0.0" (a value that rounds to zero is "0.0"). No sign for positives. */
+juce::String formatDecibels (float db);
+
 /** Green for a boost or a flat band, the primary text colour for a cut. */
 juce::Colour gainTextColour (float gainDb);
 

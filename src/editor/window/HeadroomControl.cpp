@@ -1,7 +1,10 @@
 #include "editor/window/HeadroomControl.h"
 
+#include "editor/look/DisplayTexts.h"
 #include "editor/look/EditorFonts.h"
 #include "editor/look/Palette.h"
+
+#include <algorithm>
 
 HeadroomControl::HeadroomControl()
 {
@@ -37,9 +40,8 @@ juce::String HeadroomControl::gainText (bool on, float gainDb)
     if (! on)
         return {};
 
-    // Never "-0.0": a curve that only cuts is not lowered.
-    const float shown = std::round (gainDb * 10.0f) / 10.0f;
-    return "Output " + juce::String (shown < 0.0f ? shown : 0.0f, 1) + " dB";
+    // A curve that only cuts is not lowered: its output shows 0.0.
+    return "Output " + formatDecibels (std::min (gainDb, 0.0f)) + " dB";
 }
 
 void HeadroomControl::show (bool on, float gainDb)

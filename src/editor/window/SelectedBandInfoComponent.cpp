@@ -259,7 +259,7 @@ void SelectedBandInfoComponent::paint (juce::Graphics& g)
 
     // A chained band is matched against its neighbour, not the reference, and its value carries
     // the error of every match along the chain.
-    const auto chained = comparison >= 0 ? "Against band " + juce::String (comparison + 1) + ", not the reference (chained, about +/-" + juce::String (chainError, 1) + " dB)" : juce::String();
+    const auto chained = comparison >= 0 ? "Against band " + juce::String (comparison + 1) + ", not the reference (chained, about +/-" + formatDecibels (chainError) + " dB)" : juce::String();
 
     if (verifying)
     {

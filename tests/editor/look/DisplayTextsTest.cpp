@@ -17,6 +17,10 @@ TEST (DisplayTexts, FormatGainTextShowsOneDecimalWithAPlusFromZeroUp)
         { -0.0f, "+0.0 dB", Palette::accentGreen },
         { 2.4f, "+2.4 dB", Palette::accentGreen },
         { 12.0f, "+12.0 dB", Palette::accentGreen },
+        { -0.04f, "+0.0 dB", Palette::accentGreen },
+        { -0.049f, "+0.0 dB", Palette::accentGreen },
+        { 0.04f, "+0.0 dB", Palette::accentGreen },
+        { -0.05f, "-0.1 dB", Palette::text },
         { -0.3f, "-0.3 dB", Palette::text },
         { -3.5f, "-3.5 dB", Palette::text },
         { -12.0f, "-12.0 dB", Palette::text },
@@ -27,6 +31,17 @@ TEST (DisplayTexts, FormatGainTextShowsOneDecimalWithAPlusFromZeroUp)
         EXPECT_EQ (formatGainText (c.gain), c.text) << c.gain;
         EXPECT_EQ (gainTextColour (c.gain), c.colour) << c.gain;
     }
+}
+
+TEST (DisplayTexts, EveryLevelTheWindowShowsReadsZeroAsZero)
+{
+    // What rounds to zero from below is shown as zero wherever the window prints a level.
+    EXPECT_EQ (formatDecibels (-0.04f), "0.0");
+    EXPECT_EQ (formatDecibels (-0.0f), "0.0");
+    EXPECT_EQ (formatDecibels (-0.06f), "-0.1");
+    EXPECT_EQ (formatDecibels (2.46f), "2.5");
+    EXPECT_EQ (guidedBandConfidenceText (0.04f), juce::String::fromUTF8 ("\xc2\xb1") + "0.0 dB");
+    EXPECT_FALSE (correctionLimitNotice (6.0f, { { 12, -0.02f } }).contains ("-0.0"));
 }
 
 TEST (DisplayTexts, FormatGainTextIgnoresTheProcessLocale)

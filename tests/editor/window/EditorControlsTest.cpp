@@ -1,4 +1,5 @@
 #include "editor/EditorFixture.h"
+#include "editor/window/HeadroomControl.h"
 
 #include "engine/NoiseMode.h"
 #include "engine/SafeHeadroom.h"
@@ -308,6 +309,14 @@ TEST_F (EditorControls, StoredBandValuesBeyondTheLimitAreShownClampedButKeptInTh
     EXPECT_EQ (document().getWorkingGains()[4], 3.0f);
     EXPECT_EQ (control().noiseBandGains[4].load(), 3.0f);
     EXPECT_FLOAT_EQ (harness.get (ParameterIds::band (4)), 10.0f);
+}
+
+TEST (HeadroomText, ShowsTheOutputGainToATenthAndNeverMinusZero)
+{
+    EXPECT_EQ (HeadroomControl::gainText (true, -0.04f), "Output 0.0 dB");
+    EXPECT_EQ (HeadroomControl::gainText (true, 1.5f), "Output 0.0 dB");
+    EXPECT_EQ (HeadroomControl::gainText (true, -3.46f), "Output -3.5 dB");
+    EXPECT_EQ (HeadroomControl::gainText (false, -3.46f), "");
 }
 
 TEST_F (EditorControls, SafeHeadroomSwitchesTheProcessorAndShowsTheGainItApplies)
