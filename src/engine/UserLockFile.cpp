@@ -69,24 +69,43 @@ juce::File UserLockFile::fileForCurrentUser (const juce::String& lockName)
 
 UserLockFile::UserLockFile (const juce::File& file)
 {
-    // O_NOFOLLOW: a link another account planted under our name is refused, not followed.
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const auto path = file.getFullPathName();
 
-    if (fd < 0)
-        return;
-
-    struct stat info
+    // The holder of a lock may remove its file (a renamed or deleted curve's lock). Whoever
+    // opened the file before that gets the lock on a file no longer in the folder, which the
+    // next opener never sees; so the lock counts only on the file still at the path, and a
+    // removed one is opened afresh. A few turns cover a removal between opening and locking.
+    for (int attempt = 0; attempt < 4; ++attempt)
     {
-    };
-    const bool ours = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_uid == ::geteuid();
+        // O_NOFOLLOW: a link another account planted under our name is refused, not followed.
+        const int fd = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
 
-    if (ours && ::flock (fd, LOCK_EX | LOCK_NB) == 0)
-    {
-        handle = fd;
-        return;
+        if (fd < 0)
+            return;
+
+        struct stat info
+        {
+        };
+        const bool ours = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_uid == ::geteuid();
+
+        if (! ours || ::flock (fd, LOCK_EX | LOCK_NB) != 0)
+        {
+            ::close (fd);
+            return;
+        }
+
+        struct stat atPath
+        {
+        };
+
+        if (::lstat (path.toRawUTF8(), &atPath) == 0 && atPath.st_dev == info.st_dev && atPath.st_ino == info.st_ino)
+        {
+            handle = fd;
+            return;
+        }
+
+        ::close (fd);
     }
-
-    ::close (fd);
 }
 
 UserLockFile::~UserLockFile()

@@ -12,8 +12,8 @@
 
     The lock is an flock() on the open file description: it conflicts with every other opening
     of the file, in this process or another, and goes away with the descriptor (also when a
-    process dies). The file itself is left in place; deleting a lock file races with the next
-    opener. */
+    process dies). The lock counts only while its file is still the one at the path: a holder
+    may remove the file, and one who opened it just before then opens the new one. */
 class UserLockFile
 {
 public:

@@ -96,6 +96,28 @@ void CurveEditLock::release()
     heldLockFile = juce::File();
 }
 
+bool CurveEditLock::removeLockFileOf (const juce::File& curveFile)
+{
+    if (curveFile == juce::File())
+        return true;
+
+    const auto lockFile = lockFileFor (curveFile);
+
+    if (! lockFile.existsAsFile())
+        return true;
+
+    if (isHolding (curveFile))
+        return lockFile.deleteFile();
+
+    if (isHeldInProcess (lockFile))
+        return false;
+
+    // Removed while the lock is ours: a window that opened the file just before finds, once
+    // it has the lock, that the file has gone and takes a fresh one.
+    const UserLockFile probe (lockFile);
+    return probe.isHeld() && lockFile.deleteFile();
+}
+
 bool CurveEditLock::isHeldElsewhere (const juce::File& curveFile) const
 {
     if (curveFile == juce::File() || isHolding (curveFile))

@@ -17,7 +17,9 @@
     Each lock is an flock() on a file of its own in the data root's "Locks" folder
     (UserLockFile), so it ends with the process that took it: the lock file a crashed host
     leaves behind is held by nobody and keeps no curve locked. Lock files stay in place when
-    released; deleting one would race with the next window taking it. Inside one process a
+    released. The lock file of a curve that was renamed or deleted is removed, but only while
+    this window holds its lock (UserLockFile tells a lock on a removed file from one on the
+    file in place, so the next window is never left with a lock nobody else sees). Inside one process a
     table of the locks held answers first, as not every platform's lock tells two openings in
     one process apart.
 
@@ -40,6 +42,11 @@ public:
         in this process or any window of another process. When the lock file cannot even be
         made there is nothing to tell, and the answer is false. */
     bool isHeldElsewhere (const juce::File& curveFile) const;
+
+    /** After `curveFile` was renamed or deleted: removes its lock file, unless another window
+        holds that lock. It goes while this window holds the lock (its own one, or taken for
+        the moment). Returns whether no lock file is left. */
+    bool removeLockFileOf (const juce::File& curveFile);
 
     /** The lock file of a library curve: the curve file's name with ".lock" in the "Locks"
         folder of the data root. */

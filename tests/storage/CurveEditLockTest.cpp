@@ -94,3 +94,43 @@ TEST (CurveEditLock, NoLockFolderMeansNothingToTellAndNoLockHeld)
     EXPECT_FALSE (window.hold (library.bass));
     EXPECT_FALSE (window.isHeldElsewhere (library.bass));
 }
+
+TEST (CurveEditLock, ARenamedOrDeletedCurvesLockFileGoesUnlessAnotherWindowHoldsIt)
+{
+    LockedLibrary library;
+    CurveEditLock first (library.root);
+    CurveEditLock second (library.root);
+    const auto lockFile = first.lockFileFor (library.bass);
+
+    // Left behind by a window that closed long ago: nobody holds it, so it goes.
+    ASSERT_TRUE (lockFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (lockFile.replaceWithText ({}));
+    EXPECT_TRUE (second.removeLockFileOf (library.bass));
+    EXPECT_FALSE (lockFile.exists());
+    EXPECT_TRUE (second.removeLockFileOf (library.treble)) << "no lock file is nothing to remove";
+
+    // Another window of this process has the curve open: its lock stays.
+    ASSERT_TRUE (first.hold (library.bass));
+    EXPECT_FALSE (second.removeLockFileOf (library.bass));
+    EXPECT_TRUE (lockFile.existsAsFile());
+    EXPECT_TRUE (second.isHeldElsewhere (library.bass));
+
+    // The window's own lock goes, and the curve stays its own until it lets go.
+    EXPECT_TRUE (first.removeLockFileOf (library.bass));
+    EXPECT_FALSE (lockFile.exists());
+    EXPECT_TRUE (second.isHeldElsewhere (library.bass));
+    first.release();
+    EXPECT_TRUE (second.hold (library.bass)) << "a fresh lock file after the old one was removed";
+    EXPECT_TRUE (lockFile.existsAsFile());
+    second.release();
+
+    // Another process holds it: it stays.
+    juce::ChildProcess other;
+    ASSERT_TRUE (other.start (juce::StringArray { "flock", "-o", lockFile.getFullPathName(), "sleep", "20" },
+                              juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    ASSERT_TRUE (waitUntil ([&] { return first.isHeldElsewhere (library.bass); })) << "the other process never took the lock";
+    EXPECT_FALSE (first.removeLockFileOf (library.bass));
+    EXPECT_TRUE (lockFile.existsAsFile());
+    ASSERT_TRUE (other.kill());
+    other.waitForProcessToFinish (5000);
+}

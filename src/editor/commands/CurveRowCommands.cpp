@@ -19,7 +19,8 @@ void CurveCommands::renameCurve (CurveEntryList& list, int row)
 
     loadCurveEntry (*entry);
 
-    askForRowName (list, row, "Rename Curve", "Enter a new name:", entry->name, "Curve Name:", "Rename", &CurveCommands::finishRename);
+    // The message asks for the name; a label over the field would ask a second time.
+    askForRowName (list, row, "Rename Curve", "Enter a new name:", entry->name, {}, "Rename", &CurveCommands::finishRename);
 }
 
 void CurveCommands::finishRename (CurveEntryList& list, int row, const juce::String& typedName)
@@ -49,6 +50,9 @@ void CurveCommands::finishRename (CurveEntryList& list, int row, const juce::Str
     }
 
     window.getDocument().curveFilesMoved (result.oldFile, { entry->name, entry->file, entry->autosaveFile });
+
+    // The window that has the curve open holds the new name's lock by now.
+    editLock.removeLockFileOf (result.oldFile);
     window.getRecentCurves().replaceCurve (result.oldFile.getFileName(), result.oldName, entry->file.getFileName());
     list.changed();
 }
@@ -187,6 +191,8 @@ void CurveCommands::finishDelete (CurveEntryList* list, const CurveEntry& target
 
     if (document.hasActiveCurve() && document.getActiveCurveFile() == target.file)
         closeCurve();
+
+    editLock.removeLockFileOf (target.file);
 
     window.getRecentCurves().removeCurve (target.file.getFileName(), target.name);
 

@@ -31,6 +31,17 @@ TEST_F (CurveCommandsTest, RenamingToATakenNameSaysSoAndChangesNothing)
     auto* dialog = frontAlertWindow();
     EXPECT_EQ (titleAndMessage (dialog), "Rename Curve. Enter a new name:");
     EXPECT_EQ (dialog->getTextEditor ("name")->getText(), "Bass");
+
+    // The message asks for the name, and nothing over the field asks again: the dialog is laid
+    // out exactly as the same box without a field label.
+    juce::AlertWindow unlabelled (dialog->getName(), "Enter a new name:", juce::MessageBoxIconType::NoIcon);
+    unlabelled.setLookAndFeel (&dialog->getLookAndFeel());
+    unlabelled.addTextEditor ("name", "Bass");
+    unlabelled.addButton ("Rename", 1);
+    unlabelled.addButton ("Cancel", 0);
+    EXPECT_EQ (dialog->getTextEditor ("name")->getY(), unlabelled.getTextEditor ("name")->getY());
+    EXPECT_EQ (dialog->getHeight(), unlabelled.getHeight());
+    unlabelled.setLookAndFeel (nullptr);
     typeAndPress (dialog, "name", "Treble", "Rename");
 
     auto* warning = frontAlertWindow();
@@ -66,6 +77,8 @@ TEST_F (CurveCommandsTest, RenamingTheOpenCurveFollowsItEverywhereAndKeepsItsCom
 
     EXPECT_FALSE (curveFile ("Bass").exists());
     EXPECT_FALSE (autosaveFile ("Bass").exists());
+    EXPECT_FALSE (root.getChild ("Sonvel/Locks/Bass.svcurve.lock").exists()) << "the old name's lock file stayed";
+    EXPECT_TRUE (root.getChild ("Sonvel/Locks/Deep Bass.svcurve.lock").existsAsFile());
     EXPECT_FLOAT_EQ (readValues (curveFile ("Deep Bass")).gains[2], 2.0f);
     EXPECT_FLOAT_EQ (readValues (autosaveFile ("Deep Bass")).gains[2], 4.0f);
 
@@ -123,6 +136,8 @@ TEST_F (CurveCommandsTest, DeletingTheOpenCurveClosesItAndDropsItsRecentEntries)
 
         EXPECT_FALSE (curveFile ("Bass").exists());
         EXPECT_FALSE (autosaveFile ("Bass").exists());
+        EXPECT_FALSE (root.getChild ("Sonvel/Locks/Bass.svcurve.lock").exists()) << "the deleted curve's lock file stayed";
+        EXPECT_TRUE (root.getChild ("Sonvel/Locks/Treble.svcurve.lock").existsAsFile()) << "another curve's lock file went";
         EXPECT_TRUE (curveFile ("Treble").exists());
         EXPECT_FALSE (document().hasActiveCurve());
         EXPECT_EQ (editor->getRecentCurves().recentCurves(), juce::StringArray ("Treble.svcurve"));
