@@ -51,8 +51,29 @@ SonvelAlertWindow::SonvelAlertWindow (const juce::String& title, const juce::Str
 
 SonvelAlertWindow::~SonvelAlertWindow()
 {
+    if (watchedWindow != nullptr)
+        watchedWindow->removeComponentListener (this);
+
     setLookAndFeel (nullptr);
     WindowModality::detach (*this);
+}
+
+void SonvelAlertWindow::goWithItsWindow()
+{
+    watchedWindow = WindowModality::windowOf (*this);
+
+    if (watchedWindow != nullptr)
+        watchedWindow->addComponentListener (this);
+}
+
+void SonvelAlertWindow::componentBeingDeleted (juce::Component& window)
+{
+    window.removeComponentListener (this);
+    watchedWindow = nullptr;
+
+    // The modal manager lets go of a deleted box by itself, and its callback then finds the
+    // box gone and does not answer.
+    delete this;
 }
 
 bool SonvelAlertWindow::canModalEventBeSentToComponent (const juce::Component* target)
@@ -91,6 +112,7 @@ void SonvelAlertWindow::showMessage (juce::Component* over, juce::MessageBoxIcon
 {
     auto* box = new SonvelAlertWindow (title, message, icon, over);
     box->addButton ("OK", 0, returnKey, escapeKey);
+    box->goWithItsWindow();
     box->enterModalState (true, nullptr, true);
 }
 
@@ -115,9 +137,13 @@ void SonvelAlertWindow::showQuestion (juce::Component* over,
         box->addButton ("Cancel", 0, escapeKey);
     }
 
+    box->goWithItsWindow();
+
+    // The callback comes after the box was answered and before it is deleted; a box that went
+    // with its window is gone by then.
     box->enterModalState (true,
-                          juce::ModalCallbackFunction::create ([onAnswer = std::move (onAnswer)] (int result) {
-                                                                   if (onAnswer != nullptr)
+                          juce::ModalCallbackFunction::create ([onAnswer = std::move (onAnswer), answered = juce::Component::SafePointer<SonvelAlertWindow> (box)] (int result) {
+                                                                   if (answered != nullptr && onAnswer != nullptr)
                                                                        onAnswer (result == 1); }),
                           true);
 }

@@ -10,9 +10,11 @@
     look (palette, fonts, a small icon beside the title, framed text fields, the button that
     Return presses outlined in the accent colour), centred over the plug-in window.
 
-    It carries its own look and feel because it lives on the desktop and may outlive the
-    plug-in window that opened it. */
-class SonvelAlertWindow : public juce::AlertWindow
+    It carries its own look and feel because it lives on the desktop apart from the plug-in
+    window. A box that deletes itself (showMessage, showQuestion) goes with the plug-in window
+    it belongs to, unanswered: what its answer would act on has gone. */
+class SonvelAlertWindow : public juce::AlertWindow,
+                          private juce::ComponentListener
 {
 public:
     /** `over` is in the plug-in window the box belongs to and is centred on (the middle of the
@@ -60,7 +62,12 @@ public:
     void moved() override;
 
 private:
+    /** Deletes the box with its plug-in window. */
+    void goWithItsWindow();
+    void componentBeingDeleted (juce::Component& window) override;
+
     SonvelLookAndFeel lookAndFeel;
+    juce::Component::SafePointer<juce::Component> watchedWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SonvelAlertWindow)
 };

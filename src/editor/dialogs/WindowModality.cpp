@@ -67,6 +67,12 @@ void WindowModality::attach (juce::Component& dialog, juce::Component* owner)
     ownedDialogs().push_back ({ &dialog, window, focusInWindow ? focused : nullptr });
 }
 
+juce::Component* WindowModality::windowOf (const juce::Component& dialog)
+{
+    const auto* owned = findDialog (&dialog);
+    return owned != nullptr ? owned->window.getComponent() : nullptr;
+}
+
 void WindowModality::detach (juce::Component& dialog)
 {
     auto& dialogs = ownedDialogs();

@@ -20,6 +20,9 @@ public:
         from another of that window's dialogs belongs to the same plug-in window). */
     static void attach (juce::Component& dialog, juce::Component* owner);
 
+    /** The plug-in window `dialog` was attached to, while it exists. */
+    static juce::Component* windowOf (const juce::Component& dialog);
+
     /** Forgets `dialog`; its destructor calls this. */
     static void detach (juce::Component& dialog);
 

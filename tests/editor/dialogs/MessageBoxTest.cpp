@@ -166,3 +166,24 @@ TEST (MessageTexts, LongTextsAreShortenedInTheMiddleAndFilesNamedOnTheirOwnLine)
     const juce::File file ("/home/someone/.config/Sonvel/Curves/Cans Two (2).svcurve");
     EXPECT_EQ (fileTextForMessage (file), "Cans Two (2).svcurve\nin /home/someone/.config/Sonvel/Curves");
 }
+
+TEST_F (MessageBoxes, AMessageOrQuestionLeftOpenGoesWithItsWindowUnanswered)
+{
+    // One over the window, one over a dialog of the window, one question.
+    editor->promptOpenCurve();
+    testutils::pumpPendingMessages();
+    auto* library = editor->getCurveLibraryWindow();
+    ASSERT_NE (library, nullptr);
+    SonvelAlertWindow::showMessage (library, juce::MessageBoxIconType::WarningIcon, "Over The Library", "Message");
+    SonvelAlertWindow::showMessage (editor.get(), juce::MessageBoxIconType::WarningIcon, "Over The Window", "Message");
+    int answers = 0;
+    SonvelAlertWindow::showQuestion (editor.get(), juce::MessageBoxIconType::QuestionIcon, "Question", "Message", "Do It", [&answers] (bool) { ++answers; });
+    testutils::pumpPendingMessages();
+    ASSERT_GE (juce::TopLevelWindow::getNumTopLevelWindows(), 4);
+
+    closeEditor();
+    testutils::pumpMessagesFor (50);
+    EXPECT_EQ (juce::TopLevelWindow::getNumTopLevelWindows(), 0) << "a box outlived the window that opened it";
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    EXPECT_EQ (answers, 0) << "a question answered itself for a window that has gone";
+}
