@@ -1,5 +1,6 @@
 #include "editor/library/CurveLibraryDialogWindow.h"
 
+#include "editor/dialogs/WindowModality.h"
 #include "editor/look/WindowIcon.h"
 
 #include <iterator>
@@ -51,6 +52,10 @@ void CurveLibraryDialogWindow::timerCallback()
         stopTimer();
 
     if (! isShowing() || ! isCurrentlyModal (false))
+        return;
+
+    // A dialog the library opened (EQ Export, a question) has the keys now, and stays in front.
+    if (! WindowModality::mayReceiveInput (*this))
         return;
 
     // A press in progress belongs to the user: taking the focus under it would make the

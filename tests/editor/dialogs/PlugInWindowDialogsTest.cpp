@@ -266,9 +266,11 @@ TEST_F (PlugInWindowDialogs, InTwoHostFramesTheSecondWindowsLibraryOpensItsExpor
     second->addToDesktop (0, secondFrame.getWindowHandle());
     second->setTopLeftPosition (0, 0);
     second->setVisible (true);
-    testutils::pumpMessagesUntil ([] { return frontAlertWindow() != nullptr; }, 2000);
+    // Its start-up chooser answered as "Cancel" does, once it has come.
+    ASSERT_TRUE (testutils::pumpMessagesUntil ([this] { return ! second->isStartupChooserPending(); }));
     dismissAlertWindows();
     testutils::pumpMessagesFor (100);
+    ASSERT_FALSE (editor->isStartupChooserPending());
 
     second->promptOpenCurve();
     testutils::pumpPendingMessages();
@@ -298,7 +300,10 @@ TEST_F (PlugInWindowDialogs, InTwoHostFramesTheSecondWindowsLibraryOpensItsExpor
     EXPECT_LE (exportWindow->getScreenBounds().getCentre().getDistanceFrom (secondArea.getCentre()), 2)
         << "the export window at " << exportWindow->getScreenBounds().toString() << ", its plug-in window at " << secondArea.toString()
         << ", the other one at " << firstArea.toString();
-    EXPECT_TRUE (exportWindow->hasKeyboardFocus (true)) << "the export window did not take the keyboard";
+    testutils::pumpMessagesUntil ([exportWindow] { return exportWindow->hasKeyboardFocus (true); }, 1000);
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    EXPECT_TRUE (exportWindow->hasKeyboardFocus (true)) << "the export window did not take the keyboard; "
+                                                        << (focused != nullptr ? focused->getTopLevelComponent()->getName() + " / " + focused->getName() + " / " + typeid (*focused).name() : juce::String ("nothing")) << " has it";
 
     exportWindow->exitModalState (0);
     testutils::pumpPendingMessages();

@@ -336,9 +336,12 @@ TEST_F (CurveBrowser, TheExportButtonOpensTheExportWindowForThatCurve)
     ASSERT_NE (exportWindow, nullptr);
     EXPECT_TRUE (exportWindow->getContent().getText().contains ("My Cans"));
 
-    // The export window is on top of the library, which stays open beneath it.
+    // The export window is on top of the library, which stays open beneath it, and keeps the
+    // keys: the library's own asking for them again in its first half second leaves it be.
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), exportWindow);
     EXPECT_NE (editor->getCurveLibraryWindow(), nullptr);
+    testutils::pumpMessagesFor (700);
+    EXPECT_TRUE (exportWindow->hasKeyboardFocus (true)) << "the library took the keys from the export window";
     exportWindow->exitModalState (0);
     testutils::pumpPendingMessages();
 }
