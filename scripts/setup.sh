@@ -14,11 +14,13 @@ set -euo pipefail
 # libFuzzer (scripts/test.sh); clang-format checks the sources' formatting (a test).
 # patch applies the build's fixes to a copy of JUCE's sources (cmake/JucePatches.cmake); it
 # comes with build-essential, and is named so that it stays.
+# openbox is the window manager that editor_window_tests_under_window_manager runs the
+# dialogs under (scripts/with-window-manager.sh).
 packages=(
     build-essential cmake pkg-config patch
     juce-modules-source
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth
+    xvfb xauth openbox
     fontconfig fonts-dejavu-core
     ccache
     lsp-plugins-lv2 lilv-utils

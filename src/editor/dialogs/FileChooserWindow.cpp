@@ -1,5 +1,6 @@
 #include "editor/dialogs/FileChooserWindow.h"
 
+#include "editor/dialogs/DialogRefocus.h"
 #include "editor/dialogs/WindowModality.h"
 #include "editor/look/Palette.h"
 
@@ -31,11 +32,13 @@ public:
         if (isVisible())
             WindowModality::placeInFront (*this);
 
+        refocus.dialogVisibilityChanged();
         juce::FileChooserDialogBox::visibilityChanged();
     }
 
 private:
     SonvelLookAndFeel lookAndFeel;
+    DialogRefocus refocus { *this };
 };
 
 FileChooserWindow::FileChooserWindow (juce::Component& over,

@@ -94,6 +94,7 @@ void SonvelAlertWindow::visibilityChanged()
         repaint();
     }
 
+    refocus.dialogVisibilityChanged();
     juce::AlertWindow::visibilityChanged();
 }
 

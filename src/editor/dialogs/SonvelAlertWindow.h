@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/dialogs/DialogRefocus.h"
 #include "editor/look/SonvelLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -50,7 +51,7 @@ public:
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
     /** Modal only for the plug-in window it belongs to (see WindowModality), placed over that
-        window as it appears. */
+        window as it appears, and asking again for the keys after it shows (DialogRefocus). */
     bool canModalEventBeSentToComponent (const juce::Component* target) override;
     void inputAttemptWhenModal() override;
     void visibilityChanged() override;
@@ -68,6 +69,7 @@ private:
 
     SonvelLookAndFeel lookAndFeel;
     juce::Component::SafePointer<juce::Component> watchedWindow;
+    DialogRefocus refocus { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SonvelAlertWindow)
 };

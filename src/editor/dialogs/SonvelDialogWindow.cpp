@@ -72,5 +72,6 @@ void SonvelDialogWindow::visibilityChanged()
     if (isVisible())
         WindowModality::placeInFront (*this);
 
+    refocus.dialogVisibilityChanged();
     juce::DialogWindow::visibilityChanged();
 }

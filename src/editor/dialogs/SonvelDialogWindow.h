@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/dialogs/DialogRefocus.h"
 #include "editor/look/SonvelLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,7 +11,8 @@
     the modal callback.
 
     The window sits on the desktop rather than inside the plug-in window, so it cannot
-    inherit the editor's look and feel; it carries its own. */
+    inherit the editor's look and feel; it carries its own. It asks again for the keys after
+    it shows (DialogRefocus), as a window manager maps it late. */
 class SonvelDialogWindow : public juce::DialogWindow
 {
 public:
@@ -37,8 +39,14 @@ public:
     void inputAttemptWhenModal() override;
     void visibilityChanged() override;
 
+protected:
+    /** What takes the keys when the window asks for them again: the window itself, or a
+        part of it where the keys work. */
+    virtual juce::Component& keyboardHome() { return *this; }
+
 private:
     SonvelLookAndFeel lookAndFeel;
+    DialogRefocus refocus { *this, [this]() -> juce::Component& { return keyboardHome(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SonvelDialogWindow)
 };

@@ -1,9 +1,6 @@
 #include "editor/library/CurveLibraryDialogWindow.h"
 
-#include "editor/dialogs/WindowModality.h"
 #include "editor/look/WindowIcon.h"
-
-#include <iterator>
 
 namespace
 {
@@ -40,36 +37,9 @@ void CurveLibraryDialogWindow::visibilityChanged()
         setIcon (icon);
 }
 
-void CurveLibraryDialogWindow::timerCallback()
+juce::Component& CurveLibraryDialogWindow::keyboardHome()
 {
-    // The window's own timer rather than free-standing delayed calls: it stops with the window,
-    // so nothing is left pending when the window goes before the last delay.
-    ++refocusAttempt;
-
-    if (refocusAttempt < (int) std::size (refocusDelaysMs))
-        startTimer (refocusDelaysMs[refocusAttempt] - refocusDelaysMs[refocusAttempt - 1]);
-    else
-        stopTimer();
-
-    if (! isShowing() || ! isCurrentlyModal (false))
-        return;
-
-    // A dialog the library opened (EQ Export, a question) has the keys now, and stays in front.
-    if (! WindowModality::mayReceiveInput (*this))
-        return;
-
-    // A press in progress belongs to the user: taking the focus under it would make the
-    // button it landed on forget the press, and its click would be lost.
-    if (juce::Desktop::getInstance().getNumDraggingMouseSources() > 0)
-        return;
-
-    auto& list = getBrowser().getListBox();
-
-    if (! list.hasKeyboardFocus (true))
-    {
-        toFront (true);
-        list.grabKeyboardFocus();
-    }
+    return getBrowser().getListBox();
 }
 
 void CurveLibraryDialogWindow::focusGained (FocusChangeType cause)
@@ -89,12 +59,8 @@ CurveLibraryDialogWindow* CurveLibraryDialogWindow::open (CurveBrowserComponent:
     window->enterModalState (true, nullptr, true);
 
     // The list takes the keys at once: the arrow keys choose a curve, Return opens it. A window
-    // manager maps a new window some time after it is shown, and a focus asked for before
-    // that is lost; so the window asks to be activated again once it is on screen, until the
-    // list has the keys.
+    // manager that maps the window later has the window ask again (SonvelDialogWindow).
     browser->getListBox().grabKeyboardFocus();
-
-    window->startTimer (refocusDelaysMs[0]);
 
     return window;
 }

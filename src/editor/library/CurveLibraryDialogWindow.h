@@ -6,7 +6,7 @@
 /** The "Curve Library" window, 560 x 420 over the plug-in window, around a
     `CurveBrowserComponent`. It can be resized by its frame but has no corner grip, which
     would sit over the "Open" button. */
-class CurveLibraryDialogWindow : public SonvelDialogWindow, private juce::Timer
+class CurveLibraryDialogWindow : public SonvelDialogWindow
 {
 public:
     /** Takes ownership of `browser`. */
@@ -29,15 +29,12 @@ public:
     static constexpr int defaultWidth = 560;
     static constexpr int defaultHeight = 420;
 
+protected:
+    /** The list holds the keys whenever the window asks for them again after it opens. */
+    juce::Component& keyboardHome() override;
+
 private:
-    void timerCallback() override;
-
-    /** When, after opening, the window asks again to be in front with the list holding the
-        keys, until it does. */
-    static constexpr int refocusDelaysMs[] = { 60, 200, 500 };
-
     juce::Image icon;
-    int refocusAttempt = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CurveLibraryDialogWindow)
 };

@@ -80,6 +80,10 @@ protected:
         EXPECT_LE (dialog.getScreenBounds().getCentre().getDistanceFrom (window.getScreenBounds().getCentre()), 2)
             << dialog.getName() << " at " << dialog.getScreenBounds().toString() << ", its window at " << window.getScreenBounds().toString();
         EXPECT_TRUE (dialog.isAlwaysOnTop()) << dialog.getName() << " could open behind another window";
+
+        // A window manager maps the dialog some time after it shows, and only then can it
+        // take the keys.
+        testutils::pumpMessagesUntil ([&dialog] { return dialog.hasKeyboardFocus (true); }, 1000);
         EXPECT_TRUE (dialog.hasKeyboardFocus (true)) << dialog.getName() << " did not take the keyboard";
     }
 
