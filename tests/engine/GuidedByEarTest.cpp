@@ -429,17 +429,17 @@ TEST (GuidedByEar, BlindRepeatsBeatTodaysFlowAndTheConfidenceIsHonest)
     // matched, so its start bias pulls every match toward a good guess (measured 1.39 dB
     // against the perfect listener's value where the error alone would give 2.2), and the
     // systematic part both share narrows the gap against the truth: over the bands matched
-    // against the reference Precise measured 0.30 dB better. Blind repeats must keep that lead.
+    // against the reference Precise measured 0.29 dB better. Blind repeats must keep that lead.
     EXPECT_GE (pooled.direct.free.rms() - pooled.direct.precise.rms(), 0.25);
     EXPECT_GE (pooled.direct.freeVsPerfect.rms() - pooled.direct.preciseVsPerfect.rms(), 0.25);
     EXPECT_GE (pooled.direct.preciseVsPerfect.coverage(), 0.60);
     EXPECT_LE (pooled.direct.preciseVsPerfect.coverage(), 0.76);
 
-    // Along a chain every link's error carries into the next, and the free flow's pull toward
-    // 0 dB holds each link near a good guess, while a guided match starts 3 to 6 dB away from
-    // it: over every band the session guides, Precise measured only 0.26 dB better than the
-    // free flow against the truth (2.40 against 2.66) and level with it against the perfect
-    // listener (1.99 against 2.04). Repeats still beat a single blind match everywhere.
+    // A chained band carries its comparison band's error, and the free flow's pull toward 0 dB
+    // holds it near a good guess, while a guided match starts 3 to 6 dB away: over every band
+    // the session guides, Precise measured 0.35 dB better than the free flow against the truth
+    // (2.03 against 2.38) and 0.24 dB against the perfect listener (1.39 against 1.63), short
+    // of the 0.5 dB asked for. Repeats still beat a single blind match everywhere.
     EXPECT_LT (all.precise.rms(), all.free.rms());
     EXPECT_LT (all.precise.rms(), all.quick.rms());
     EXPECT_LT (pooled.chained.preciseVsPerfect.rms(), pooled.chained.quickVsPerfect.rms());
