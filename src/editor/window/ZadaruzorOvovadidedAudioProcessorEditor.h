@@ -291,6 +291,11 @@ private:
     void guidedStateChanged() override;
     void updateGuidedControls();
     void startGuidedSession (bool precise);
+    void resumeGuidedSession();
+
+    /** The Guided button's menu, and what its chosen item starts. */
+    void showGuidedMenu();
+    void guidedMenuChosen (int item);
     bool wasGuided = false;
 
     //==============================================================================
