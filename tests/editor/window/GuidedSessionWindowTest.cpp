@@ -241,8 +241,14 @@ TEST_F (GuidedWindow, BandsThatCannotBeMatchedByEarAreNotGuidedAndFollowTheirNei
 
     const auto stored = readCurveStats (autosaveFile ("Grey"));
 
+    // The record keeps what each band was matched against, for its confidence.
     for (int band = 0; band < kNumBands; ++band)
+    {
         EXPECT_EQ (stored.guided.getNumMatches (band), matchable[(size_t) band] ? 1 : 0) << band;
+        EXPECT_EQ (stored.guided.comparisonOf (band), harness->getCalibrationBalance().comparisonBand (band, width, 0)) << band;
+    }
+
+    EXPECT_TRUE (stored.guided.hasChainedBands());
 }
 
 // The verification from the keyboard: Tab to Verify, then every band through the correction,
