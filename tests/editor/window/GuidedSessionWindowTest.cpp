@@ -25,9 +25,9 @@ TEST_F (GuidedWindow, AWholePreciseSessionFromTheKeyboardMatchesEveryBandThreeTi
     openCurve ("Guided", {});
     auto& session = editor->getCalibrationSession();
 
-    // The window's first tick applies the settings' balanced bands; the session must start
-    // after it, or which bands it guides depends on how fast the machine is.
-    testutils::pumpMessagesUntil ([&] { return harness->getCalibrationBalance().balanced; }, 2000);
+    // The window's first ticks settle the band levels it plays; the session must start after
+    // them, or which bands it guides depends on how fast the machine is.
+    testutils::pumpMessagesFor (300);
     const int width = bandNoiseWidthIndex (harness->getControlBlock().bandNoiseWidth.load());
     const auto matchable = MatchableBands::matchedByEar (harness->getCalibrationBalance(), width, 0, 0.75f);
     auto* precise = panelChild ("guidedPreciseButton");
