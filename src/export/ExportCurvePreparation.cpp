@@ -107,7 +107,8 @@ int nearestBand (double centreHz, const ExportCurve& curve)
 
 ExportPreferences exportPreferencesFrom (const Preferences& preferences)
 {
-    return { preferences.prefExportSmoothing, preferences.prefExportMidrangeComp };
+    // The export's own number for the strength, as its texts and its clamp use it.
+    return { static_cast<int> (preferences.prefExportSmoothing), preferences.prefExportMidrangeComp };
 }
 
 int clampedExportSmoothing (int smoothing) noexcept

@@ -176,9 +176,9 @@ TEST (ExportPreparation, TakesItsTwoValuesFromTheUsersPreferences)
     EXPECT_TRUE (defaults.midrangeCompensation);
 
     Preferences changed;
-    changed.prefExportSmoothing = 2;
+    changed.prefExportSmoothing = ExportSmoothing::high;
     changed.prefExportMidrangeComp = false;
-    changed.prefCalibrationSensitivity = 0;
+    changed.prefCalibrationSensitivity = CalibrationSensitivity::low;
     const auto exported = exportPreferencesFrom (changed);
     EXPECT_EQ (exported.smoothing, 2);
     EXPECT_FALSE (exported.midrangeCompensation);

@@ -197,7 +197,7 @@ void CurveCommands::startCurve (const juce::String& title, const juce::String& t
     window.getDocument().startNewCurve ({ result.name, result.file, result.autosaveFile }, gains);
 
     const auto settings = window.readPreferences();
-    window.useCalibrationChoice (CalibrationChoice::forNewCurve (settings.prefEnableEqualLoudness, settings.prefCalibrationTarget, settings.prefListeningLevel));
+    window.useCalibrationChoice (calibrationChoiceForNewCurve (settings));
 
     forgetEditsOfAnotherCurve();
 }

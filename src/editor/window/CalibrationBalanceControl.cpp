@@ -25,7 +25,7 @@ bool CalibrationBalanceControl::refresh (const CurveDocument& document, const Pr
     {
         settled = true;
         choice = document.hasActiveCurve() ? readCalibrationChoice (document.getActiveCurveFile())
-                                           : CalibrationChoice::forNewCurve (settings.prefEnableEqualLoudness, settings.prefCalibrationTarget, settings.prefListeningLevel);
+                                           : calibrationChoiceForNewCurve (settings);
     }
 
     return apply();

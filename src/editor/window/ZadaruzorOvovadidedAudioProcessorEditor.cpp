@@ -722,7 +722,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applyPreferences (const Preference
 
     if (now.prefEnableEqualLoudness != settingsBefore.prefEnableEqualLoudness || now.prefCalibrationTarget != settingsBefore.prefCalibrationTarget
         || now.prefListeningLevel != settingsBefore.prefListeningLevel)
-        useCalibrationChoice (CalibrationChoice::forNewCurve (now.prefEnableEqualLoudness, now.prefCalibrationTarget, now.prefListeningLevel));
+        useCalibrationChoice (calibrationChoiceForNewCurve (now));
 
     // A lowered limit pulls the bands inside it at once. Outside fine-tune mode the band
     // parameters keep their values until the next commit, as after a window opens over a
