@@ -75,14 +75,7 @@ juce::String writePipeWireFilterChainExport (const juce::String& curveName, cons
     text << "# " << name << ": Sonvel correction for PipeWire's filter-chain, " << kNumBands << " peaking filters designed at " << rate << " Hz\n"
          << "# " << (gains.perEar ? "Each ear on its own channel (left ear left, right ear right). " : "") << "Put this file in\n"
          << "# ~/" << kPipeWireConfigFolder << "/ and restart PipeWire:\n"
-         << "#   " << kPipeWireRestartCommand << "\n"
-         << "# then play through the output \"Sonvel: " << name << "\".\n"
-         << "context.modules = [\n"
-         << "    {   name = libpipewire-module-filter-chain\n"
-         << "        args = {\n"
-         << "            node.description = \"Sonvel: " << name << "\"\n"
-         << "            media.name = \"Sonvel: " << name << "\"\n"
-         << "            filter.graph = {\n"
+         << pipeWireSinkOpening (curveName)
          << "                nodes = [\n"
          << nodes
          << "                ]\n"
@@ -98,6 +91,21 @@ juce::String writePipeWireFilterChainExport (const juce::String& curveName, cons
 
     text << "            }\n"
          << pipeWireSinkClosing (curveName, rate);
+    return text;
+}
+
+juce::String pipeWireSinkOpening (const juce::String& curveName)
+{
+    const auto name = pipeWireQuotedText (curveName);
+    juce::String text;
+    text << "#   " << kPipeWireRestartCommand << "\n"
+         << "# then play through the output \"Sonvel: " << name << "\".\n"
+         << "context.modules = [\n"
+         << "    {   name = libpipewire-module-filter-chain\n"
+         << "        args = {\n"
+         << "            node.description = \"Sonvel: " << name << "\"\n"
+         << "            media.name = \"Sonvel: " << name << "\"\n"
+         << "            filter.graph = {\n";
     return text;
 }
 

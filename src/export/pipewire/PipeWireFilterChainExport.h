@@ -34,6 +34,11 @@ inline constexpr const char* kPipeWireRestartCommand = "systemctl --user restart
     none of those. */
 juce::String pipeWireSinkNodeName (const juce::String& curveName);
 
+/** What opens a filter-chain module after a format's own first comment lines, in both
+    PipeWire formats: the restart command and the output to play through, then the module
+    list, the module and its "Sonvel: <name>" description, up to the start of its graph. */
+juce::String pipeWireSinkOpening (const juce::String& curveName);
+
 /** What closes a filter-chain module after its graph, in both PipeWire formats: the stereo
     stream at `rate`, the curve's virtual sink and its passive output, the module list's end. */
 juce::String pipeWireSinkClosing (const juce::String& curveName, int rate);

@@ -75,14 +75,7 @@ std::vector<ExportPart> writePipeWireParamEqExport (const juce::String& curveNam
          << "# The filters are in the " << (gains.perEar ? "files" : "file") << " named below" << (gains.perEar ? " (left ear left, right ear right)" : "")
          << ": keep " << (gains.perEar ? "them" : "it") << " where " << (gains.perEar ? "they are" : "it is") << ".\n"
          << "# Put this file in ~/" << kPipeWireConfigFolder << "/ and restart PipeWire:\n"
-         << "#   " << kPipeWireRestartCommand << "\n"
-         << "# then play through the output \"Sonvel: " << name << "\".\n"
-         << "context.modules = [\n"
-         << "    {   name = libpipewire-module-filter-chain\n"
-         << "        args = {\n"
-         << "            node.description = \"Sonvel: " << name << "\"\n"
-         << "            media.name = \"Sonvel: " << name << "\"\n"
-         << "            filter.graph = {\n"
+         << pipeWireSinkOpening (curveName)
          << "                nodes = [\n"
          << "                    {   type = builtin\n"
          << "                        name = eq\n"
