@@ -46,12 +46,29 @@ bool CalibrationBalanceControl::apply()
     return true;
 }
 
+int CalibrationBalanceControl::playedWidth() const
+{
+    return bandNoiseWidthIndex (processor.getControlBlock().bandNoiseWidth.load (std::memory_order_relaxed));
+}
+
+int CalibrationBalanceControl::playedColour() const
+{
+    const auto* colourValue = processor.getValueTreeState().getRawParameterValue ("noiseColor");
+    return colourValue != nullptr && colourValue->load() > 0.5f ? 1 : 0;
+}
+
 MatchableBands::Mask CalibrationBalanceControl::bandsMatchedByEar (float masterLevel) const
 {
-    const int width = bandNoiseWidthIndex (processor.getControlBlock().bandNoiseWidth.load (std::memory_order_relaxed));
-    const auto* colourValue = processor.getValueTreeState().getRawParameterValue ("noiseColor");
-    const int colour = colourValue != nullptr && colourValue->load() > 0.5f ? 1 : 0;
-    return MatchableBands::matchedByEar (processor.getCalibrationBalance(), width, colour, masterLevel);
+    return MatchableBands::matchedByEar (processor.getCalibrationBalance(), playedWidth(), playedColour(), masterLevel);
+}
+
+CalibrationBalanceControl::Comparison CalibrationBalanceControl::comparisonFor (int band, float masterLevel) const
+{
+    const auto& balance = processor.getCalibrationBalance();
+    const int width = playedWidth();
+    const int colour = playedColour();
+    const bool matchable = MatchableBands::isMatchedByEar (balance, band, width, colour, masterLevel);
+    return { matchable ? balance.comparisonBand (band, width, colour) : -1, balance.chainErrorDb (band, width, colour) };
 }
 
 bool CalibrationBalanceControl::fillUnmatchableBands (CurveDocument& document, float masterLevel) const
