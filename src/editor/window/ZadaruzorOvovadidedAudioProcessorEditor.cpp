@@ -383,13 +383,6 @@ void ZadaruzorOvovadidedAudioProcessorEditor::earChosen()
     editSteps.record (before);
 }
 
-void ZadaruzorOvovadidedAudioProcessorEditor::linkEars (CurveDocument::EarJoin join)
-{
-    const auto before = editSteps.current();
-    document.linkEars (join);
-    editSteps.record (before);
-}
-
 //==============================================================================
 void ZadaruzorOvovadidedAudioProcessorEditor::endEditGesture()
 {

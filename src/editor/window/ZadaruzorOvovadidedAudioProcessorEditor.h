@@ -172,8 +172,8 @@ public:
     BandNoiseWidth getBandNoiseWidth() const { return transport.getBandNoiseWidth(); }
 
     /** Steps back or forward through the edit history. */
-    void undoEdit() override { editSteps.undo(); }
-    void redoEdit() override { editSteps.redo(); }
+    void undoEdit() { editSteps.undo(); }
+    void redoEdit() { editSteps.redo(); }
 
     /** New, open, save as, close, rename, duplicate, delete and reset, with their dialogs. */
     CurveCommands& getCurveCommands() noexcept { return curveCommands; }
@@ -183,7 +183,8 @@ public:
     CalibrationSession& getCalibrationSession() noexcept { return session; }
     const CurveDocument& getDocument() const noexcept { return document; }
     ZadaruzorOvovadidedAudioProcessor& getProcessor() noexcept override { return audioProcessor; }
-    EditHistory& getEditHistory() noexcept override { return editHistory; }
+    EditHistory& getEditHistory() noexcept { return editHistory; }
+    EditSteps& getEditSteps() noexcept override { return editSteps; }
     Preferences readPreferences() const override { return preferences.readPreferences(); }
     const DataRoot& getDataRoot() const noexcept override { return dataRootFolder; }
     RecentCurveList& getRecentCurves() noexcept override { return recentCurves; }
@@ -275,7 +276,6 @@ private:
 
     /** A restored state brought its own preferences: the tooltips, buttons and layout follow. */
     void preferencesRestored();
-    void linkEars (CurveDocument::EarJoin join) override;
     void showSelectedBandInfo (int band);
     BandGains readBandParameters() const { return ProcessorParameters::readBands (audioProcessor, document.getAppliedGains()); }
 
