@@ -216,7 +216,8 @@ void CalibrationNoiseGenerator::levelForMode() noexcept
     if (mode == NoiseMode::band || isAlternatingMode (mode))
         levelBand();
 
-    if (mode == NoiseMode::reference || mode == NoiseMode::alternate)
+    // A check compares a chained band with its neighbour as the match did.
+    if (mode == NoiseMode::reference || isAlternatingMode (mode))
         updateComparison();
 }
 
@@ -382,11 +383,15 @@ void CalibrationNoiseGenerator::processAlternation (float* out, float* bandOut, 
             else
                 out[k] = x * referenceLeveller.getGain() * referenceFactor * currentLevel * alternation.nextGain();
 
+            // In a check, what the match set by ear plays through the correction: the band and,
+            // for a chained band, its neighbour, so that both sound as they would on the target
+            // and the pair is as close as the match made them. The reference is the target's own.
             if (bandOut != nullptr)
             {
-                bandOut[k] = sound == NoiseAlternation::band ? out[k] : 0.0f;
+                const bool corrected = sound == NoiseAlternation::band || (sound != NoiseAlternation::silence && comparisonBand >= 0);
+                bandOut[k] = corrected ? out[k] : 0.0f;
 
-                if (sound == NoiseAlternation::band)
+                if (corrected)
                     out[k] = 0.0f;
             }
         }

@@ -2,6 +2,7 @@
 
 #include "curve/MatchableBands.h"
 #include "editor/graph/GuidedKeys.h"
+#include "editor/window/GuidedMenu.h"
 
 GuidedSessionControl::GuidedSessionControl (CalibrationSession& calibrationSession,
                                             CurveDocument& curveDocument,
@@ -19,10 +20,7 @@ GuidedSessionControl::GuidedSessionControl (CalibrationSession& calibrationSessi
     , window (std::move (windowHooks))
 {
     bandPanel.onGuidedStart = [this] (bool precise) { startGuided (precise); };
-    bandPanel.onGuidedResume = [this] {
-        if (session.resumeGuided())
-            window.focusGraph();
-    };
+    bandPanel.onGuidedResume = [this] { resume(); };
     bandPanel.onVerify = [this] { startVerification(); };
     bandPanel.onRematch = [this] {
         if (session.rematchBand (window.getSelectedBand()))
@@ -110,6 +108,55 @@ void GuidedSessionControl::startGuided (bool precise)
 
     if (const int left = kNumBands - MatchableBands::count (guided); left > 0)
         notices.showBandsLeftOutOfGuidedSession (left);
+}
+
+void GuidedSessionControl::resume()
+{
+    if (session.resumeGuided())
+        window.focusGraph();
+}
+
+void GuidedSessionControl::showMenu (juce::Component& button)
+{
+    const auto& record = document.activeStatistics().guided;
+    GuidedMenu::Offer offer;
+    offer.start = ! window.isFineTuneModeOn() && ! session.isMatching();
+    offer.resume = record.isUnfinished();
+    offer.verify = ! record.isUnfinished();
+
+    // The button goes with the window, and this with it: a choice made after either has gone
+    // does nothing.
+    GuidedMenu::build (offer).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&button),
+                                             [this, safe = juce::Component::SafePointer<juce::Component> (&button)] (int item) {
+                                                 if (safe != nullptr)
+                                                     menuItemChosen (item);
+                                             });
+}
+
+void GuidedSessionControl::menuItemChosen (int item)
+{
+    // The state may have moved on while the menu was open (the host, a timer): each way in
+    // checks again, as its button in the band panel does.
+    const bool free = ! window.isFineTuneModeOn() && ! session.isMatching();
+
+    switch (item)
+    {
+        case GuidedMenu::preciseItem:
+        case GuidedMenu::quickItem:
+            if (free)
+                startGuided (item == GuidedMenu::preciseItem);
+            return;
+        case GuidedMenu::resumeItem:
+            if (! window.isFineTuneModeOn())
+                resume();
+            return;
+        case GuidedMenu::verifyItem:
+            if (free)
+                startVerification();
+            return;
+        default:
+            return;
+    }
 }
 
 void GuidedSessionControl::startVerification()

@@ -10,7 +10,7 @@
 #include <functional>
 
 /** The guided session and the check, as the window runs them: the band panel's guided,
-    verify and answer buttons wired to the calibration session; what a match or a change of
+    verify and answer buttons and the Guided button's menu wired to the calibration session; what a match or a change of
     the session's state does to the curve and the window (the band it leads selected, the
     curve kept when it ends); and the bands no one can match by ear, filled from their
     neighbours on a commit. Plain code: it is given what it works on, and asks the window
@@ -65,6 +65,9 @@ public:
     /** The band panel's comparison for `band`: the reference or, chained, a neighbour. */
     void showComparison (int band);
 
+    /** The Guided button's menu under `button`, and what its chosen item starts. */
+    void showMenu (juce::Component& button);
+
     /** Bands not matchable by ear at this level take their value from their neighbours (on
         commit), one undo step, and the window says so. */
     void fillUnmatchableBands();
@@ -73,7 +76,9 @@ private:
     void documentChanged() override { updateControls(); }
 
     void startGuided (bool precise);
+    void resume();
     void startVerification();
+    void menuItemChosen (int item);
 
     CalibrationSession& session;
     CurveDocument& document;

@@ -194,6 +194,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::wireCallbacks()
 
     selectedBandInfo.onAuditionStart = [this] (int band) { startAudition (band); };
     selectedBandInfo.onAuditionEnd = [this] { session.endAudition(); };
+    transport.guidedButton.onClick = [this] { guided.showMenu (transport.guidedButton); };
 }
 
 //==============================================================================
