@@ -1,6 +1,4 @@
-#include "curve/CalibrationSession.h"
-#include "curve/CurveDocument.h"
-#include "editor/graph/BandEditing.h"
+#include "editor/graph/FakeBandEditing.h"
 #include "editor/graph/FrequencyGraphComponent.h"
 #include "engine/NoiseMode.h"
 #include "support/ProcessorHarness.h"
@@ -9,100 +7,13 @@
 
 #include <vector>
 
-// The graph over a fake of what it edits through (BandEditing), with no window: its geometry,
-// its presses and drags, what a press plays and what a release records. FrequencyGraphTest
-// drives the same graph inside the real window, for the wiring.
+// The graph over a fake of what it needs of the window (BandEditing), with no window, over a
+// real curve document and calibration session: its geometry, its presses and drags, what a
+// press plays and what a release records. FrequencyGraphTest drives the same graph inside the
+// real window, for the wiring.
 
 namespace
 {
-/** Everything the graph edits, asks and tells, in plain values: a curve document with its
-    controls, a calibration session over a recorded sound, and a record of each call of the
-    seam. */
-class FakeBandEditing : public BandEditing,
-                        private CurveDocument::Controls,
-                        private CalibrationSession::Sound,
-                        private CalibrationSession::Curve
-{
-public:
-    CurveDocument document { *this };
-    CalibrationSession session { *this, *this };
-    Preferences preferences;
-    bool fineTune = false;
-
-    int selected = 0;
-    int gesturesBegun = 0;
-    int gesturesEnded = 0;
-    std::vector<int> auditions;
-    int noiseModeChanges = 0;
-    int calibrationChanges = 0;
-    int displayChanges = 0;
-
-    NoiseMode noiseMode = NoiseMode::off;
-    int noiseBand = -1;
-    BandGains noiseGains {};
-    bool auditionActive = false;
-    BandGains parameters {};
-
-    // BandEditing
-    float getBandGain (int band) const override { return document.shownBandValue (band); }
-    void setBandGain (int band, float gainDb) override { document.setEarBandValue (band, gainDb); }
-    float clampToCorrectionLimit (float gainDb) const override { return ::clampToCorrectionLimit (gainDb, preferences); }
-    Preferences readPreferences() const override { return preferences; }
-    int getSelectedBand() const override { return selected; }
-
-    void selectBand (int band) override
-    {
-        selected = band;
-        session.bandSelected (band);
-    }
-
-    void beginEditGesture() override { ++gesturesBegun; }
-    void endEditGesture() override { ++gesturesEnded; }
-    bool isFineTuneModeOn() const override { return fineTune; }
-    bool isReferencePlaying() const override { return session.isReferencePlaying(); }
-
-    void startAudition (int band) override
-    {
-        auditions.push_back (band);
-        session.startAudition (band);
-    }
-
-    void noiseModeChanged() override { ++noiseModeChanges; }
-    void calibrationChanged() override { ++calibrationChanges; }
-    void curveDisplaysChanged() override { ++displayChanges; }
-
-private:
-    // CurveDocument::Controls
-    float getMasterGain() const override { return 0.75f; }
-    void setMasterGain (float, bool) override {}
-    float getCorrectionLimit() const override { return correctionLimitDb (preferences); }
-    void sendNoiseBandGains (const BandGains&) override { session.curveValuesChanged(); }
-    void writeEarOffsets (const EarGains::Offsets&) override {}
-    void writeBandParameter (int band, float gainDb, bool) override { parameters[(size_t) band] = gainDb; }
-    void catchUpWithHost() override {}
-    void storeOpenCurveInProject (const juce::String&, const juce::String&) override {}
-    bool writeCurve (const juce::File&, const juce::String&, const EarGains&, float, const CalibrationStats&, const EarStatistics&) override { return true; }
-    void touchRecentCurve (const juce::File&) override {}
-    void rememberLastActiveCurve (const juce::File&) override {}
-    void offerNewCurveForWorkingValues() override {}
-    void curveWriteFailed (const juce::File&, bool) override {}
-
-    // CalibrationSession::Sound
-    void setNoiseMode (NoiseMode mode) override { noiseMode = mode; }
-    void setNoiseBand (int band) override { noiseBand = band; }
-    void setNoiseBandGains (const BandGains& gains) override { noiseGains = gains; }
-    void setHeldComparison (bool) override {}
-    void restartAlternation() override {}
-    void setAuditionBand (int) override {}
-    void setAuditionActive (bool active) override { auditionActive = active; }
-
-    // CalibrationSession::Curve
-    BandGains getNoiseBandGains() const override { return document.noiseBandGains(); }
-    GuidedRecord& guidedRecord() override { return document.activeStatistics().guided; }
-    void setMatchedBandValue (int band, float gainDb) override { document.setEarBandValue (band, gainDb); }
-    void guidedStateChanged() override {}
-};
-
 class FrequencyGraphSeam : public ::testing::Test
 {
 protected:
@@ -163,7 +74,7 @@ protected:
     float pixelsFor (float gainDb, float rangeDb = 12.0f) { return gainDb * graph.getPlotArea().getHeight() / (2.0f * rangeDb); }
 
     testutils::ProcessorHarness harness;
-    FakeBandEditing bands;
+    testutils::FakeBandEditing bands;
     FrequencyGraphComponent graph { bands.document, bands, bands.session, *harness };
     juce::int64 clockMs = 1000000;
     juce::Point<float> pressedAt;
