@@ -411,9 +411,8 @@ public:
     const EarStatistics& getEarStatistics() const noexcept { return earStatistics; }
     const CalibrationStats::FineTunePass& getFineTunePass() const noexcept { return fineTunePass; }
 
-    /** The master gain and the mode as the window's controls hold them. */
+    /** The master gain as the window's control holds it. */
     float getMasterGain() const { return controls.getMasterGain(); }
-    bool isFineTuneModeOn() const { return controls.isFineTuneModeOn(); }
 
 private:
     bool curveOpen = false;
