@@ -71,6 +71,18 @@ CalibrationBalanceControl::Comparison CalibrationBalanceControl::comparisonFor (
     return { matchable ? balance.comparisonBand (band, width, colour) : -1, balance.chainErrorDb (band, width, colour) };
 }
 
+std::array<int, kNumBands> CalibrationBalanceControl::comparisonBands() const
+{
+    const int width = playedWidth();
+    const int colour = playedColour();
+    std::array<int, kNumBands> comparisons {};
+
+    for (int band = 0; band < kNumBands; ++band)
+        comparisons[(size_t) band] = processor.getCalibrationBalance().comparisonBand (band, width, colour);
+
+    return comparisons;
+}
+
 bool CalibrationBalanceControl::fillUnmatchableBands (CurveDocument& document, float masterLevel) const
 {
     if (! processor.getCalibrationBalance().balanced || document.getWorkingEars().perEar)

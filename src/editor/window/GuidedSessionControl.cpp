@@ -101,7 +101,7 @@ void GuidedSessionControl::startGuided (bool precise)
     const auto randomKey = (uint32_t) juce::Random::getSystemRandom().nextInt (0x7fffffff);
     const auto guided = balance.bandsMatchedByEar (window.getMasterGain());
 
-    if (! session.startGuided (precise ? GuidedRecord::Repeats::precise : GuidedRecord::Repeats::quick, randomKey, guided))
+    if (! session.startGuided (precise ? GuidedRecord::Repeats::precise : GuidedRecord::Repeats::quick, randomKey, guided, balance.comparisonBands()))
         return;
 
     window.focusGraph();
