@@ -411,6 +411,9 @@ public:
     const EarStatistics& getEarStatistics() const noexcept { return earStatistics; }
     const CalibrationStats::FineTunePass& getFineTunePass() const noexcept { return fineTunePass; }
 
+    /** The master gain as the window's control holds it. */
+    float getMasterGain() const { return controls.getMasterGain(); }
+
 private:
     bool curveOpen = false;
     juce::String activeCurveName;

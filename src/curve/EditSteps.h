@@ -46,6 +46,17 @@ public:
     void undo();
     void redo();
 
+    EditHistory& getHistory() noexcept { return history; }
+
+    /** Runs `edit`, an edit made in one go, as one step. */
+    template <typename Edit>
+    void recordEdit (Edit&& edit)
+    {
+        const auto before = current();
+        edit();
+        record (before);
+    }
+
     /** A master gain change from outside a gesture, not made by the window itself: the start
         of a step of its own, which waits for the band changes that come with it. Returns
         whether it started one. */

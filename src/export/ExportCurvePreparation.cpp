@@ -35,15 +35,15 @@ bool isNarrowDip (const BandGains& s, int k)
     return (s[(size_t) k - 1] - s[(size_t) k]) > 6.0f && (s[(size_t) k + 1] - s[(size_t) k]) > 6.0f;
 }
 
-float smoothedGain (const BandGains& s, int k, int smoothing)
+float smoothedGain (const BandGains& s, int k, ExportSmoothing smoothing)
 {
     switch (smoothing)
     {
-        case 0:
+        case ExportSmoothing::low:
             return mean3 (s, k);
-        case 2:
+        case ExportSmoothing::high:
             return isInnerBand (k) ? mean5 (s, k) : mean3 (s, k);
-        case 1:
+        case ExportSmoothing::medium:
         default:
             return isInnerBand (k) && isNarrowDip (s, k) ? mean5 (s, k) : mean3 (s, k);
     }
@@ -110,15 +110,15 @@ ExportPreferences exportPreferencesFrom (const Preferences& preferences)
     return { preferences.prefExportSmoothing, preferences.prefExportMidrangeComp };
 }
 
-int clampedExportSmoothing (int smoothing) noexcept
+ExportSmoothing clampedExportSmoothing (ExportSmoothing smoothing) noexcept
 {
-    return juce::jlimit (0, 2, smoothing);
+    return static_cast<ExportSmoothing> (juce::jlimit (static_cast<int> (ExportSmoothing::low), static_cast<int> (ExportSmoothing::high), static_cast<int> (smoothing)));
 }
 
 ExportCurve prepareExportCurve (const ExportSource& source, const ExportPreferences& preferences)
 {
     ExportCurve curve;
-    const int smoothing = clampedExportSmoothing (preferences.smoothing);
+    const auto smoothing = clampedExportSmoothing (preferences.smoothing);
 
     for (int k = 0; k < kNumBands; ++k)
     {

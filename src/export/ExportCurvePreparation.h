@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/BandLayout.h"
+#include "storage/Preferences.h"
 
 #include <juce_core/juce_core.h>
 
@@ -8,20 +9,18 @@
     prepared with what the preferences hold at the moment it is built. */
 struct ExportPreferences
 {
-    /** `prefExportSmoothing`: 0 Low, 1 Medium, 2 High; other values are clamped into 0..2. */
-    int smoothing = 1;
+    /** `prefExportSmoothing`; a value outside the three is read as the nearest of them. */
+    ExportSmoothing smoothing = ExportSmoothing::medium;
 
     /** `prefExportMidrangeComp`. */
     bool midrangeCompensation = true;
 };
 
-struct Preferences;
-
 /** The export's two values out of the user's preferences record. */
 ExportPreferences exportPreferencesFrom (const Preferences& preferences);
 
-/** Smoothing level actually used for a stored preference value. */
-int clampedExportSmoothing (int smoothing) noexcept;
+/** The smoothing actually used: one of the three, the nearest for any other value. */
+ExportSmoothing clampedExportSmoothing (ExportSmoothing smoothing) noexcept;
 
 /** What an export is made from: the curve's name and its raw gains exactly as the curve holds
     them. Preparation works on a copy; the curve itself is never changed by exporting. */

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/Preferences.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <type_traits>
@@ -20,9 +22,7 @@ public:
         saving it from another thread at the same moment. */
     virtual void setStateProperty (const juce::Identifier& key, const juce::var& value) = 0;
 
-    virtual void setAuditionMode (int mode) = 0;
-    virtual void setAuditionBoost (int index) = 0;
-    virtual void setAuditionDuck (int index) = 0;
+    virtual void setAudition (AuditionMode mode, AuditionBoost boost, AuditionDuck duck) = 0;
     virtual void setBypassCorrections (bool shouldBypass) = 0;
 };
 
@@ -39,9 +39,13 @@ public:
 
     juce::ValueTree& preferenceState() override { return processor.getValueTreeState().state; }
     void setStateProperty (const juce::Identifier& key, const juce::var& value) override { processor.setStateProperty (key, value); }
-    void setAuditionMode (int mode) override { processor.setAuditionMode (mode); }
-    void setAuditionBoost (int index) override { processor.setAuditionBoost (index); }
-    void setAuditionDuck (int index) override { processor.setAuditionDuck (index); }
+    /** The processor's control block keeps the choices as the numbers of its tables. */
+    void setAudition (AuditionMode mode, AuditionBoost boost, AuditionDuck duck) override
+    {
+        processor.setAuditionMode (static_cast<int> (mode));
+        processor.setAuditionBoost (static_cast<int> (boost));
+        processor.setAuditionDuck (static_cast<int> (duck));
+    }
     void setBypassCorrections (bool shouldBypass) override { processor.setBypassCorrections (shouldBypass); }
 
 private:

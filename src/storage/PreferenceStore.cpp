@@ -75,7 +75,7 @@ juce::var readValue (const PreferenceKey& key, const juce::var& stored, const Pr
     if (key.flag != nullptr)
         return readFlag (stored, defaults.*key.flag);
 
-    return readChoice (stored, defaults.*key.choice, key.minimum, key.maximum);
+    return readChoice (stored, key.choiceOf (defaults), key.minimum, key.maximum);
 }
 } // namespace
 
@@ -109,7 +109,7 @@ Preferences PreferenceStore::readPreferences() const
         if (key.flag != nullptr)
             result.*key.flag = (bool) value;
         else
-            result.*key.choice = (int) value;
+            key.setChoice (result, (int) value);
     }
 
     return result;
@@ -189,7 +189,7 @@ void PreferenceStore::writePreferences (const Preferences& preferences)
         if (key.flag != nullptr)
             host.setStateProperty (key.key, clamped.*key.flag);
         else
-            host.setStateProperty (key.key, clamped.*key.choice);
+            host.setStateProperty (key.key, key.choiceOf (clamped));
     }
 }
 
@@ -254,9 +254,7 @@ bool PreferenceStore::saveSettingsFile() const
 void PreferenceStore::handAuditionPreferencesToProcessor() const
 {
     const auto preferences = readPreferences();
-    host.setAuditionMode (preferences.prefAuditionMode);
-    host.setAuditionBoost (preferences.prefAuditionBoostAmount);
-    host.setAuditionDuck (preferences.prefAuditionDuckAmount);
+    host.setAudition (preferences.prefAuditionMode, preferences.prefAuditionBoostAmount, preferences.prefAuditionDuckAmount);
 }
 
 bool PreferenceStore::applyPreferences (const Preferences& chosen)

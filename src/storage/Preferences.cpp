@@ -1,19 +1,37 @@
 #include "storage/Preferences.h"
 
+#include "curve/CalibrationChoice.h"
 #include "engine/ParameterIds.h"
 
 #include <juce_core/juce_core.h>
+
+#include <type_traits>
 
 namespace
 {
 constexpr PreferenceKey flagKey (const char* key, bool Preferences::*member)
 {
-    return { key, member, nullptr, 0, 1 };
+    return { key, member, nullptr, nullptr, 0, 1 };
 }
 
-constexpr PreferenceKey choiceKey (const char* key, int Preferences::*member, int minimum, int maximum)
+template <auto member>
+int readNumber (const Preferences& preferences)
 {
-    return { key, nullptr, member, minimum, maximum };
+    return static_cast<int> (preferences.*member);
+}
+
+template <auto member>
+void writeNumber (Preferences& preferences, int number)
+{
+    using Choice = std::remove_reference_t<decltype (preferences.*member)>;
+    preferences.*member = static_cast<Choice> (number);
+}
+
+/** A choice numbered 0 .. its last enumerator, in the enum's order. */
+template <auto member>
+constexpr PreferenceKey choiceKey (const char* key, int maximum)
+{
+    return { key, nullptr, &readNumber<member>, &writeNumber<member>, 0, maximum };
 }
 } // namespace
 
@@ -29,32 +47,37 @@ const std::array<PreferenceKey, kNumPreferences>& preferenceKeys()
         flagKey ("prefShowNodeTooltips", &Preferences::prefShowNodeTooltips),
         flagKey ("prefShowGuideLine", &Preferences::prefShowGuideLine),
         flagKey ("prefHighContrast", &Preferences::prefHighContrast),
-        choiceKey ("prefCalibrationSensitivity", &Preferences::prefCalibrationSensitivity, 0, 2),
-        choiceKey ("prefMaxRecommendedCorrection", &Preferences::prefMaxRecommendedCorrection, 0, 3),
+        choiceKey<&Preferences::prefCalibrationSensitivity> ("prefCalibrationSensitivity", 2),
+        choiceKey<&Preferences::prefMaxRecommendedCorrection> ("prefMaxRecommendedCorrection", 3),
         flagKey ("prefCurveSmoothnessWarn", &Preferences::prefCurveSmoothnessWarn),
         // A new key rather than "prefShowConfidence": that switch did nothing, and every
         // settings.xml and project saved since holds it off, which would now hide the scores
         // from users who never touched it.
         flagKey ("prefShowCurveMetrics", &Preferences::prefShowCurveMetrics),
         flagKey ("prefEnableFineTuneAB", &Preferences::prefEnableFineTuneAB),
-        choiceKey ("prefAuditionMode", &Preferences::prefAuditionMode, 0, 1),
-        choiceKey ("prefAuditionBoostAmount", &Preferences::prefAuditionBoostAmount, 0, 2),
-        choiceKey ("prefAuditionDuckAmount", &Preferences::prefAuditionDuckAmount, 0, 3),
+        choiceKey<&Preferences::prefAuditionMode> ("prefAuditionMode", 1),
+        choiceKey<&Preferences::prefAuditionBoostAmount> ("prefAuditionBoostAmount", 2),
+        choiceKey<&Preferences::prefAuditionDuckAmount> ("prefAuditionDuckAmount", 3),
         flagKey ("prefEnableEqualLoudness", &Preferences::prefEnableEqualLoudness),
-        choiceKey ("prefListeningLevel", &Preferences::prefListeningLevel, 0, 2),
-        choiceKey ("prefCalibrationTarget", &Preferences::prefCalibrationTarget, 0, 1),
-        choiceKey ("prefExportSmoothing", &Preferences::prefExportSmoothing, 0, 2),
+        choiceKey<&Preferences::prefListeningLevel> ("prefListeningLevel", 2),
+        choiceKey<&Preferences::prefCalibrationTarget> ("prefCalibrationTarget", 1),
+        choiceKey<&Preferences::prefExportSmoothing> ("prefExportSmoothing", 2),
         flagKey ("prefExportMidrangeComp", &Preferences::prefExportMidrangeComp),
     };
 
     return keys;
 }
 
+void PreferenceKey::setChoice (Preferences& preferences, int number) const
+{
+    if (isChoice())
+        writeChoice (preferences, juce::jlimit (minimum, maximum, number));
+}
+
 Preferences clampedPreferences (Preferences preferences)
 {
     for (const auto& key : preferenceKeys())
-        if (key.choice != nullptr)
-            preferences.*key.choice = juce::jlimit (key.minimum, key.maximum, preferences.*key.choice);
+        key.setChoice (preferences, key.choiceOf (preferences));
 
     return preferences;
 }
@@ -63,13 +86,36 @@ float correctionLimitDb (const Preferences& preferences)
 {
     switch (preferences.prefMaxRecommendedCorrection)
     {
-        case 0:
+        case CorrectionLimit::plusMinus3Db:
             return 3.0f;
-        case 1:
+        case CorrectionLimit::plusMinus6Db:
             return 6.0f;
-        default:
-            return ParameterIds::kBandGainLimitDb;
+        case CorrectionLimit::plusMinus12Db:
+        case CorrectionLimit::noExtraLimit:
+            break;
     }
+
+    return ParameterIds::kBandGainLimitDb;
+}
+
+CalibrationChoice calibrationChoiceForNewCurve (const Preferences& preferences)
+{
+    const int target = preferences.prefCalibrationTarget == TargetResponse::diffuseField ? HeadphoneTarget::kDiffuseField : HeadphoneTarget::kHarmanOverEar2018;
+    int level = ListeningLevel::kModerate;
+
+    switch (preferences.prefListeningLevel)
+    {
+        case ListeningLoudness::quiet:
+            level = ListeningLevel::kQuiet;
+            break;
+        case ListeningLoudness::loud:
+            level = ListeningLevel::kLoud;
+            break;
+        case ListeningLoudness::moderate:
+            break;
+    }
+
+    return CalibrationChoice::forNewCurve (preferences.prefEnableEqualLoudness, target, level);
 }
 
 float clampToCorrectionLimit (float gain, const Preferences& preferences)

@@ -2,6 +2,68 @@
 
 #include <array>
 
+/** The preference choices. Their order is the one settings.xml, the state tree and the Settings
+    dialog's lists number from 0; only PreferenceKey turns them into those numbers and back. */
+enum class CalibrationSensitivity
+{
+    low,
+    normal,
+    high
+};
+
+/** The gain limit and the graph's range. noExtraLimit leaves the band parameters' own
+    +-12 dB, as plusMinus12Db does; it is kept because settings and projects hold it. */
+enum class CorrectionLimit
+{
+    plusMinus3Db,
+    plusMinus6Db,
+    plusMinus12Db,
+    noExtraLimit
+};
+
+enum class AuditionMode
+{
+    bandSolo,
+    bandEmphasis
+};
+
+enum class AuditionBoost
+{
+    none,
+    plus3Db,
+    plus6Db
+};
+
+enum class AuditionDuck
+{
+    by3Db,
+    by6Db,
+    by12Db,
+    by24Db
+};
+
+/** The listening level a new curve is balanced for: 65, 75 or 85 dB SPL. */
+enum class ListeningLoudness
+{
+    quiet,
+    moderate,
+    loud
+};
+
+/** What a node at 0 dB stands for in a new curve. */
+enum class TargetResponse
+{
+    diffuseField,
+    harmanOverEar2018
+};
+
+enum class ExportSmoothing
+{
+    low,
+    medium,
+    high
+};
+
 /** The user's preferences. The working copy lives as properties on the processor's state
     tree (see `PreferenceStore`); this record is a snapshot of them, read where needed and
     never kept. Member names are the property keys; the initial values are the defaults. */
@@ -16,30 +78,41 @@ struct Preferences
     bool prefShowNodeTooltips = true;
     bool prefShowGuideLine = true;
     bool prefHighContrast = false;
-    int prefCalibrationSensitivity = 1;   // 0 Low, 1 Normal, 2 High
-    int prefMaxRecommendedCorrection = 2; // 0 +-3 dB, 1 +-6 dB, 2 +-12 dB, 3 Unlimited (+-12 dB)
+    CalibrationSensitivity prefCalibrationSensitivity = CalibrationSensitivity::normal;
+    CorrectionLimit prefMaxRecommendedCorrection = CorrectionLimit::plusMinus12Db;
     bool prefCurveSmoothnessWarn = false;
     bool prefShowCurveMetrics = true; // the header always showed both before the switch worked
     bool prefEnableFineTuneAB = true;
-    int prefAuditionMode = 1;            // 0 Band Solo, 1 Band Emphasis
-    int prefAuditionBoostAmount = 1;     // 0, +3, +6 dB
-    int prefAuditionDuckAmount = 1;      // 3, 6, 12, 24 dB
+    AuditionMode prefAuditionMode = AuditionMode::bandEmphasis;
+    AuditionBoost prefAuditionBoostAmount = AuditionBoost::plus3Db;
+    AuditionDuck prefAuditionDuckAmount = AuditionDuck::by6Db;
     bool prefEnableEqualLoudness = true; // balanced band levels for new curves (off: raw levels)
-    int prefListeningLevel = 1;          // 0 Quiet, 1 Moderate, 2 Loud (ListeningLevel)
-    int prefCalibrationTarget = 1;       // 0 diffuse field, 1 Harman over-ear 2018 (HeadphoneTarget)
-    int prefExportSmoothing = 1;         // 0 Low, 1 Medium, 2 High
+    ListeningLoudness prefListeningLevel = ListeningLoudness::moderate;
+    TargetResponse prefCalibrationTarget = TargetResponse::harmanOverEar2018;
+    ExportSmoothing prefExportSmoothing = ExportSmoothing::medium;
     bool prefExportMidrangeComp = true;
 };
 
-/** One preference: its property key, the record member it maps to (exactly one of `flag`
-    and `choice` is set) and, for a choice, the range every read and write is clamped to. */
+/** One preference: its property key, the record member it maps to (a flag, or a choice read
+    and written as its number) and, for a choice, the range every read and write is clamped
+    to. The numbers exist only here, where the record meets the tree, settings.xml and the
+    Settings dialog's lists. */
 struct PreferenceKey
 {
     const char* key;
     bool Preferences::*flag;
-    int Preferences::*choice;
+    int (*readChoice) (const Preferences&);
+    void (*writeChoice) (Preferences&, int);
     int minimum;
     int maximum;
+
+    bool isChoice() const noexcept { return readChoice != nullptr; }
+
+    /** The choice's number; 0 for a flag. */
+    int choiceOf (const Preferences& preferences) const { return isChoice() ? readChoice (preferences) : 0; }
+
+    /** Sets the choice from its number, clamped into its range; nothing for a flag. */
+    void setChoice (Preferences& preferences, int number) const;
 };
 
 constexpr int kNumPreferences = 22;
@@ -50,9 +123,13 @@ const std::array<PreferenceKey, kNumPreferences>& preferenceKeys();
 /** The record with every choice clamped into its range. */
 Preferences clampedPreferences (Preferences preferences);
 
-/** The largest correction in dB a band may take: 3, 6, or 12 for every other value, since
-    "Unlimited" is still bound by the band parameters' own range. */
+/** The largest correction in dB a band may take: 3, 6, or 12 for the two others, since
+    "no extra limit" is still bound by the band parameters' own range. */
 float correctionLimitDb (const Preferences& preferences);
+
+/** A new curve's calibration choice from the settings, in the codes its file keeps. */
+struct CalibrationChoice;
+CalibrationChoice calibrationChoiceForNewCurve (const Preferences& preferences);
 
 /** `gain` limited to plus or minus `correctionLimitDb`. */
 float clampToCorrectionLimit (float gain, const Preferences& preferences);

@@ -38,7 +38,12 @@ BandGains distinctGains()
     return gains;
 }
 
-BandGains prepared (const BandGains& raw, int smoothing, bool compensation)
+constexpr auto low = ExportSmoothing::low;
+constexpr auto medium = ExportSmoothing::medium;
+constexpr auto high = ExportSmoothing::high;
+constexpr ExportSmoothing everySmoothing[] = { low, medium, high };
+
+BandGains prepared (const BandGains& raw, ExportSmoothing smoothing, bool compensation)
 {
     return prepareExportCurve ({ "Any", raw }, { smoothing, compensation }).gainDb;
 }
@@ -66,9 +71,9 @@ ExportCurve curveWithGainEqualToBandIndex()
 
 TEST (ExportPreparation, FlatCurveIsZeroWithoutCompensationAndCarriesOnlyTheLiftWithIt)
 {
-    for (int smoothing = 0; smoothing <= 2; ++smoothing)
+    for (const auto smoothing : everySmoothing)
     {
-        SCOPED_TRACE (smoothing);
+        SCOPED_TRACE (static_cast<int> (smoothing));
         expectGains (prepared (flatAt (0.0f), smoothing, false), flatAt (0.0f), 0.0f);
         expectGains (prepared (flatAt (0.0f), smoothing, true), liftDb, 0.0005f);
     }
@@ -76,9 +81,9 @@ TEST (ExportPreparation, FlatCurveIsZeroWithoutCompensationAndCarriesOnlyTheLift
 
 TEST (ExportPreparation, ClampsToSixDecibelsBeforeAndAfterTheLift)
 {
-    for (int smoothing = 0; smoothing <= 2; ++smoothing)
+    for (const auto smoothing : everySmoothing)
     {
-        SCOPED_TRACE (smoothing);
+        SCOPED_TRACE (static_cast<int> (smoothing));
 
         // The second clamp catches what the lift pushes over the limit.
         expectGains (prepared (flatAt (12.0f), smoothing, false), flatAt (6.0f), 0.0f);
@@ -112,7 +117,7 @@ TEST (ExportPreparation, SmoothingLevelsUseTheirMeans)
     {
         const char* what;
         BandGains raw;
-        int smoothing;
+        ExportSmoothing smoothing;
         int band; // 0-based
         float expected;
     };
@@ -120,27 +125,27 @@ TEST (ExportPreparation, SmoothingLevelsUseTheirMeans)
     const Case cases[] = {
         // A dip of more than 6 dB on both sides gets the five-point mean under Medium, except in
         // the two outermost bands at each end.
-        { "Medium, -8 dB notch at band 10", notchAt (9, -8.0f), 1, 9, -1.6f },
-        { "Medium, -8 dB notch at band 2", notchAt (1, -8.0f), 1, 1, -8.0f / 3.0f },
-        { "Medium, -8 dB notch at band 23", notchAt (22, -8.0f), 1, 22, -8.0f / 3.0f },
-        { "Medium, -8 dB notch at band 3", notchAt (2, -8.0f), 1, 2, -1.6f },
-        { "Medium, -8 dB notch at band 22", notchAt (21, -8.0f), 1, 21, -1.6f },
-        { "Medium, exactly 6 dB deep is no dip", notchAt (9, -6.0f), 1, 9, -2.0f },
-        { "Medium, steep on one side only", withBand (notchAt (9, -8.0f), 10, -4.0f), 1, 9, -4.0f },
-        { "Medium, no dip", r, 1, 9, mean3At9 },
-        { "Low, -8 dB notch at band 10", notchAt (9, -8.0f), 0, 9, -8.0f / 3.0f },
-        { "Low, first band", r, 0, 0, mean3At0 },
-        { "Low, last band", r, 0, 23, mean3At23 },
-        { "High, first band", r, 2, 0, mean3At0 },
-        { "High, second band", r, 2, 1, mean3At1 },
-        { "High, third band", r, 2, 2, mean5At2 },
-        { "High, inner band", r, 2, 9, mean5At9 },
-        { "High, third band from the top", r, 2, 21, mean5At21 },
-        { "High, second band from the top", r, 2, 22, mean3At22 },
-        { "High, last band", r, 2, 23, mean3At23 },
-        // Stored preference values outside 0..2 are clamped, never rejected.
-        { "Smoothing 7 reads as High", r, 7, 9, mean5At9 },
-        { "Smoothing -1 reads as Low", notchAt (9, -8.0f), -1, 9, -8.0f / 3.0f },
+        { "Medium, -8 dB notch at band 10", notchAt (9, -8.0f), medium, 9, -1.6f },
+        { "Medium, -8 dB notch at band 2", notchAt (1, -8.0f), medium, 1, -8.0f / 3.0f },
+        { "Medium, -8 dB notch at band 23", notchAt (22, -8.0f), medium, 22, -8.0f / 3.0f },
+        { "Medium, -8 dB notch at band 3", notchAt (2, -8.0f), medium, 2, -1.6f },
+        { "Medium, -8 dB notch at band 22", notchAt (21, -8.0f), medium, 21, -1.6f },
+        { "Medium, exactly 6 dB deep is no dip", notchAt (9, -6.0f), medium, 9, -2.0f },
+        { "Medium, steep on one side only", withBand (notchAt (9, -8.0f), 10, -4.0f), medium, 9, -4.0f },
+        { "Medium, no dip", r, medium, 9, mean3At9 },
+        { "Low, -8 dB notch at band 10", notchAt (9, -8.0f), low, 9, -8.0f / 3.0f },
+        { "Low, first band", r, low, 0, mean3At0 },
+        { "Low, last band", r, low, 23, mean3At23 },
+        { "High, first band", r, high, 0, mean3At0 },
+        { "High, second band", r, high, 1, mean3At1 },
+        { "High, third band", r, high, 2, mean5At2 },
+        { "High, inner band", r, high, 9, mean5At9 },
+        { "High, third band from the top", r, high, 21, mean5At21 },
+        { "High, second band from the top", r, high, 22, mean3At22 },
+        { "High, last band", r, high, 23, mean3At23 },
+        // Values outside the three are read as the nearest, never rejected.
+        { "Smoothing 7 reads as High", r, static_cast<ExportSmoothing> (7), 9, mean5At9 },
+        { "Smoothing -1 reads as Low", notchAt (9, -8.0f), static_cast<ExportSmoothing> (-1), 9, -8.0f / 3.0f },
     };
 
     for (const auto& c : cases)
@@ -150,7 +155,7 @@ TEST (ExportPreparation, SmoothingLevelsUseTheirMeans)
 TEST (ExportPreparation, SmoothsEveryBandFromTheRawGains)
 {
     // A single spike: with a cascading filter the bands two away would see less than a fifth.
-    const auto gains = prepared (notchAt (12, 5.0f), 2, false);
+    const auto gains = prepared (notchAt (12, 5.0f), high, false);
 
     for (int k = 10; k <= 14; ++k)
         EXPECT_FLOAT_EQ (gains[(size_t) k], 1.0f) << "band " << (k + 1);
@@ -172,15 +177,15 @@ TEST (ExportPreparation, FrequenciesComeFromTheBandFormula)
 TEST (ExportPreparation, TakesItsTwoValuesFromTheUsersPreferences)
 {
     const auto defaults = exportPreferencesFrom (Preferences {});
-    EXPECT_EQ (defaults.smoothing, 1);
+    EXPECT_EQ (defaults.smoothing, medium);
     EXPECT_TRUE (defaults.midrangeCompensation);
 
     Preferences changed;
-    changed.prefExportSmoothing = 2;
+    changed.prefExportSmoothing = ExportSmoothing::high;
     changed.prefExportMidrangeComp = false;
-    changed.prefCalibrationSensitivity = 0;
+    changed.prefCalibrationSensitivity = CalibrationSensitivity::low;
     const auto exported = exportPreferencesFrom (changed);
-    EXPECT_EQ (exported.smoothing, 2);
+    EXPECT_EQ (exported.smoothing, high);
     EXPECT_FALSE (exported.midrangeCompensation);
 }
 

@@ -20,7 +20,7 @@
 
 namespace
 {
-const ExportPreferences otherPreferences { 2, false };
+const ExportPreferences otherPreferences { ExportSmoothing::high, false };
 
 ExportRequest requestFor (const EarGains& gains, const ExportPreferences& preferences = {}, int rate = 48000)
 {

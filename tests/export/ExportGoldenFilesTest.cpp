@@ -45,7 +45,7 @@ juce::String goldenName (const GoldenCase& c)
 juce::String textFor (const GoldenCase& c)
 {
     const auto gains = c.perEar ? testutils::perEarCurve() : EarGains::linked (testutils::measuredStyleCurve());
-    return buildExportDocument ("Studio Cans", gains, c.type, ExportPreferences { 1, true }, BandNoiseWidth::octave, c.rate);
+    return buildExportDocument ("Studio Cans", gains, c.type, ExportPreferences { ExportSmoothing::medium, true }, BandNoiseWidth::octave, c.rate);
 }
 } // namespace
 

@@ -48,8 +48,8 @@ public:
         const auto clamped = clampedPreferences (preferences);
 
         for (const auto& key : preferenceKeys())
-            if (key.choice != nullptr)
-                SONVEL_FUZZ_CHECK (preferences.*key.choice == clamped.*key.choice);
+            if (key.isChoice())
+                SONVEL_FUZZ_CHECK (key.choiceOf (preferences) == key.choiceOf (clamped));
 
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         if (key.flag != nullptr)
             SONVEL_FUZZ_CHECK (imported.*key.flag == again.*key.flag);
         else
-            SONVEL_FUZZ_CHECK (imported.*key.choice == again.*key.choice);
+            SONVEL_FUZZ_CHECK (key.choiceOf (imported) == key.choiceOf (again));
     }
 
     workspace.checkNothingWrittenOutsideTheRoot();

@@ -61,17 +61,17 @@ Preferences allChanged()
     p.prefShowNodeTooltips = false;
     p.prefShowGuideLine = false;
     p.prefHighContrast = true;
-    p.prefCalibrationSensitivity = 2;
-    p.prefMaxRecommendedCorrection = 0;
+    p.prefCalibrationSensitivity = CalibrationSensitivity::high;
+    p.prefMaxRecommendedCorrection = CorrectionLimit::plusMinus3Db;
     p.prefCurveSmoothnessWarn = true;
     p.prefShowCurveMetrics = false;
     p.prefEnableFineTuneAB = false;
-    p.prefAuditionMode = 0;
-    p.prefAuditionBoostAmount = 2;
-    p.prefAuditionDuckAmount = 3;
+    p.prefAuditionMode = AuditionMode::bandSolo;
+    p.prefAuditionBoostAmount = AuditionBoost::plus6Db;
+    p.prefAuditionDuckAmount = AuditionDuck::by24Db;
     p.prefEnableEqualLoudness = true;
-    p.prefListeningLevel = 0;
-    p.prefExportSmoothing = 0;
+    p.prefListeningLevel = ListeningLoudness::quiet;
+    p.prefExportSmoothing = ExportSmoothing::low;
     p.prefExportMidrangeComp = false;
     return p;
 }
@@ -83,7 +83,7 @@ void expectSame (const Preferences& actual, const Preferences& expected)
         if (key.flag != nullptr)
             EXPECT_EQ (actual.*key.flag, expected.*key.flag) << key.key;
         else
-            EXPECT_EQ (actual.*key.choice, expected.*key.choice) << key.key;
+            EXPECT_EQ (key.choiceOf (actual), key.choiceOf (expected)) << key.key;
     }
 }
 } // namespace
@@ -105,18 +105,18 @@ TEST (PreferenceStore, FreshInstanceWithoutSettingsFileReadsTheDefaults)
     EXPECT_TRUE (p.prefShowNodeTooltips);
     EXPECT_TRUE (p.prefShowGuideLine);
     EXPECT_FALSE (p.prefHighContrast);
-    EXPECT_EQ (p.prefCalibrationSensitivity, 1);
-    EXPECT_EQ (p.prefMaxRecommendedCorrection, 2);
+    EXPECT_EQ (p.prefCalibrationSensitivity, CalibrationSensitivity::normal);
+    EXPECT_EQ (p.prefMaxRecommendedCorrection, CorrectionLimit::plusMinus12Db);
     EXPECT_FALSE (p.prefCurveSmoothnessWarn);
     EXPECT_TRUE (p.prefShowCurveMetrics);
     EXPECT_TRUE (p.prefEnableFineTuneAB);
-    EXPECT_EQ (p.prefAuditionMode, 1);
-    EXPECT_EQ (p.prefAuditionBoostAmount, 1);
-    EXPECT_EQ (p.prefAuditionDuckAmount, 1);
+    EXPECT_EQ (p.prefAuditionMode, AuditionMode::bandEmphasis);
+    EXPECT_EQ (p.prefAuditionBoostAmount, AuditionBoost::plus3Db);
+    EXPECT_EQ (p.prefAuditionDuckAmount, AuditionDuck::by6Db);
     EXPECT_TRUE (p.prefEnableEqualLoudness);
-    EXPECT_EQ (p.prefListeningLevel, 1);
-    EXPECT_EQ (p.prefCalibrationTarget, 1);
-    EXPECT_EQ (p.prefExportSmoothing, 1);
+    EXPECT_EQ (p.prefListeningLevel, ListeningLoudness::moderate);
+    EXPECT_EQ (p.prefCalibrationTarget, TargetResponse::harmanOverEar2018);
+    EXPECT_EQ (p.prefExportSmoothing, ExportSmoothing::medium);
     EXPECT_TRUE (p.prefExportMidrangeComp);
 }
 
@@ -164,7 +164,7 @@ TEST (PreferenceStore, ImportedValuesAreReadSafely)
             if (key.flag != nullptr)
                 EXPECT_EQ (p.*key.flag, (bool) c.expected) << c.key << "=" << c.text;
             else
-                EXPECT_EQ (p.*key.choice, (int) c.expected) << c.key << "=" << c.text;
+                EXPECT_EQ (key.choiceOf (p), (int) c.expected) << c.key << "=" << c.text;
         }
     }
 
@@ -186,7 +186,7 @@ TEST (PreferenceStore, ProjectValuesWinOverTheSettingsFile)
     const auto p = f.store.readPreferences();
 
     EXPECT_TRUE (p.prefHighContrast);
-    EXPECT_EQ (p.prefAuditionDuckAmount, 0);
+    EXPECT_EQ (p.prefAuditionDuckAmount, AuditionDuck::by3Db);
     EXPECT_FALSE (p.prefShowGuideLine);   // not in the project, so taken from the file
     EXPECT_TRUE (p.prefShowNodeTooltips); // in neither
     EXPECT_FALSE (f.tree().hasProperty ("prefShowNodeTooltips"));
@@ -217,13 +217,13 @@ TEST (PreferenceStore, BalancedBandsStayOnForSettingsThatHeldTheDormantSwitchOff
     f.writeSettings (R"(<SonvelSettings prefEnableEqualLoudness="0" prefListeningLevel="2"/>)");
     f.store.importSettingsFile();
     EXPECT_TRUE (f.store.readPreferences().prefEnableEqualLoudness);
-    EXPECT_EQ (f.store.readPreferences().prefListeningLevel, 2);
+    EXPECT_EQ (f.store.readPreferences().prefListeningLevel, ListeningLoudness::loud);
 
     PreferenceFixture g;
     g.writeSettings (R"(<SonvelSettings prefEnableEqualLoudness="0" prefCalibrationTarget="0"/>)");
     g.store.importSettingsFile();
     EXPECT_FALSE (g.store.readPreferences().prefEnableEqualLoudness) << "a choice made where it worked is kept";
-    EXPECT_EQ (g.store.readPreferences().prefCalibrationTarget, 0);
+    EXPECT_EQ (g.store.readPreferences().prefCalibrationTarget, TargetResponse::diffuseField);
 }
 
 TEST (PreferenceStore, RootElementNameOfTheSettingsFileIsNotChecked)
@@ -339,10 +339,10 @@ TEST (PreferenceStore, ChoicesAreClampedWhenWritten)
 {
     PreferenceFixture f;
     auto chosen = allChanged();
-    chosen.prefMaxRecommendedCorrection = 7;
-    chosen.prefAuditionMode = -1;
-    chosen.prefAuditionDuckAmount = 9;
-    chosen.prefCalibrationSensitivity = 5;
+    chosen.prefMaxRecommendedCorrection = static_cast<CorrectionLimit> (7);
+    chosen.prefAuditionMode = static_cast<AuditionMode> (-1);
+    chosen.prefAuditionDuckAmount = static_cast<AuditionDuck> (9);
+    chosen.prefCalibrationSensitivity = static_cast<CalibrationSensitivity> (5);
 
     f.store.writePreferences (chosen);
 
@@ -389,7 +389,7 @@ TEST (PreferenceStore, ReadsFollowTheTreeAHostRestores)
 
     const auto p = f.store.readPreferences();
     EXPECT_FALSE (p.prefHighContrast);
-    EXPECT_EQ (p.prefCalibrationSensitivity, 2);
+    EXPECT_EQ (p.prefCalibrationSensitivity, CalibrationSensitivity::high);
     EXPECT_TRUE (p.prefShowGuideLine); // no longer on the tree: the default again
 }
 
@@ -429,9 +429,9 @@ TEST (PreferenceStore, ApplyHandsAuditionSettingsToTheProcessorAndEndsFlatWhenAB
     const auto& control = f.harness->getControlBlock();
 
     auto chosen = Preferences();
-    chosen.prefAuditionMode = 0;
-    chosen.prefAuditionBoostAmount = 2;
-    chosen.prefAuditionDuckAmount = 3;
+    chosen.prefAuditionMode = AuditionMode::bandSolo;
+    chosen.prefAuditionBoostAmount = AuditionBoost::plus6Db;
+    chosen.prefAuditionDuckAmount = AuditionDuck::by24Db;
 
     f.harness->setBypassCorrections (true);
     f.store.applyPreferences (chosen);
@@ -464,17 +464,17 @@ TEST (Preferences, CorrectionLimitFollowsTheMaximumCorrectionChoice)
 {
     struct Case
     {
-        int choice;
+        CorrectionLimit choice;
         float limit;
     };
 
-    for (const auto& c : { Case { 0, 3.0f }, Case { 1, 6.0f }, Case { 2, 12.0f }, Case { 3, 12.0f }, Case { -1, 12.0f } })
+    for (const auto& c : { Case { CorrectionLimit::plusMinus3Db, 3.0f }, Case { CorrectionLimit::plusMinus6Db, 6.0f }, Case { CorrectionLimit::plusMinus12Db, 12.0f }, Case { CorrectionLimit::noExtraLimit, 12.0f }, Case { static_cast<CorrectionLimit> (-1), 12.0f } })
     {
         Preferences p;
         p.prefMaxRecommendedCorrection = c.choice;
-        EXPECT_EQ (correctionLimitDb (p), c.limit) << c.choice;
-        EXPECT_EQ (clampToCorrectionLimit (8.0f, p), std::min (8.0f, c.limit)) << c.choice;
-        EXPECT_EQ (clampToCorrectionLimit (-20.0f, p), -c.limit) << c.choice;
+        EXPECT_EQ (correctionLimitDb (p), c.limit) << static_cast<int> (c.choice);
+        EXPECT_EQ (clampToCorrectionLimit (8.0f, p), std::min (8.0f, c.limit)) << static_cast<int> (c.choice);
+        EXPECT_EQ (clampToCorrectionLimit (-20.0f, p), -c.limit) << static_cast<int> (c.choice);
     }
 }
 

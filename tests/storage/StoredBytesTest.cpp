@@ -51,13 +51,13 @@ Preferences changedPreferences()
     p.prefShowStartupAnim = false;
     p.prefLoadLastCurve = true;
     p.prefHighContrast = true;
-    p.prefCalibrationSensitivity = 2;
-    p.prefMaxRecommendedCorrection = 1;
-    p.prefAuditionMode = 0;
-    p.prefAuditionBoostAmount = 2;
-    p.prefAuditionDuckAmount = 3;
-    p.prefListeningLevel = 0;
-    p.prefExportSmoothing = 2;
+    p.prefCalibrationSensitivity = CalibrationSensitivity::high;
+    p.prefMaxRecommendedCorrection = CorrectionLimit::plusMinus6Db;
+    p.prefAuditionMode = AuditionMode::bandSolo;
+    p.prefAuditionBoostAmount = AuditionBoost::plus6Db;
+    p.prefAuditionDuckAmount = AuditionDuck::by24Db;
+    p.prefListeningLevel = ListeningLoudness::quiet;
+    p.prefExportSmoothing = ExportSmoothing::high;
     return p;
 }
 

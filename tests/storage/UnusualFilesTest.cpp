@@ -44,9 +44,7 @@ struct TreeHost final : PreferenceHost
 
     juce::ValueTree& preferenceState() override { return tree; }
     void setStateProperty (const juce::Identifier& key, const juce::var& value) override { tree.setProperty (key, value, nullptr); }
-    void setAuditionMode (int) override {}
-    void setAuditionBoost (int) override {}
-    void setAuditionDuck (int) override {}
+    void setAudition (AuditionMode, AuditionBoost, AuditionDuck) override {}
     void setBypassCorrections (bool) override {}
 };
 

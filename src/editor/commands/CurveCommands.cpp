@@ -197,7 +197,7 @@ void CurveCommands::startCurve (const juce::String& title, const juce::String& t
     window.getDocument().startNewCurve ({ result.name, result.file, result.autosaveFile }, gains);
 
     const auto settings = window.readPreferences();
-    window.useCalibrationChoice (CalibrationChoice::forNewCurve (settings.prefEnableEqualLoudness, settings.prefCalibrationTarget, settings.prefListeningLevel));
+    window.useCalibrationChoice (calibrationChoiceForNewCurve (settings));
 
     forgetEditsOfAnotherCurve();
 }
@@ -206,7 +206,7 @@ void CurveCommands::forgetEditsOfAnotherCurve()
 {
     // Undo works on the curve that is open: an older step belongs to another curve, and
     // applying it here would put that curve's values into this one without a word.
-    window.getEditHistory().clear();
+    window.getEditSteps().getHistory().clear();
 }
 
 void CurveCommands::offerNewCurveForWorkingValues()
@@ -441,7 +441,7 @@ void CurveCommands::saveWorkingValuesUnderName (const juce::String& typedName, c
     auto& document = window.getDocument();
     document.recomputeMetrics();
 
-    const auto masterGain = window.getMasterGain();
+    const auto masterGain = document.getMasterGain();
     const auto result = operations.saveCurveAs (typedName, document.workingCurve(), masterGain, document.getStatistics(), document.getEarStatistics());
 
     // The curve stays where it was when the new file could not be written: marking the work

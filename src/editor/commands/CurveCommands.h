@@ -3,6 +3,7 @@
 #include "curve/CalibrationChoice.h"
 
 #include "curve/CurveDocument.h"
+#include "curve/EditSteps.h"
 #include "export/EQExportMenuEntry.h"
 #include "storage/CurveEditLock.h"
 #include "storage/CurveLibrary.h"
@@ -47,24 +48,18 @@ public:
         /** The component the dialogs open over and whose existence their answers check. */
         virtual juce::Component& getWindowComponent() = 0;
 
+        /** The curve (its master gain and mode included), and its undo steps. */
         virtual CurveDocument& getDocument() = 0;
-        virtual EditHistory& getEditHistory() = 0;
+        virtual EditSteps& getEditSteps() = 0;
         virtual RecentCurveList& getRecentCurves() = 0;
         virtual const DataRoot& getDataRoot() const = 0;
         virtual Preferences readPreferences() const = 0;
         virtual ZadaruzorOvovadidedAudioProcessor& getProcessor() = 0;
-        virtual float getMasterGain() const = 0;
 
-        virtual bool isFineTuneModeOn() const = 0;
         virtual bool isCompareFlat() const = 0;
         virtual void setCompareFlat (bool flat) = 0;
 
-        virtual void undoEdit() = 0;
-        virtual void redoEdit() = 0;
         virtual void applyFactoryDefaults() = 0;
-
-        /** Links the ears of a per-ear curve as one edit. */
-        virtual void linkEars (CurveDocument::EarJoin join) = 0;
 
         virtual void promptOpenCurve() = 0;
         virtual void showSettingsDialog() = 0;

@@ -58,12 +58,12 @@ void CurveCommands::askHowToLinkEars()
 
                                          linkEarsDialog.reset();
 
-                                         if (result == 1)
-                                             window.linkEars (CurveDocument::EarJoin::left);
-                                         else if (result == 2)
-                                             window.linkEars (CurveDocument::EarJoin::right);
-                                         else if (result == 3)
-                                             window.linkEars (CurveDocument::EarJoin::mean);
+                                         if (result < 1 || result > 3)
+                                             return;
+
+                                         // One edit, undone like any other.
+                                         const auto join = result == 1 ? CurveDocument::EarJoin::left : (result == 2 ? CurveDocument::EarJoin::right : CurveDocument::EarJoin::mean);
+                                         window.getEditSteps().recordEdit ([this, join] { window.getDocument().linkEars (join); });
                                      }),
                                      false);
 }
@@ -87,7 +87,7 @@ const auto commandShiftKey = juce::ModifierKeys::commandModifier | juce::Modifie
 juce::PopupMenu CurveCommands::buildFileMenu()
 {
     const auto& document = window.getDocument();
-    const auto& history = window.getEditHistory();
+    const auto& history = window.getEditSteps().getHistory();
 
     juce::PopupMenu menu;
     menu.setLookAndFeel (&component().getLookAndFeel());
@@ -177,10 +177,10 @@ void CurveCommands::handleMenuResult (int itemId)
             window.showAbout();
             return;
         case undoItem:
-            window.undoEdit();
+            window.getEditSteps().undo();
             return;
         case redoItem:
-            window.redoEdit();
+            window.getEditSteps().redo();
             return;
         case resetItem:
             resetToFactoryDefaults();
@@ -303,7 +303,7 @@ bool CurveCommands::keyPressed (const juce::KeyPress& key)
     if (! key.getModifiers().isAnyModifierKeyDown()
         && (key.isKeyCode (KeyPress::spaceKey) || key.isKeyCode (KeyPress::tabKey)))
     {
-        if (! window.isFineTuneModeOn() || ! window.readPreferences().prefEnableFineTuneAB)
+        if (! window.getDocument().isFineTuneModeOn() || ! window.readPreferences().prefEnableFineTuneAB)
             return false;
 
         window.setCompareFlat (! window.isCompareFlat());
@@ -315,13 +315,13 @@ bool CurveCommands::keyPressed (const juce::KeyPress& key)
 
     if (key == KeyPress ('z', ctrl, 0))
     {
-        window.undoEdit();
+        window.getEditSteps().undo();
         return true;
     }
 
     if (key == KeyPress ('y', ctrl, 0) || key == KeyPress ('z', ctrlShift, 0))
     {
-        window.redoEdit();
+        window.getEditSteps().redo();
         return true;
     }
 

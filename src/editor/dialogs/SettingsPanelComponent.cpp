@@ -173,7 +173,7 @@ void SettingsPanelComponent::loadFromPreferences()
         }
         else if (auto* box = dynamic_cast<juce::ComboBox*> (rowControls[index]))
         {
-            const auto value = key.choice != nullptr ? preferences.*key.choice : 0;
+            const auto value = key.choiceOf (preferences);
             box->setSelectedId (juce::jlimit (1, box->getNumItems(), value + 1), juce::dontSendNotification);
         }
     }
@@ -195,8 +195,7 @@ Preferences SettingsPanelComponent::preferencesFromControls() const
         }
         else if (auto* box = dynamic_cast<juce::ComboBox*> (rowControls[index]))
         {
-            if (key.choice != nullptr)
-                preferences.*key.choice = juce::jlimit (key.minimum, key.maximum, box->getSelectedId() - 1);
+            key.setChoice (preferences, box->getSelectedId() - 1);
         }
     }
 

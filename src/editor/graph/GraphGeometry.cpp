@@ -77,9 +77,19 @@ float dragGain (float startGainDb, float startY, float currentY, float rangeDb, 
     return startGainDb + (2.0f * rangeDb / juce::jmax (plotHeight, 1.0f)) * (startY - currentY) * sensitivity;
 }
 
-float sensitivityScale (int sensitivityIndex) noexcept
+float sensitivityScale (CalibrationSensitivity sensitivity) noexcept
 {
-    return sensitivityIndex <= 0 ? 0.65f : (sensitivityIndex == 1 ? 1.0f : 1.65f);
+    switch (sensitivity)
+    {
+        case CalibrationSensitivity::low:
+            return 0.65f;
+        case CalibrationSensitivity::high:
+            return 1.65f;
+        case CalibrationSensitivity::normal:
+            break;
+    }
+
+    return 1.0f;
 }
 
 juce::Array<int> gainGridValues (float rangeDb)

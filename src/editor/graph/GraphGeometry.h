@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/BandLayout.h"
+#include "storage/Preferences.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -48,8 +49,8 @@ bool isEmptyPlotArea (juce::Point<float> point, const BandGains& gains, float ra
     the full displayed range (2 x range). Not clamped: the caller applies the correction limit. */
 float dragGain (float startGainDb, float startY, float currentY, float rangeDb, float plotHeight, float sensitivity) noexcept;
 
-/** Drag scale for the calibration sensitivity preference: Low, Normal, High. */
-float sensitivityScale (int sensitivityIndex) noexcept;
+/** Drag scale for the calibration sensitivity preference: 0.65, 1 or 1.65. */
+float sensitivityScale (CalibrationSensitivity sensitivity) noexcept;
 
 /** Gain grid lines: every 3 dB from the lowest multiple of 3 at or above -range up to +range;
     every dB for a range of 4 dB or less. */

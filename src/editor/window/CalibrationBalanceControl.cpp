@@ -25,7 +25,7 @@ bool CalibrationBalanceControl::refresh (const CurveDocument& document, const Pr
     {
         settled = true;
         choice = document.hasActiveCurve() ? readCalibrationChoice (document.getActiveCurveFile())
-                                           : CalibrationChoice::forNewCurve (settings.prefEnableEqualLoudness, settings.prefCalibrationTarget, settings.prefListeningLevel);
+                                           : calibrationChoiceForNewCurve (settings);
     }
 
     return apply();
@@ -46,19 +46,35 @@ bool CalibrationBalanceControl::apply()
     return true;
 }
 
+int CalibrationBalanceControl::playedWidth() const
+{
+    return bandNoiseWidthIndex (processor.getControlBlock().bandNoiseWidth.load (std::memory_order_relaxed));
+}
+
+int CalibrationBalanceControl::playedColour() const
+{
+    const auto* colourValue = processor.getValueTreeState().getRawParameterValue ("noiseColor");
+    return colourValue != nullptr && colourValue->load() > 0.5f ? 1 : 0;
+}
+
 MatchableBands::Mask CalibrationBalanceControl::bandsMatchedByEar (float masterLevel) const
 {
-    const int width = bandNoiseWidthIndex (processor.getControlBlock().bandNoiseWidth.load (std::memory_order_relaxed));
-    const auto* colourValue = processor.getValueTreeState().getRawParameterValue ("noiseColor");
-    const int colour = colourValue != nullptr && colourValue->load() > 0.5f ? 1 : 0;
-    return MatchableBands::matchedByEar (processor.getCalibrationBalance(), width, colour, masterLevel);
+    return MatchableBands::matchedByEar (processor.getCalibrationBalance(), playedWidth(), playedColour(), masterLevel);
+}
+
+CalibrationBalanceControl::Comparison CalibrationBalanceControl::comparisonFor (int band, float masterLevel) const
+{
+    const auto& balance = processor.getCalibrationBalance();
+    const int width = playedWidth();
+    const int colour = playedColour();
+    const bool matchable = MatchableBands::isMatchedByEar (balance, band, width, colour, masterLevel);
+    return { matchable ? balance.comparisonBand (band, width, colour) : -1, balance.chainErrorDb (band, width, colour) };
 }
 
 std::array<int, kNumBands> CalibrationBalanceControl::comparisonBands() const
 {
-    const int width = bandNoiseWidthIndex (processor.getControlBlock().bandNoiseWidth.load (std::memory_order_relaxed));
-    const auto* colourValue = processor.getValueTreeState().getRawParameterValue ("noiseColor");
-    const int colour = colourValue != nullptr && colourValue->load() > 0.5f ? 1 : 0;
+    const int width = playedWidth();
+    const int colour = playedColour();
     std::array<int, kNumBands> comparisons {};
 
     for (int band = 0; band < kNumBands; ++band)

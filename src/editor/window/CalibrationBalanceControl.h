@@ -30,6 +30,17 @@ public:
         master level. */
     MatchableBands::Mask bandsMatchedByEar (float masterLevel) const;
 
+    /** What the band panel says `band` is compared with: the band it is chained to, or -1 for
+        the reference (also for a band not matchable by ear), and the error its value carries
+        from the matches along its chain (dB, sd). */
+    struct Comparison
+    {
+        int band = -1;
+        float chainErrorDb = 0.0f;
+    };
+
+    Comparison comparisonFor (int band, float masterLevel) const;
+
     /** What each band is matched against at this balance, width and colour: -1 for the
         reference, or a chained band's comparison band. */
     std::array<int, kNumBands> comparisonBands() const;
@@ -40,6 +51,10 @@ public:
 
 private:
     bool apply();
+
+    /** The band-noise width and colour the processor plays now, as the balance's tables index them. */
+    int playedWidth() const;
+    int playedColour() const;
 
     ZadaruzorOvovadidedAudioProcessor& processor;
     CalibrationChoice choice;

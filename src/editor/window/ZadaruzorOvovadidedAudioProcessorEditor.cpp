@@ -1,27 +1,17 @@
 #include "editor/window/ZadaruzorOvovadidedAudioProcessorEditor.h"
 
-#include "curve/GuidedMatching.h"
-#include "curve/MatchableBands.h"
 #include "curve/SmoothnessCheck.h"
-#include "editor/dialogs/SonvelAlertWindow.h"
 #include "editor/graph/GuidedKeys.h"
-#include "editor/look/AccentLine.h"
-#include "editor/look/DisplayTexts.h"
-#include "editor/look/EditorFonts.h"
 #include "editor/look/Palette.h"
-#include "editor/window/GuidedMenu.h"
-#include "engine/NoiseMode.h"
 #include "engine/ParameterIds.h"
-#include "engine/SampleChecks.h"
 #include "storage/CurveFile.h"
 
-#include <algorithm>
-#include <cmath>
+#include <utility>
+#include <vector>
 
 namespace
 {
 constexpr int tooltipDelayMs = 700;
-constexpr int timerHz = 10;
 } // namespace
 
 //==============================================================================
@@ -81,7 +71,7 @@ ZadaruzorOvovadidedAudioProcessorEditor::ZadaruzorOvovadidedAudioProcessorEditor
     if (fineTune)
         document.applyWorkingCurveToEqualiser();
 
-    hostChanges.onHostChange = [this] (bool stateRestored) { followHostChanges (stateRestored); };
+    hostFollowing.start();
 
     recentCurves.loadRecentCurves();
 
@@ -108,8 +98,7 @@ ZadaruzorOvovadidedAudioProcessorEditor::~ZadaruzorOvovadidedAudioProcessorEdito
     kept->selectedBand = selectedBand;
     audioProcessor.keepEditorMemory (std::move (kept));
 
-    // Its rows act on this window; left open on the desktop they would outlive it.
-    delete curveLibraryWindow.getComponent();
+    curveOpening.closeLibrary();
 
     // An audition lasts while a press in this window is held; with the window gone its release
     // never arrives, and the music would stay ducked under the band. A held node's band noise
@@ -140,19 +129,12 @@ void ZadaruzorOvovadidedAudioProcessorEditor::setUpControls()
     selectedBandInfo.setComponentID ("selectedBandInfo");
     addAndMakeVisible (selectedBandInfo);
 
-    // The views follow the document themselves; the window only keeps the guided buttons.
+    // The views follow the document themselves, and so do the guided buttons.
     transport.followDocument (document);
     selectedBandInfo.followDocument (document);
-    documentSubscription = document.subscribe (*this);
+    guided.followDocument();
 
-    // The processor decided at its construction; a muted instance stays muted for its life.
-    mutedBanner.setComponentID ("mutedBanner");
-    mutedBanner.setNotice ({}, mutedInstanceText);
-    addChildComponent (mutedBanner);
-    mutedBanner.setVisible (! audioProcessor.holdsSingleInstance());
-
-    smoothnessNotice.setComponentID ("smoothnessNotice");
-    addChildComponent (smoothnessNotice);
+    notices.addTo (*this);
 
     addAndMakeVisible (focusOutline);
 }
@@ -194,13 +176,13 @@ void ZadaruzorOvovadidedAudioProcessorEditor::wireCallbacks()
     header.curvePicker.onClick = [this] { showCurvePicker(); };
     header.menuButton.onClick = [this] { showFileMenu(); };
     transport.commitButton.onClick = [this] {
-        fillUnmatchableBands();
+        guided.fillUnmatchableBands();
         document.commitCurve();
     };
-    transport.fineTuneToggle.onClick = [this] { fineTuneToggleClicked(); };
+    transport.fineTuneToggle.onClick = [this] { hostFollowing.fineTuneToggleClicked(); };
 
     masterGain.masterGainSlider.onDragStart = [this] { beginEditGesture(); };
-    masterGain.masterGainSlider.onValueChange = [this] { masterGainChanged(); };
+    masterGain.masterGainSlider.onValueChange = [this] { hostFollowing.masterGainChanged(); };
     masterGain.masterGainSlider.onDragEnd = [this] { endEditGesture(); };
 
     transport.earBox.onChange = [this] { earChosen(); };
@@ -208,25 +190,11 @@ void ZadaruzorOvovadidedAudioProcessorEditor::wireCallbacks()
         audioProcessor.setSafeHeadroom (on);
         headroom.show (on, audioProcessor.getHeadroomGainDb());
     };
-    transport.onNoiseStoppedForWidth = [this] {
-        smoothnessNotice.show (kWidthChangeNoticeText, limitNoticeSeconds * timerHz, graph.getBounds(), kWidthChangeNoticeTitle);
-        overlays.raise (false);
-    };
+    transport.onNoiseStoppedForWidth = [this] { notices.showWidthChanged(); };
 
     selectedBandInfo.onAuditionStart = [this] (int band) { startAudition (band); };
     selectedBandInfo.onAuditionEnd = [this] { session.endAudition(); };
-    selectedBandInfo.onGuidedStart = [this] (bool precise) { startGuidedSession (precise); };
-    selectedBandInfo.onGuidedResume = [this] { resumeGuidedSession(); };
-    transport.guidedButton.onClick = [this] { showGuidedMenu(); };
-    selectedBandInfo.onVerify = [this] { startVerification(); };
-    selectedBandInfo.onRematch = [this] {
-        if (session.rematchBand (selectedBand))
-            graph.grabKeyboardFocus();
-    };
-    selectedBandInfo.onGuidedAnswer = [this] (int answer) {
-        session.answerGuided (answer == 0 ? CalibrationSession::Answer::louder : (answer == 1 ? CalibrationSession::Answer::softer : CalibrationSession::Answer::same),
-                              GuidedKeys::stepDb);
-    };
+    transport.guidedButton.onClick = [this] { guided.showMenu (transport.guidedButton); };
 }
 
 //==============================================================================
@@ -242,7 +210,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::resized()
 {
     const auto fineTune = isFineTuneModeOn();
     contentScale = EditorLayout::contentScale (getLocalBounds());
-    const auto layout = EditorLayout::compute (getContentArea(), fineTune, mutedBanner.isVisible());
+    const auto layout = EditorLayout::compute (getContentArea(), fineTune, notices.isBannerShown());
 
     header.layOut (layout);
 
@@ -255,12 +223,11 @@ void ZadaruzorOvovadidedAudioProcessorEditor::resized()
     selectedBandInfo.setBounds (layout.selectedBandInfo);
     selectedBandInfo.toFront (false);
 
-    mutedBanner.setBounds (layout.mutedBanner);
-    placeSmoothnessNotice();
+    notices.layOut (layout.mutedBanner);
 
     placeMagnified (focusOutline, getContentArea());
     focusOutline.toFront (false);
-    magnifyChildren();
+    ContentMagnifier::magnifyChildren (*this, contentScale, tooltipWindow.get());
 
     // The layout above raises the title hotspot and the band panel; the overlays must stay
     // above them, or a resize would leave the panel drawn over the dimmed About card.
@@ -293,46 +260,16 @@ bool ZadaruzorOvovadidedAudioProcessorEditor::keyPressed (const juce::KeyPress& 
     return false;
 }
 
-void ZadaruzorOvovadidedAudioProcessorEditor::placeMagnified (juce::Component& child, juce::Rectangle<int> bounds) const
-{
-    child.setTransform (juce::AffineTransform::scale (contentScale));
-    child.setBounds (bounds);
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::magnifyChildren()
-{
-    // The framework's own children (the host resize corner, the tooltip window) place
-    // themselves in the window's real pixels and stay unscaled.
-    for (auto* child : getChildren())
-    {
-        if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr || child == tooltipWindow.get())
-            continue;
-
-        child->setTransform (juce::AffineTransform::scale (contentScale));
-    }
-}
-
 void ZadaruzorOvovadidedAudioProcessorEditor::setAudioOutputCheck (AudioOutputCheck check)
 {
-    outputCheck = check;
+    notices.setAudioOutputCheck (check);
     updateBanner();
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::updateBanner()
 {
-    // A muted instance takes over once the playing one has gone, and its notice goes with it.
-    // The app's device can be opened or closed in its settings at any time, so it is asked on
-    // every tick; the muted notice comes first, as nothing would play even with a device.
-    const bool muted = ! audioProcessor.holdsSingleInstance();
-    const juce::String text = muted ? juce::String (mutedInstanceText)
-                                    : (outputCheck.canBeHeard() ? juce::String() : juce::String (AudioOutputCheck::noticeText));
-
-    if (text == mutedBanner.getMessage() && mutedBanner.isVisible() == text.isNotEmpty())
-        return;
-
-    mutedBanner.setNotice ({}, text);
-    mutedBanner.setVisible (text.isNotEmpty());
-    resized();
+    if (notices.refreshBanner())
+        resized();
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::timerCallback()
@@ -345,17 +282,13 @@ void ZadaruzorOvovadidedAudioProcessorEditor::timerCallback()
     if (session.isMatching())
         graph.repaint();
 
-    smoothnessNotice.tick();
-    showComparison (selectedBand);
+    notices.tick();
+    guided.showComparison (selectedBand);
 
     // The gain follows the curve (and a restore may have switched it): shown as applied.
     headroom.show (audioProcessor.isSafeHeadroomOn(), audioProcessor.getHeadroomGainDb());
 
-    if (startupChooserPending && isOnScreen() && ! overlays.isSplashShowing())
-    {
-        startupChooserPending = false;
-        runStartupLogic();
-    }
+    curveOpening.tick();
 
     if (calibrationBalance.refresh (document, readPreferences()))
         masterGain.refreshLevelText();
@@ -379,45 +312,6 @@ void ZadaruzorOvovadidedAudioProcessorEditor::timerCallback()
 }
 
 //==============================================================================
-void ZadaruzorOvovadidedAudioProcessorEditor::fineTuneToggleClicked()
-{
-    ProcessorParameters::setWithGesture (audioProcessor, ParameterIds::fineTuneMode, transport.fineTuneToggle.getToggleState() ? 1.0f : 0.0f);
-    handleFineTuneSwitch (true);
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::followFineTuneParameter()
-{
-    const auto on = ProcessorParameters::readFineTuneMode (audioProcessor);
-
-    if (! on.has_value() || *on == transport.fineTuneToggle.getToggleState())
-        return;
-
-    transport.fineTuneToggle.setToggleState (*on, juce::dontSendNotification);
-    handleFineTuneSwitch (false);
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::handleFineTuneSwitch (bool byUser)
-{
-    const auto fineTune = isFineTuneModeOn();
-
-    if (fineTune)
-        transport.stopNoise();
-
-    document.fineTuneSwitched (fineTune, byUser);
-    setCompareFlat (false);
-
-    selectedBandInfo.getAuditionButton().setVisible (fineTune);
-
-    if (! fineTune)
-        audioProcessor.setAuditionActive (false);
-
-    updateGuidedControls();
-    updateTransportButtons();
-    document.recomputeMetrics();
-    header.calibrationProgress.repaint();
-    repaint();
-}
-
 void ZadaruzorOvovadidedAudioProcessorEditor::applyFactoryDefaults()
 {
     // One undo step, calibration marks included, so a reset chosen by mistake costs nothing.
@@ -433,7 +327,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applyFactoryDefaults()
     ProcessorParameters::setWithGesture (audioProcessor, ParameterIds::noiseColor, 0.0f);
 
     // The reset is not the user's fine-tune click, so it neither ends nor starts a pass.
-    followFineTuneParameter();
+    hostFollowing.followFineTuneParameter();
 
     transport.resetNoiseControls();
 
@@ -467,159 +361,11 @@ void ZadaruzorOvovadidedAudioProcessorEditor::startAudition (int band)
     session.startAudition (band);
 }
 
-void ZadaruzorOvovadidedAudioProcessorEditor::setMatchedBandValue (int band, float gainDb)
-{
-    beginEditGesture();
-    document.setEarBandValue (band, gainDb);
-
-    if (document.markBandCalibrated (band))
-        calibrationChanged();
-
-    endEditGesture();
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::guidedStateChanged()
-{
-    const auto guided = session.isGuided();
-
-    if (guided)
-        selectBand (session.getGuidedBand());
-    else if (session.isVerifying())
-        selectBand (session.getVerifiedBand());
-
-    // A session left or ended is kept with the curve at once, so it can be resumed from the
-    // file even if the window closes now.
-    if (wasGuided && ! guided && document.hasActiveCurve())
-    {
-        // As a commit of the free calibration does: the bands the session left out follow
-        // the ones it matched.
-        if (! document.activeStatistics().guided.isUnfinished())
-            fillUnmatchableBands();
-
-        document.commitCurve();
-    }
-
-    wasGuided = guided;
-    updateGuidedControls();
-    updateTransportButtons();
-    header.calibrationProgress.repaint();
-    graph.repaint();
-    repaint();
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::updateGuidedControls()
-{
-    const auto& record = document.activeStatistics().guided;
-    selectedBandInfo.showGuided (! isFineTuneModeOn(), record.isUnfinished(), session.isGuided(), record.planLength);
-    selectedBandInfo.showVerification (! isFineTuneModeOn() && ! record.isUnfinished(),
-                                       session.isVerifying(),
-                                       session.getChecksLeft(),
-                                       session.getResidual (selectedBand),
-                                       session.hasFailed (selectedBand));
-    selectedBandInfo.setConfidence (record.confidence (selectedBand));
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::startGuidedSession (bool precise)
-{
-    const auto seed = (uint32_t) juce::Random::getSystemRandom().nextInt (0x7fffffff);
-
-    const auto guided = calibrationBalance.bandsMatchedByEar (getMasterGain());
-
-    if (! session.startGuided (precise ? GuidedRecord::Repeats::precise : GuidedRecord::Repeats::quick, seed, guided, calibrationBalance.comparisonBands()))
-        return;
-
-    graph.grabKeyboardFocus();
-
-    if (const int left = kNumBands - MatchableBands::count (guided); left > 0)
-    {
-        smoothnessNotice.show (juce::String (left) + (left == 1 ? " band is" : " bands are")
-                                   + " not guided: the grey bands cannot be matched by ear at this listening level. When the session ends, their correction follows the bands beside them.",
-                               limitNoticeSeconds * timerHz,
-                               graph.getBounds(),
-                               "Not Matchable By Ear");
-        overlays.raise (false);
-    }
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::resumeGuidedSession()
-{
-    if (session.resumeGuided())
-        graph.grabKeyboardFocus();
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::showGuidedMenu()
-{
-    const auto& record = document.activeStatistics().guided;
-    GuidedMenu::Offer offer;
-    offer.start = ! isFineTuneModeOn() && ! session.isMatching();
-    offer.resume = record.isUnfinished();
-    offer.verify = ! record.isUnfinished();
-
-    GuidedMenu::build (offer).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&transport.guidedButton),
-                                             [safe = juce::Component::SafePointer<ZadaruzorOvovadidedAudioProcessorEditor> (this)] (int item) {
-                                                 if (safe != nullptr)
-                                                     safe->guidedMenuChosen (item);
-                                             });
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::guidedMenuChosen (int item)
-{
-    // The state may have moved on while the menu was open (the host, a timer): each way in
-    // checks again, as its button in the band panel does.
-    switch (item)
-    {
-        case GuidedMenu::preciseItem:
-        case GuidedMenu::quickItem:
-            if (! isFineTuneModeOn() && ! session.isMatching())
-                startGuidedSession (item == GuidedMenu::preciseItem);
-            return;
-        case GuidedMenu::resumeItem:
-            if (! isFineTuneModeOn())
-                resumeGuidedSession();
-            return;
-        case GuidedMenu::verifyItem:
-            if (! isFineTuneModeOn() && ! session.isMatching())
-                startVerification();
-            return;
-        default:
-            return;
-    }
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::startVerification()
-{
-    // The check plays the bands through the correction the processor applies, so that must
-    // be the curve on screen: an edit not yet committed is committed first, as Commit does.
-    bool awaiting = false;
-
-    for (int band = 0; band < kNumBands; ++band)
-        awaiting = awaiting || document.isBandAwaitingCommit (band);
-
-    if (awaiting && document.hasActiveCurve())
-    {
-        fillUnmatchableBands();
-        document.commitCurve();
-    }
-
-    if (session.startVerification (calibrationBalance.bandsMatchedByEar (getMasterGain())))
-        graph.grabKeyboardFocus();
-}
-
 void ZadaruzorOvovadidedAudioProcessorEditor::showSelectedBandInfo (int band)
 {
     selectedBandInfo.showBand (band);
-    showComparison (clampBand (band));
-    updateGuidedControls();
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::showComparison (int band)
-{
-    const auto& balance = audioProcessor.getCalibrationBalance();
-    const int width = bandNoiseWidthIndex (audioProcessor.getControlBlock().bandNoiseWidth.load (std::memory_order_relaxed));
-    const auto* colourValue = audioProcessor.getValueTreeState().getRawParameterValue ("noiseColor");
-    const int colour = colourValue != nullptr && colourValue->load() > 0.5f ? 1 : 0;
-    const bool matchable = MatchableBands::isMatchedByEar (balance, band, width, colour, getMasterGain());
-    selectedBandInfo.setComparison (matchable ? balance.comparisonBand (band, width, colour) : -1, balance.chainErrorDb (band, width, colour));
+    guided.showComparison (clampBand (band));
+    guided.updateControls();
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::earChosen()
@@ -638,13 +384,6 @@ void ZadaruzorOvovadidedAudioProcessorEditor::earChosen()
     editSteps.record (before);
 }
 
-void ZadaruzorOvovadidedAudioProcessorEditor::linkEars (CurveDocument::EarJoin join)
-{
-    const auto before = editSteps.current();
-    document.linkEars (join);
-    editSteps.record (before);
-}
-
 //==============================================================================
 void ZadaruzorOvovadidedAudioProcessorEditor::endEditGesture()
 {
@@ -653,94 +392,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::endEditGesture()
     if (! editSteps.endGesture())
         return;
 
-    if (const auto warning = checkCurveSmoothness (document.getWorkingGains(), preferences.readPreferences().prefCurveSmoothnessWarn))
-    {
-        smoothnessNotice.show (*warning, smoothnessNoticeSeconds * timerHz, graph.getBounds());
-        overlays.raise (false);
-    }
-    else
-    {
-        smoothnessNotice.hide();
-    }
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::placeSmoothnessNotice()
-{
-    smoothnessNotice.placeOver (graph.getBounds());
-    overlays.raise (false);
-}
-
-//==============================================================================
-void ZadaruzorOvovadidedAudioProcessorEditor::runStartupLogic()
-{
-    // A host may build the window before it puts it on screen. A dialog opened then would
-    // have no window to centre on and could land over another instance's window, so it waits
-    // (the timer looks again) until the window shows.
-    if (overlays.isSplashShowing() || ! isOnScreen())
-    {
-        startupChooserPending = true;
-        return;
-    }
-
-    if (preferences.settingsFileProblem().isNotEmpty())
-        showPreferenceProblem ("Preferences Not Read",
-                               preferences.settingsFileProblem()
-                                   + "\n\nThe preferences this project holds apply, and the defaults for the rest. Sonvel leaves the file as it is, so changed preferences are kept in this project only until the file can be read again.");
-
-    if (document.hasActiveCurve())
-        return;
-
-    curveCommands.reopenCurveOrOfferChooser();
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::showPreferenceProblem (const juce::String& title, const juce::String& message)
-{
-    if (preferenceProblemShown || message.isEmpty())
-        return;
-
-    preferenceProblemShown = true;
-    SonvelAlertWindow::showMessage (this, juce::MessageBoxIconType::WarningIcon, title, message);
-}
-
-bool ZadaruzorOvovadidedAudioProcessorEditor::isOnScreen() const
-{
-    // In a window of its own (a peer) or inside a host's window that has one; whether the
-    // window manager has it minimised does not matter here.
-    return isVisible() && getPeer() != nullptr;
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::promptOpenCurve()
-{
-    if (curveLibraryWindow != nullptr)
-    {
-        curveLibraryWindow->toFront (true);
-        return;
-    }
-
-    curveLibraryWindow = CurveLibraryDialogWindow::open ({ dataRootFolder,
-                                                           [this] { return readPreferences().prefShowNodeTooltips; },
-                                                           [this] (const juce::File& file) { curveCommands.openCurveFile (file); },
-                                                           [this] (const juce::String& name, const EarGains& curve) { showEQExportDialogForCurveData (name, curve); },
-                                                           [this] (CurveEntryList& list, int row) { curveCommands.renameCurve (list, row); },
-                                                           [this] (CurveEntryList& list, int row) { curveCommands.duplicateCurve (list, row); },
-                                                           [this] (CurveEntryList& list, int row) { curveCommands.deleteCurve (list, row); } },
-                                                         this);
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::fillUnmatchableBands()
-{
-    const auto before = editSteps.current();
-
-    if (! calibrationBalance.fillUnmatchableBands (document, getMasterGain()))
-        return;
-
-    editSteps.record (before);
-    smoothnessNotice.show ("The grey bands cannot be matched by ear at this listening level: their noise would pass the safety ceiling. Their correction now follows the bands beside them.",
-                           limitNoticeSeconds * timerHz,
-                           graph.getBounds(),
-                           "Not Matchable By Ear");
-    overlays.raise (false);
-    graph.repaint();
+    notices.showAfterEdit (checkCurveSmoothness (document.getWorkingGains(), preferences.readPreferences().prefCurveSmoothnessWarn));
 }
 
 void ZadaruzorOvovadidedAudioProcessorEditor::useCalibrationChoice (const CalibrationChoice& choice)
@@ -758,7 +410,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applyPreferences (const Preference
 
     // The tree, settings.xml, the processor's A/B bypass and its audition settings.
     if (! preferences.applyPreferences (chosen))
-        showPreferenceProblem ("Preferences Not Saved", preferences.lastSaveProblem());
+        curveOpening.showPreferenceProblem ("Preferences Not Saved", preferences.lastSaveProblem());
 
     // A new target, level or loudness switch applies to the open curve from now on, and its
     // files will say so.
@@ -766,7 +418,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applyPreferences (const Preference
 
     if (now.prefEnableEqualLoudness != settingsBefore.prefEnableEqualLoudness || now.prefCalibrationTarget != settingsBefore.prefCalibrationTarget
         || now.prefListeningLevel != settingsBefore.prefListeningLevel)
-        useCalibrationChoice (CalibrationChoice::forNewCurve (now.prefEnableEqualLoudness, now.prefCalibrationTarget, now.prefListeningLevel));
+        useCalibrationChoice (calibrationChoiceForNewCurve (now));
 
     // A lowered limit pulls the bands inside it at once. Outside fine-tune mode the band
     // parameters keep their values until the next commit, as after a window opens over a
@@ -783,8 +435,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applyPreferences (const Preference
         for (const auto& band : pulledIn)
             moved.emplace_back (band.band, band.from);
 
-        smoothnessNotice.show (correctionLimitNotice (getCorrectionLimit(), moved), limitNoticeSeconds * timerHz, graph.getBounds(), kCorrectionLimitNoticeTitle);
-        overlays.raise (false);
+        notices.showBandsPulledIn (getCorrectionLimit(), moved);
     }
     showSelectedBandInfo (selectedBand);
 
@@ -798,62 +449,20 @@ void ZadaruzorOvovadidedAudioProcessorEditor::applyPreferences (const Preference
     header.calibrationProgress.repaint();
 }
 
-void ZadaruzorOvovadidedAudioProcessorEditor::masterGainChanged()
+void ZadaruzorOvovadidedAudioProcessorEditor::guidedSessionShown()
 {
-    const auto previous = masterGain.takePreviousValue();
-
-    // A change outside a gesture and not made by the window itself came from the host or the
-    // text box: it is an edit step of its own, joined by the band changes that arrive with it.
-    if (! masterGain.isSetByWindow() && editSteps.externalChangeStarted (previous))
-        hostChanges.changeArrived();
-
-    document.handleMasterChange();
+    updateTransportButtons();
+    header.calibrationProgress.repaint();
+    graph.repaint();
+    repaint();
 }
 
-void ZadaruzorOvovadidedAudioProcessorEditor::followHostChanges (bool stateRestored)
+void ZadaruzorOvovadidedAudioProcessorEditor::preferencesRestored()
 {
-    const auto before = editSteps.takeExternalStart();
-
-    // The bands first: a restore that also turns fine-tune on must find the restored curve on
-    // screen, since switching on puts the screen's curve into the equaliser.
-    document.followBandParameters (readBandParameters());
-
-    if (stateRestored)
-        document.followEarOffsets (ProcessorParameters::readEarOffsets (audioProcessor));
-
-    // Inside a user's gesture the host's change becomes part of that gesture's step.
-    editSteps.recordUnlessInGesture (before);
-
-    if (stateRestored)
-        followRestoredState();
-
-    followFineTuneParameter();
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::followRestoredState()
-{
-    // The restored tree brings its own preferences and its own curve reference. The window
-    // keeps the curve it has open (now holding the restored values, marked changed), so the
-    // project names that curve again.
-    if (document.hasActiveCurve())
-        storeOpenCurveInProject (document.getActiveCurveName(), document.getActiveCurveFile().getFileName());
-
-    preferences.handAuditionPreferencesToProcessor();
-    document.correctionLimitChanged();
-    setCompareFlat (transport.isCompareFlat());
     graph.setTooltip (readPreferences().prefShowNodeTooltips ? FrequencyGraphComponent::defaultTooltip : "");
     updateTransportButtons();
     resized();
     repaint();
-}
-
-void ZadaruzorOvovadidedAudioProcessorEditor::splashEnded()
-{
-    if (startupChooserPending)
-    {
-        startupChooserPending = false;
-        runStartupLogic();
-    }
 }
 
 //==============================================================================

@@ -19,19 +19,21 @@
 #include "editor/window/AudioOutputCheck.h"
 #include "editor/window/CalibrationBalanceControl.h"
 #include "editor/window/CalibrationProgressComponent.h"
+#include "editor/window/ContentMagnifier.h"
+#include "editor/window/CurveOpeningFlow.h"
 #include "editor/window/EditorLayout.h"
+#include "editor/window/GuidedSessionControl.h"
 #include "editor/window/HeaderMetricsComponent.h"
 #include "editor/window/HeadroomControl.h"
-#include "editor/window/HostChangeFollower.h"
+#include "editor/window/HostFollowing.h"
 #include "editor/window/KeptWindowState.h"
 #include "editor/window/MasterGainControl.h"
 #include "editor/window/ProcessorParameters.h"
 #include "editor/window/ProcessorSound.h"
 #include "editor/window/SelectedBandInfoComponent.h"
-#include "editor/window/SmoothnessNotice.h"
 #include "editor/window/TransportControls.h"
 #include "editor/window/WindowHeader.h"
-#include "editor/window/WindowNotice.h"
+#include "editor/window/WindowNotices.h"
 #include "editor/window/WindowOverlays.h"
 #include "engine/ZadaruzorOvovadidedAudioProcessor.h"
 #include "storage/CurveLibrary.h"
@@ -55,13 +57,14 @@
 
     The components in it are given what they show and edit, never the window: the graph edits
     through BandEditing, the curve commands act through CurveCommands::Window, and the other
-    components take the curve document or callbacks. */
+    components take the curve document or callbacks. What the window does is in plain classes
+    beside it: the guided session (GuidedSessionControl), following the host (HostFollowing),
+    the notices (WindowNotices) and coming to a curve (CurveOpeningFlow). */
 class ZadaruzorOvovadidedAudioProcessorEditor : public juce::AudioProcessorEditor,
                                                 public BandEditing,
                                                 private CurveCommands::Window,
                                                 private juce::Timer,
                                                 private CurveDocument::Controls,
-                                                private CurveDocument::Listener,
                                                 private CalibrationSession::Curve
 {
 public:
@@ -94,10 +97,6 @@ public:
         preference on. */
     void setCompareFlat (bool flat) override { transport.setCompareFlat (flat); }
 
-    /** Runs on every change of the Fine-Tune With Music switch: `byUser` when the user clicked
-        it, false when the host or a reset changed `fineTuneMode`. */
-    void handleFineTuneSwitch (bool byUser);
-
     /** The reset to factory defaults, once the user has confirmed it. */
     void applyFactoryDefaults() override;
 
@@ -121,7 +120,7 @@ public:
     // Entry points for the commands and overlays built on top of the window.
 
     /** Reopens the project's or the last curve, or offers the start-up chooser. */
-    void runStartupLogic();
+    void runStartupLogic() { curveOpening.run(); }
 
     /** The main menu behind the "☰" button. */
     void showFileMenu() { curveCommands.showFileMenu(); }
@@ -136,15 +135,15 @@ public:
     void closeAboutOverlay() { overlays.closeAbout(); }
 
     bool isSplashShowing() const noexcept { return overlays.isSplashShowing(); }
-    bool isStartupChooserPending() const noexcept { return startupChooserPending; }
+    bool isStartupChooserPending() const noexcept { return curveOpening.isChooserPending(); }
     SplashComponent* getSplash() const noexcept { return overlays.getSplash(); }
     AboutOverlayComponent* getAboutOverlay() const noexcept { return overlays.getAboutOverlay(); }
 
     /** The curve library browser, from "Open Curve..." in the menus and the chooser. */
-    void promptOpenCurve() override;
+    void promptOpenCurve() override { curveOpening.openLibrary(); }
 
     /** The "Curve Library" window while it is open. */
-    CurveLibraryDialogWindow* getCurveLibraryWindow() const noexcept { return curveLibraryWindow.getComponent(); }
+    CurveLibraryDialogWindow* getCurveLibraryWindow() const noexcept { return curveOpening.getLibraryWindow(); }
 
     /** The Settings dialog, from the main menu. */
     void showSettingsDialog() override { windowSlots.showSettingsDialog(); }
@@ -167,8 +166,8 @@ public:
     BandNoiseWidth getBandNoiseWidth() const { return transport.getBandNoiseWidth(); }
 
     /** Steps back or forward through the edit history. */
-    void undoEdit() override { editSteps.undo(); }
-    void redoEdit() override { editSteps.redo(); }
+    void undoEdit() { editSteps.undo(); }
+    void redoEdit() { editSteps.redo(); }
 
     /** New, open, save as, close, rename, duplicate, delete and reset, with their dialogs. */
     CurveCommands& getCurveCommands() noexcept { return curveCommands; }
@@ -178,7 +177,8 @@ public:
     CalibrationSession& getCalibrationSession() noexcept { return session; }
     const CurveDocument& getDocument() const noexcept { return document; }
     ZadaruzorOvovadidedAudioProcessor& getProcessor() noexcept override { return audioProcessor; }
-    EditHistory& getEditHistory() noexcept override { return editHistory; }
+    EditHistory& getEditHistory() noexcept { return editHistory; }
+    EditSteps& getEditSteps() noexcept override { return editSteps; }
     Preferences readPreferences() const override { return preferences.readPreferences(); }
     const DataRoot& getDataRoot() const noexcept override { return dataRootFolder; }
     RecentCurveList& getRecentCurves() noexcept override { return recentCurves; }
@@ -190,18 +190,12 @@ public:
 
     /** The smoothness warning after an edit, shown in the window over the top of the graph for
         a few seconds; it never takes a click, so it cannot eat a double-click on a node. */
-    const WindowNotice& getSmoothnessNotice() const noexcept { return smoothnessNotice; }
+    const WindowNotice& getSmoothnessNotice() const noexcept { return notices.getTimedNotice(); }
 
     /** Seconds the smoothness notice stays up (counted by the window's 10 Hz timer). */
-    static constexpr int smoothnessNoticeSeconds = 8;
-
-    /** Seconds the notice of bands pulled in by a lowered correction limit stays up. */
-    static constexpr int limitNoticeSeconds = 10;
+    static constexpr int smoothnessNoticeSeconds = WindowNotices::smoothnessSeconds;
 
     juce::Slider& getMasterGainSlider() noexcept { return masterGain.masterGainSlider; }
-
-    /** Shown across the top of the window of an instance that lost the single-instance claim. */
-    static constexpr const char* mutedInstanceText = "Another Sonvel instance is active: this one is muted. Close the other one to use this one.";
 
     /** Where the window learns whether what it plays can be heard: the Standalone app's
         device, found by itself; tests give a device manager of their own. */
@@ -222,23 +216,14 @@ public:
 
 private:
     //==============================================================================
+    static constexpr int timerHz = 10;
     void timerCallback() override;
 
     /** Gives a child of the window `bounds` in designed units, drawn at the content scale. */
-    void placeMagnified (juce::Component& child, juce::Rectangle<int> bounds) const;
+    void placeMagnified (juce::Component& child, juce::Rectangle<int> bounds) const { ContentMagnifier::place (child, bounds, contentScale); }
 
-    /** Draws every one of the window's own children at the content scale. */
-    void magnifyChildren();
-
-    /** The banner across the top of the graph: the muted instance's notice, else the notice
-        of a Standalone app with no output device, else none. */
+    /** The banner across the top of the graph, laid out again when it changed. */
     void updateBanner();
-
-    /** Runs the start-up chooser if it was asked for while the splash showed. */
-    void splashEnded();
-
-    /** Whether the host has put the window on screen, so a dialog has a place to centre on. */
-    bool isOnScreen() const;
 
     // CurveCommands::Window
     juce::Component& getWindowComponent() override { return *this; }
@@ -249,13 +234,6 @@ public:
     const CalibrationChoice& getCalibrationChoice() const noexcept { return calibrationBalance.getChoice(); }
 
 private:
-    /** Bands not matchable by ear at this level take their value from their neighbours (on
-        commit), one undo step, and the window says so. */
-    void fillUnmatchableBands();
-
-    /** Verify: each band matched by ear checked through the correction. */
-    void startVerification();
-
     // CurveDocument::Controls
     float getMasterGain() const override { return masterGain.getValue(); }
     void setMasterGain (float value, bool notify) override { masterGain.setValueFromWindow (value, notify); }
@@ -268,47 +246,31 @@ private:
     }
     void writeEarOffsets (const EarGains::Offsets& offsets) override { ProcessorParameters::writeEarOffsets (audioProcessor, offsets); }
     bool writeCurve (const juce::File& file, const juce::String& name, const EarGains& gains, float masterGainValue, const CalibrationStats& stats, const EarStatistics& earStats) override;
-    void catchUpWithHost() override { hostChanges.deliverPendingChange(); }
+    void catchUpWithHost() override { hostFollowing.catchUp(); }
     void touchRecentCurve (const juce::File& curveFile) override;
     void rememberLastActiveCurve (const juce::File& curveFile) override { library.writeLastActiveCurve (curveFile); }
     void offerNewCurveForWorkingValues() override { curveCommands.offerNewCurveForWorkingValues(); }
     void curveWriteFailed (const juce::File& file, bool wasPermanentSave) override { curveCommands.reportCurveWriteFailure (file, wasPermanentSave); }
 
-    // CurveDocument::Listener: each ear keeps its own guided record, so the guided buttons
-    // follow an ear chosen by undo, a restored project or linking.
-    void documentChanged() override { updateGuidedControls(); }
-
     // CalibrationSession::Curve
     BandGains getNoiseBandGains() const override { return document.noiseBandGains(); }
     GuidedRecord& guidedRecord() override { return document.activeStatistics().guided; }
-    void setMatchedBandValue (int band, float gainDb) override;
-    void guidedStateChanged() override;
-    void updateGuidedControls();
-    void startGuidedSession (bool precise);
-    void resumeGuidedSession();
-
-    /** The Guided button's menu, and what its chosen item starts. */
-    void showGuidedMenu();
-    void guidedMenuChosen (int item);
-    bool wasGuided = false;
+    void setMatchedBandValue (int band, float gainDb) override { guided.setMatchedBandValue (band, gainDb); }
+    void guidedStateChanged() override { guided.sessionStateChanged(); }
 
     //==============================================================================
     void setUpControls();
     void createAttachments();
     void wireCallbacks();
 
-    void placeSmoothnessNotice();
-    void fineTuneToggleClicked();
-    void followHostChanges (bool stateRestored);
-    void followRestoredState();
     void earChosen();
-    void linkEars (CurveDocument::EarJoin join) override;
-    void showSelectedBandInfo (int band);
 
-    /** Whether the band is compared with the reference or, chained, with a neighbour. */
-    void showComparison (int band);
-    void followFineTuneParameter();
-    void masterGainChanged();
+    /** The guided session's state changed: the transport's buttons, the progress and the graph. */
+    void guidedSessionShown();
+
+    /** A restored state brought its own preferences: the tooltips, buttons and layout follow. */
+    void preferencesRestored();
+    void showSelectedBandInfo (int band);
     BandGains readBandParameters() const { return ProcessorParameters::readBands (audioProcessor, document.getAppliedGains()); }
 
     /** Takes over what the previous window of this processor kept; returns its selected band. */
@@ -330,7 +292,6 @@ private:
 
     CurveDocument document { *this };
     EditHistory editHistory;
-    CurveDocument::Subscription documentSubscription;
 
     // What the calibration plays: the transport, the graph and the guided controls ask it.
     ProcessorSound processorSound { audioProcessor };
@@ -338,20 +299,10 @@ private:
 
     bool lastSeenFineTune = false;
     int selectedBand = 0;
-    bool startupChooserPending = false;
-
-    /** Whether this window has told the user that settings.xml is kept unread or that a
-        preference could not be saved: once is enough, for a dialog that saves on every change. */
-    bool preferenceProblemShown = false;
-    void showPreferenceProblem (const juce::String& title, const juce::String& message);
     float contentScale = 1.0f;
 
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
-    WindowOverlays overlays { *this, [this] (juce::Component& cover) { placeMagnified (cover, getContentArea()); }, [this] { splashEnded(); } };
-
-    // The framework owns the library window and deletes it when it is dismissed; this only
-    // watches it, so that closing the plug-in window can take it along.
-    juce::Component::SafePointer<CurveLibraryDialogWindow> curveLibraryWindow;
+    WindowOverlays overlays { *this, [this] (juce::Component& cover) { placeMagnified (cover, getContentArea()); }, [this] { curveOpening.splashEnded(); } };
 
     WindowHeader header { document, [this] { return getCorrectionLimit(); }, [this] { return readPreferences().prefShowCurveMetrics; } };
     TransportControls transport { audioProcessor, session, [this] { return readPreferences(); } };
@@ -360,10 +311,7 @@ private:
     MasterGainControl masterGain;
     HeadroomControl headroom;
 
-    // Neither takes the mouse: both may lie over the graph.
-    WindowNotice mutedBanner;
-    AudioOutputCheck outputCheck = AudioOutputCheck::forThisProcess();
-    SmoothnessNotice smoothnessNotice;
+    WindowNotices notices { graph, [this] { return ! audioProcessor.holdsSingleInstance(); }, [this] { overlays.raise (false); }, timerHz };
 
     FocusOutline focusOutline { *this };
 
@@ -376,8 +324,37 @@ private:
                             [this] { return selectedBand; },
                             [this] (int band) { selectBand (band); } } };
 
+    GuidedSessionControl guided { session,
+                                  document,
+                                  editSteps,
+                                  calibrationBalance,
+                                  notices,
+                                  selectedBandInfo,
+                                  { [this] { return masterGain.getValue(); },
+                                    [this] { return isFineTuneModeOn(); },
+                                    [this] { return selectedBand; },
+                                    [this] (int band) { selectBand (band); },
+                                    [this] { graph.grabKeyboardFocus(); },
+                                    [this] { endEditGesture(); },
+                                    [this] { calibrationChanged(); },
+                                    [this] { graph.repaint(); },
+                                    [this] { guidedSessionShown(); } } };
+
     // After the controls it reports to, so it stops before any of them goes.
-    HostChangeFollower hostChanges { audioProcessor };
+    HostFollowing hostFollowing { audioProcessor,
+                                  document,
+                                  editSteps,
+                                  preferences,
+                                  masterGain,
+                                  transport,
+                                  selectedBandInfo,
+                                  guided,
+                                  { [this] (const juce::String& name, const juce::String& fileName) { storeOpenCurveInProject (name, fileName); },
+                                    [this] { preferencesRestored(); },
+                                    [this] {
+                                        header.calibrationProgress.repaint();
+                                        repaint();
+                                    } } };
 
     // Last, so that its dialogs close before anything they use goes.
     CurveCommands curveCommands { *this };
@@ -389,6 +366,14 @@ private:
                                       [this] { return readPreferences(); },
                                       [this] (const Preferences& chosen) { applyPreferences (chosen); },
                                       [this] { return getBandNoiseWidth(); } } };
+
+    CurveOpeningFlow curveOpening { *this,
+                                    dataRootFolder,
+                                    preferences,
+                                    document,
+                                    overlays,
+                                    curveCommands,
+                                    [this] (const juce::String& name, const EarGains& curve) { showEQExportDialogForCurveData (name, curve); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZadaruzorOvovadidedAudioProcessorEditor)
 };

@@ -95,15 +95,15 @@ const ParametricFilter parametricFilters[] = {
 
 const float graphicTargetsHz[] = { 31.0f, 62.0f, 125.0f, 250.0f, 500.0f, 1000.0f, 2000.0f, 4000.0f, 8000.0f, 16000.0f };
 
-juce::String smoothingName (int smoothing)
+juce::String smoothingName (ExportSmoothing smoothing)
 {
     switch (clampedExportSmoothing (smoothing))
     {
-        case 0:
+        case ExportSmoothing::low:
             return "Low";
-        case 2:
+        case ExportSmoothing::high:
             return "High";
-        case 1:
+        case ExportSmoothing::medium:
         default:
             return "Medium";
     }

@@ -127,7 +127,7 @@ TEST_F (EQExportWindow, TypeSelectorRegeneratesTheTextWithThePreferencesOfThatMo
 
     // The preferences and the band-noise width are read when a text is built, not when the
     // window opened.
-    preferences.smoothing = 2;
+    preferences.smoothing = ExportSmoothing::high;
     preferences.midrangeCompensation = false;
     bandNoiseWidth = BandNoiseWidth::thirdOctave;
 

@@ -38,18 +38,26 @@ const Toggle toggles[] = {
 struct Combo
 {
     const char* key;
-    int Preferences::*member;
     int numItems;
 };
 
 const Combo combos[] = {
-    { "prefCalibrationSensitivity", &Preferences::prefCalibrationSensitivity, 3 },
-    { "prefMaxRecommendedCorrection", &Preferences::prefMaxRecommendedCorrection, 4 },
-    { "prefAuditionMode", &Preferences::prefAuditionMode, 2 },
-    { "prefAuditionBoostAmount", &Preferences::prefAuditionBoostAmount, 3 },
-    { "prefAuditionDuckAmount", &Preferences::prefAuditionDuckAmount, 4 },
-    { "prefExportSmoothing", &Preferences::prefExportSmoothing, 3 },
+    { "prefCalibrationSensitivity", 3 },
+    { "prefMaxRecommendedCorrection", 4 },
+    { "prefAuditionMode", 2 },
+    { "prefAuditionBoostAmount", 3 },
+    { "prefAuditionDuckAmount", 4 },
+    { "prefExportSmoothing", 3 },
 };
+
+const PreferenceKey& keyNamed (const char* name)
+{
+    for (const auto& key : preferenceKeys())
+        if (juce::String (key.key) == name)
+            return key;
+
+    throw std::runtime_error (std::string ("no preference ") + name);
+}
 
 bool sameRecord (const Preferences& a, const Preferences& b)
 {
@@ -58,7 +66,7 @@ bool sameRecord (const Preferences& a, const Preferences& b)
         if (key.flag != nullptr && a.*key.flag != b.*key.flag)
             return false;
 
-        if (key.choice != nullptr && a.*key.choice != b.*key.choice)
+        if (key.isChoice() && key.choiceOf (a) != key.choiceOf (b))
             return false;
     }
 
@@ -118,11 +126,11 @@ protected:
 
 TEST_F (SettingsDialog, OpensShowingTheCurrentPreferencesWithoutApplyingAnything)
 {
-    stored.prefMaxRecommendedCorrection = 2;
+    stored.prefMaxRecommendedCorrection = CorrectionLimit::plusMinus12Db;
     stored.prefHighContrast = true;
     stored.prefShowStartupAnim = false;
-    stored.prefAuditionDuckAmount = 3;
-    stored.prefAuditionMode = 0;
+    stored.prefAuditionDuckAmount = AuditionDuck::by24Db;
+    stored.prefAuditionMode = AuditionMode::bandSolo;
     open();
 
     EXPECT_EQ (combo ("prefMaxRecommendedCorrection").getSelectedId(), 3);
@@ -134,15 +142,15 @@ TEST_F (SettingsDialog, OpensShowingTheCurrentPreferencesWithoutApplyingAnything
         EXPECT_EQ (toggle (t.key).getToggleState(), stored.*t.member) << t.key;
 
     for (const auto& c : combos)
-        EXPECT_EQ (combo (c.key).getSelectedId(), stored.*c.member + 1) << c.key;
+        EXPECT_EQ (combo (c.key).getSelectedId(), keyNamed (c.key).choiceOf (stored) + 1) << c.key;
 
     EXPECT_TRUE (applied.empty());
 }
 
 TEST_F (SettingsDialog, OutOfRangeValuesSelectTheNearestItem)
 {
-    stored.prefCalibrationSensitivity = -4;
-    stored.prefMaxRecommendedCorrection = 9;
+    stored.prefCalibrationSensitivity = static_cast<CalibrationSensitivity> (-4);
+    stored.prefMaxRecommendedCorrection = static_cast<CorrectionLimit> (9);
     open();
 
     EXPECT_EQ (combo ("prefCalibrationSensitivity").getSelectedId(), 1);
@@ -154,7 +162,7 @@ TEST_F (SettingsDialog, EveryToggleClickAppliesItsOwnPreferenceAtOnce)
 {
     // The two preferences without a control travel through unchanged.
     stored.prefEnableEqualLoudness = true;
-    stored.prefListeningLevel = 2;
+    stored.prefListeningLevel = ListeningLoudness::loud;
     open();
 
     for (const auto& t : toggles)
@@ -171,7 +179,7 @@ TEST_F (SettingsDialog, EveryToggleClickAppliesItsOwnPreferenceAtOnce)
     }
 
     EXPECT_TRUE (stored.prefEnableEqualLoudness);
-    EXPECT_EQ (stored.prefListeningLevel, 2);
+    EXPECT_EQ (stored.prefListeningLevel, ListeningLoudness::loud);
 }
 
 TEST_F (SettingsDialog, EveryComboChoiceAppliesItsItemNumberMinusOne)
@@ -189,7 +197,7 @@ TEST_F (SettingsDialog, EveryComboChoiceAppliesItsItemNumberMinusOne)
                 continue;
 
             auto expected = stored;
-            expected.*c.member = item - 1;
+            keyNamed (c.key).setChoice (expected, item - 1);
             applied.clear();
 
             combo (c.key).setSelectedId (item, juce::sendNotificationSync);
@@ -201,7 +209,7 @@ TEST_F (SettingsDialog, EveryComboChoiceAppliesItsItemNumberMinusOne)
 
     // "±12 dB (no extra limit)" is stored as 3, as "Unlimited" was.
     combo ("prefMaxRecommendedCorrection").setSelectedId (4, juce::sendNotificationSync);
-    EXPECT_EQ (stored.prefMaxRecommendedCorrection, 3);
+    EXPECT_EQ (stored.prefMaxRecommendedCorrection, CorrectionLimit::noExtraLimit);
 }
 
 TEST_F (SettingsDialog, ComboItemsReadAsTitleAndChoice)

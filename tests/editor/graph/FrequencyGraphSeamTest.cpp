@@ -96,7 +96,7 @@ TEST_F (FrequencyGraphSeam, NodesSitOnTheDocumentsValuesAcrossThePlot)
     EXPECT_FLOAT_EQ (graph.getNodePosition (23).y, plot.getY());
 
     // The vertical range follows the correction limit: at +-3 dB a +3 dB node is at the top.
-    bands.preferences.prefMaxRecommendedCorrection = 0;
+    bands.preferences.prefMaxRecommendedCorrection = CorrectionLimit::plusMinus3Db;
     bands.document.setBandValue (4, 3.0f);
     EXPECT_FLOAT_EQ (graph.getNodePosition (4).y, plot.getY());
 }
@@ -125,8 +125,8 @@ TEST_F (FrequencyGraphSeam, APressAwayFromEveryNodeEditsNothing)
 TEST_F (FrequencyGraphSeam, ADragIsOneGestureScaledBySensitivityAndHeldAtTheCorrectionLimit)
 {
     // At +-6 dB the plot shows 12 dB; Low sensitivity is 0.65 times that per plot height.
-    bands.preferences.prefMaxRecommendedCorrection = 1;
-    bands.preferences.prefCalibrationSensitivity = 0;
+    bands.preferences.prefMaxRecommendedCorrection = CorrectionLimit::plusMinus6Db;
+    bands.preferences.prefCalibrationSensitivity = CalibrationSensitivity::low;
     const auto plotHeight = graph.getPlotArea().getHeight();
 
     const auto start = graph.getNodePosition (6);

@@ -57,17 +57,17 @@ TEST (GraphGeometry, DragScalesWithRangeAndSensitivity)
     struct Case
     {
         float range;
-        int sensitivity;
+        CalibrationSensitivity sensitivity;
         float pixelsUp; // as a fraction of the plot height
         float expectedGain;
     };
 
     const Case cases[] = {
-        { 12.0f, 0, 0.5f, 7.8f },  // Low over half the plot: 12 x 0.65
-        { 12.0f, 1, 1.0f, 24.0f }, // Normal over the full plot: the full displayed range
-        { 12.0f, 2, 0.25f, 9.9f }, // High: 6 x 1.65
-        { 3.0f, 1, 0.5f, 3.0f },
-        { 6.0f, 1, -0.5f, -6.0f },
+        { 12.0f, CalibrationSensitivity::low, 0.5f, 7.8f },     // Low over half the plot: 12 x 0.65
+        { 12.0f, CalibrationSensitivity::normal, 1.0f, 24.0f }, // Normal over the full plot: the full displayed range
+        { 12.0f, CalibrationSensitivity::high, 0.25f, 9.9f },   // High: 6 x 1.65
+        { 3.0f, CalibrationSensitivity::normal, 0.5f, 3.0f },
+        { 6.0f, CalibrationSensitivity::normal, -0.5f, -6.0f },
     };
 
     const float plotHeight = 300.0f;
@@ -76,7 +76,7 @@ TEST (GraphGeometry, DragScalesWithRangeAndSensitivity)
         EXPECT_NEAR (dragGain (0.0f, 200.0f, 200.0f - c.pixelsUp * plotHeight, c.range, plotHeight, sensitivityScale (c.sensitivity)),
                      c.expectedGain,
                      1.0e-4f)
-            << "range " << c.range << " sensitivity " << c.sensitivity;
+            << "range " << c.range << " sensitivity " << static_cast<int> (c.sensitivity);
 
     EXPECT_EQ (dragGain (1.5f, 10.0f, 10.0f, 12.0f, 0.0f, 1.0f), 1.5f); // zero-height plot: no division by zero
 }

@@ -17,7 +17,7 @@ struct NodeGestureTest : ::testing::Test
 
 TEST_F (NodeGestureTest, AnArrowHoldIsOneStepOnTheTenthDbGridHeldAtTheLimitAndEndsWithTheKeys)
 {
-    bands.preferences.prefMaxRecommendedCorrection = 0; // +-3 dB
+    bands.preferences.prefMaxRecommendedCorrection = CorrectionLimit::plusMinus3Db;
     bands.document.setBandValue (7, 0.2f);
     bands.session.playReference();
 

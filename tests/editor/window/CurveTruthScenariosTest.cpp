@@ -254,7 +254,7 @@ const Scenario scenarios[] = {
          ASSERT_FLOAT_EQ (t.parameter (11), 6.9f);
 
          auto preferences = t.editor->readPreferences();
-         preferences.prefMaxRecommendedCorrection = 0;
+         preferences.prefMaxRecommendedCorrection = CorrectionLimit::plusMinus3Db;
          t.editor->applyPreferences (preferences);
 
          EXPECT_FLOAT_EQ (t.band (11), 3.0f);
@@ -267,7 +267,7 @@ const Scenario scenarios[] = {
          t.automate (ParameterIds::band (20), -5.0f);
 
          auto preferences = t.editor->readPreferences();
-         preferences.prefMaxRecommendedCorrection = 0;
+         preferences.prefMaxRecommendedCorrection = CorrectionLimit::plusMinus3Db;
          t.editor->applyPreferences (preferences);
 
          EXPECT_FLOAT_EQ (t.band (3), 3.0f);
@@ -285,7 +285,7 @@ const Scenario scenarios[] = {
          EXPECT_FLOAT_EQ (graph.getGainRange(), 5.0f);
 
          // The limit raised again, one undo brings both bands back.
-         preferences.prefMaxRecommendedCorrection = 2;
+         preferences.prefMaxRecommendedCorrection = CorrectionLimit::plusMinus12Db;
          t.editor->applyPreferences (preferences);
          t.editor->undoEdit();
          EXPECT_FLOAT_EQ (t.band (3), 3.9f);

@@ -241,7 +241,7 @@ TEST_F (PerEarWindow, TheCorrectionLimitBindsEveryEarAsAppliedAndDrawnAndUndoGiv
     ASSERT_TRUE (document().getWorkingEars().perEar);
 
     auto chosen = editor->readPreferences();
-    chosen.prefMaxRecommendedCorrection = 1; // "±6 dB"
+    chosen.prefMaxRecommendedCorrection = CorrectionLimit::plusMinus6Db; // "±6 dB"
     editor->applyPreferences (chosen);
     constexpr float limit = 6.0f, tolerance = 0.1f;
 
@@ -276,7 +276,7 @@ TEST_F (PerEarWindow, TheCorrectionLimitBindsEveryEarAsAppliedAndDrawnAndUndoGiv
     }
 
     // Raising the limit again moves nothing; undo gives the ears back as imported.
-    chosen.prefMaxRecommendedCorrection = 2;
+    chosen.prefMaxRecommendedCorrection = CorrectionLimit::plusMinus12Db;
     editor->applyPreferences (chosen);
     EXPECT_NEAR (shownCurve().right[12], 6.0f, 1.0e-4f);
     editor->undoEdit(); // the commit changed no value; the limit's step

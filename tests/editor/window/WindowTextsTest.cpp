@@ -110,7 +110,7 @@ TEST_F (WindowTexts, MasterGainShowsTheReferenceLevelThatPlaysAndSaysItIsTheNois
     auto settings = editor->readPreferences();
     const auto before = dbfsIn (sliderBoxText (slider));
     settings.prefEnableEqualLoudness = true;
-    settings.prefListeningLevel = settings.prefListeningLevel == 0 ? 2 : 0;
+    settings.prefListeningLevel = settings.prefListeningLevel == ListeningLoudness::quiet ? ListeningLoudness::loud : ListeningLoudness::quiet;
     editor->applyPreferences (settings);
     testutils::pumpPendingMessages();
     const auto after = dbfsIn (sliderBoxText (slider));

@@ -291,7 +291,7 @@ TEST (EqualizerApoExport, DocumentOfTheConfigurationTypesIsTheConfigurationAlone
     const auto& headphone = testutils::followableCurves()[1];
 
     // No header, no smoothing, no limit: the preferences and the width change nothing.
-    for (const auto& preferences : { ExportPreferences { 0, false }, ExportPreferences { 2, true } })
+    for (const auto& preferences : { ExportPreferences { ExportSmoothing::low, false }, ExportPreferences { ExportSmoothing::high, true } })
     {
         EXPECT_EQ (buildExportDocument ("Studio", headphone.gains, exportTypeEqualizerApo, preferences, BandNoiseWidth::thirdOctave),
                    writeEqualizerApoExport ("Studio", headphone.gains));

@@ -23,7 +23,7 @@ namespace
     - band 24 (19999.99... Hz) is inside the ranges that end at 20000 Hz. */
 const BandGains workedCurve { 3.0f, 2.5f, 1.0f, -0.5f, -2.0f, 0.0f, 4.0f, 9.0f, 1.5f, -7.5f, 1.0f, 0.5f, -1.0f, -3.0f, -2.0f, 4.5f, 5.0f, 6.5f, -1.0f, -12.0f, -10.0f, -12.0f, -6.0f, 2.0f };
 
-const ExportPreferences workedPreferences { 1, true };
+const ExportPreferences workedPreferences { ExportSmoothing::medium, true };
 constexpr BandNoiseWidth octaveWidth = BandNoiseWidth::octave;
 
 BandGains flatAt (float gainDb)
@@ -132,12 +132,12 @@ TEST (ExportText, HeaderNamesTheTypeAndThePreferences)
     };
 
     const Case cases[] = {
-        { exportType24Band, { 0, false }, "EQ EXPORT (24-Band)", "Export Smoothing: Low", "Midrange Compensation: Off" },
-        { exportType10Band, { 1, true }, "EQ EXPORT (10 Band)", "Export Smoothing: Medium", "Midrange Compensation: On" },
-        { exportType5Band, { 2, false }, "EQ EXPORT (5 Band)", "Export Smoothing: High", "Midrange Compensation: Off" },
-        // Stored smoothing values outside 0..2 are clamped, and the header says what was used.
-        { exportTypeParametric, { 9, true }, "EQ EXPORT (Parametric)", "Export Smoothing: High", "Midrange Compensation: On" },
-        { exportTypeParametric, { -4, true }, "EQ EXPORT (Parametric)", "Export Smoothing: Low", "Midrange Compensation: On" },
+        { exportType24Band, { ExportSmoothing::low, false }, "EQ EXPORT (24-Band)", "Export Smoothing: Low", "Midrange Compensation: Off" },
+        { exportType10Band, { ExportSmoothing::medium, true }, "EQ EXPORT (10 Band)", "Export Smoothing: Medium", "Midrange Compensation: On" },
+        { exportType5Band, { ExportSmoothing::high, false }, "EQ EXPORT (5 Band)", "Export Smoothing: High", "Midrange Compensation: Off" },
+        // A smoothing outside the three is read as the nearest, and the header says what was used.
+        { exportTypeParametric, { static_cast<ExportSmoothing> (9), true }, "EQ EXPORT (Parametric)", "Export Smoothing: High", "Midrange Compensation: On" },
+        { exportTypeParametric, { static_cast<ExportSmoothing> (-4), true }, "EQ EXPORT (Parametric)", "Export Smoothing: Low", "Midrange Compensation: On" },
     };
 
     for (const auto& c : cases)
@@ -178,7 +178,7 @@ TEST (ExportText, GainsPrintWithOneDecimalRoundedHalfAwayFromZero)
         const auto expected = juce::String ("Gain: ") + c.text + " dB";
         int gainLines = 0;
 
-        for (const auto& line : linesOf (document (exportType10Band, flatAt (c.gainDb), "Flat", { 0, false })))
+        for (const auto& line : linesOf (document (exportType10Band, flatAt (c.gainDb), "Flat", { ExportSmoothing::low, false })))
         {
             if (line.startsWith ("Gain: "))
             {
@@ -196,7 +196,7 @@ TEST (ExportText, GainsPrintWithOneDecimalRoundedHalfAwayFromZero)
     for (int k = 11; k < kNumBands; ++k)
         steps[(size_t) k] = 1.5f;
 
-    EXPECT_NE (document (exportType10Band, steps, "Steps", { 0, false }).find ("Frequency: 500 Hz\nGain: 1.3 dB\n"), std::string::npos);
+    EXPECT_NE (document (exportType10Band, steps, "Steps", { ExportSmoothing::low, false }).find ("Frequency: 500 Hz\nGain: 1.3 dB\n"), std::string::npos);
 }
 
 TEST (ExportText, ExactExportRealisesThePreparedCurveAtItsPrintedQ)
@@ -261,10 +261,10 @@ TEST (ExportText, ExactExportSaysWhichCurveItsGainsRealiseAndKeepsItsWord)
     };
 
     const Case cases[] = {
-        { { 1, true }, "your calibration curve with\nMedium smoothing, limited to +/-6 dB, plus the midrange compensation (+2 dB at 2 kHz).\n" },
-        { { 0, false }, "your calibration curve with\nLow smoothing, limited to +/-6 dB, without midrange compensation.\n" },
-        { { 2, true }, "your calibration curve with\nHigh smoothing, limited to +/-6 dB, plus the midrange compensation (+2 dB at 2 kHz).\n" },
-        { { 7, false }, "your calibration curve with\nHigh smoothing, limited to +/-6 dB, without midrange compensation.\n" },
+        { { ExportSmoothing::medium, true }, "your calibration curve with\nMedium smoothing, limited to +/-6 dB, plus the midrange compensation (+2 dB at 2 kHz).\n" },
+        { { ExportSmoothing::low, false }, "your calibration curve with\nLow smoothing, limited to +/-6 dB, without midrange compensation.\n" },
+        { { ExportSmoothing::high, true }, "your calibration curve with\nHigh smoothing, limited to +/-6 dB, plus the midrange compensation (+2 dB at 2 kHz).\n" },
+        { { static_cast<ExportSmoothing> (7), false }, "your calibration curve with\nHigh smoothing, limited to +/-6 dB, without midrange compensation.\n" },
     };
 
     // Curves a user makes: the worked one, flat ones, and random ones over the whole range.
@@ -311,24 +311,24 @@ TEST (ExportText, ExactExportSaysWhichCurveItsGainsRealiseAndKeepsItsWord)
     // holds at -2 dB to above zero, so "equals your curve" was untrue there.
     BandGains reported = flatAt (0.0f);
     reported[15] = -2.0f;
-    const auto filters = exactExportFilters (document (exportType24Band, reported, "X", { 1, true }, BandNoiseWidth::calibration));
+    const auto filters = exactExportFilters (document (exportType24Band, reported, "X", { ExportSmoothing::medium, true }, BandNoiseWidth::calibration));
     EXPECT_GT (exactExportResponseDb (filters, bandCentreFrequency (15)), 0.5);
 }
 
 TEST (ExportText, FlatCurveWithCompensationShowsTheLift)
 {
     // The exact export's bells realise the lift: 1.9 dB at band 16 (1809 Hz), none at 20 Hz.
-    const auto exact = exactExportFilters (document (exportType24Band, flatAt (0.0f), "Flat", { 1, true }));
+    const auto exact = exactExportFilters (document (exportType24Band, flatAt (0.0f), "Flat", { ExportSmoothing::medium, true }));
     EXPECT_NEAR (exactExportResponseDb (exact, bandCentreFrequency (15)), 1.913, 0.15);
     EXPECT_NEAR (exactExportResponseDb (exact, 20.0), 0.0, 0.15);
 
     // The 2 kHz target averages bands 16 and 17: (1.913 + 1.711) / 2.
-    const auto graphic = document (exportType10Band, flatAt (0.0f), "Flat", { 1, true });
+    const auto graphic = document (exportType10Band, flatAt (0.0f), "Flat", { ExportSmoothing::medium, true });
     EXPECT_NE (graphic.find ("Frequency: 2000 Hz\nGain: 1.8 dB\n"), std::string::npos);
 
     for (auto type : allTypes)
     {
-        for (const auto& line : linesOf (document (type, flatAt (0.0f), "Flat", { 2, false })))
+        for (const auto& line : linesOf (document (type, flatAt (0.0f), "Flat", { ExportSmoothing::high, false })))
         {
             if (line.trimStart().startsWith ("Gain: "))
             {
