@@ -72,7 +72,7 @@ void CalibrationNoiseGenerator::setBand (int newBand) noexcept
 
     // A comparison band sounding as the first sound would change under the listener (and its
     // filter would be swapped mid-sound): it fades out, and the new band is taken in the gap.
-    if (mode == NoiseMode::alternate && alternation.getSound() == NoiseAlternation::reference && alternation.getEnvelope() > 0.0f
+    if (isAlternatingMode (mode) && alternation.getSound() == NoiseAlternation::reference && alternation.getEnvelope() > 0.0f
         && comparisonFor (clampBand (newBand)) != comparisonBand)
     {
         pendingBand = clampBand (newBand);
@@ -216,7 +216,7 @@ void CalibrationNoiseGenerator::levelForMode() noexcept
     if (mode == NoiseMode::band || isAlternatingMode (mode))
         levelBand();
 
-    if (mode == NoiseMode::reference || mode == NoiseMode::alternate)
+    if (mode == NoiseMode::reference || isAlternatingMode (mode))
         updateComparison();
 }
 
@@ -382,11 +382,14 @@ void CalibrationNoiseGenerator::processAlternation (float* out, float* bandOut, 
             else
                 out[k] = x * referenceLeveller.getGain() * referenceFactor * currentLevel * alternation.nextGain();
 
+            // Verifying, the band goes through the correction, and so does a chained band's
+            // neighbour: the two were matched as they sound once corrected.
             if (bandOut != nullptr)
             {
-                bandOut[k] = sound == NoiseAlternation::band ? out[k] : 0.0f;
+                const bool corrected = sound == NoiseAlternation::band || (sound == NoiseAlternation::reference && comparisonBand >= 0);
+                bandOut[k] = corrected ? out[k] : 0.0f;
 
-                if (sound == NoiseAlternation::band)
+                if (corrected)
                     out[k] = 0.0f;
             }
         }

@@ -1,6 +1,7 @@
 // The verification noise: the guided alternation with the band through the correction
 // equaliser, against the same alternation with the correction on the band's node instead, from
 // the same random key; then the noise-safety rules with a strong correction.
+#include "engine/CalibrationBalance.h"
 #include "engine/NoiseAlternation.h"
 #include "engine/ParameterIds.h"
 #include "support/AudioTestUtils.h"
@@ -21,11 +22,14 @@ struct Played
 
 /** `seconds` of the processor's noise in `mode` on `band`, with `correction` (dB) on every band
     parameter and `node` (dB) on every node, channel 0, with each block's sound. */
-Played play (NoiseMode mode, int band, float correction, float node, double seconds, float master = 0.75f)
+Played play (NoiseMode mode, int band, float correction, float node, double seconds, float master = 0.75f, const CalibrationBalance* balance = nullptr)
 {
     testutils::ProcessorHarness harness (kRate, kBlock);
     EXPECT_TRUE (harness->holdsSingleInstance());
     harness.set (ParameterIds::masterGain, master);
+
+    if (balance != nullptr)
+        harness->setCalibrationBalance (*balance);
 
     for (int b = 0; b < kNumBands; ++b)
         harness.set (ParameterIds::band (b), correction);
@@ -98,6 +102,28 @@ TEST (NoiseVerification, TheBandIsCorrectedByTheEqualiserAndTheReferenceIsNot)
             }
         }
     }
+}
+
+TEST (NoiseVerification, AChainedBandIsCheckedAgainstItsNeighbourThroughTheCorrection)
+{
+    // A chained band was matched against its neighbour, both at the chain's lower loudness, so
+    // its check plays that neighbour as the first sound, through the correction as the band
+    // itself goes: a flat +6 dB correction with the nodes at 0 sounds as the match did with
+    // both nodes at +6 dB. Checked against the reference it would be many dB off.
+    const auto balance = CalibrationBalance::compute (kRate, true, 1, ListeningLevel::kModerate);
+    int band = -1;
+
+    for (int b = kNumBands / 2; b >= 0 && band < 0; --b)
+        if (balance.comparisonBand (b, 0, 0) >= 0)
+            band = b;
+
+    ASSERT_GE (band, 0);
+    const auto verified = play (NoiseMode::verify, band, 6.0f, 0.0f, 8.0, 0.75f, &balance);
+    const auto matched = play (NoiseMode::alternate, band, 0.0f, 6.0f, 8.0, 0.75f, &balance);
+    ASSERT_EQ (verified.sound, matched.sound);
+
+    EXPECT_NEAR (settledDb (verified, NoiseAlternation::reference), settledDb (matched, NoiseAlternation::reference), 0.3);
+    EXPECT_NEAR (settledDb (verified, NoiseAlternation::band), settledDb (matched, NoiseAlternation::band), 0.3);
 }
 
 TEST (NoiseVerification, KeepsTheNoiseSafetyRulesUnderTheStrongestCorrection)
