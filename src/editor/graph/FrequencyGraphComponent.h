@@ -1,9 +1,9 @@
 #pragma once
 
-#include "curve/CalibrationStats.h"
 #include "curve/CurveDocument.h"
-#include "editor/graph/AppliedResponseCurve.h"
+#include "editor/graph/AppliedResponses.h"
 #include "editor/graph/BandEditing.h"
+#include "editor/graph/NodeGesture.h"
 #include "engine/BandLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -22,7 +22,8 @@ class ZadaruzorOvovadidedAudioProcessor;
     document's values, the selected ear's on a per-ear curve) and edits a band through it, and
     repaints when the document tells it of a change, whoever made it. It reads the calibration statistics from
     the document and the applied band values and sample rate from the processor. Where things are drawn and hit comes
-    from GraphGeometry. */
+    from GraphGeometry, what a held node does from NodeGesture, and the drawing from its layers
+    (GraphBackdrop, CurveLayers, NodeLayer, CalibrationMarks). */
 class FrequencyGraphComponent : public juce::Component,
                                 public juce::SettableTooltipClient,
                                 private CurveDocument::Listener
@@ -77,14 +78,14 @@ public:
         the caller repaints. */
     bool refreshAppliedResponse();
 
-    const AppliedResponseCurve& getAppliedResponse() const noexcept { return appliedResponse; }
+    const AppliedResponseCurve& getAppliedResponse() const noexcept { return appliedResponses.both(); }
 
     /** Whether the equaliser plays a per-ear curve, drawn as a response line for each ear. */
-    bool isShowingEarResponses() const noexcept { return showingEarResponses; }
+    bool isShowingEarResponses() const noexcept { return appliedResponses.isShowingEars(); }
 
     int getHoveredBand() const noexcept { return hoveredBand; }
-    int getDraggedBand() const noexcept { return draggedBand; }
-    int getAuditionedBand() const noexcept { return auditionedBand; }
+    int getDraggedBand() const noexcept { return gesture.getBand(); }
+    int getAuditionedBand() const noexcept { return gesture.getAuditionedBand(); }
 
     /** Drag events keep arriving at this interval while the mouse is held still. */
     static constexpr int dragAutoRepeatMs = 30;
@@ -95,16 +96,6 @@ private:
     void setHoveredBand (int band);
     juce::String nodeTooltip (int band) const;
     void updateTooltip (juce::Point<float> position);
-    void paintAxisLabels (juce::Graphics&, juce::Rectangle<float> plot, float range, juce::Colour labels) const;
-    void paintAppliedResponse (juce::Graphics&, const AppliedResponseCurve& response, juce::Rectangle<float> plot, float range, juce::Colour colour) const;
-    void paintOtherEars (juce::Graphics&, juce::Rectangle<float> plot, float range) const;
-    void paintConfidence (juce::Graphics&, juce::Rectangle<float> plot, float range) const;
-    void paintGuidedBand (juce::Graphics&, juce::Rectangle<float> plot) const;
-    void paintResiduals (juce::Graphics&, const std::array<juce::Point<float>, kNumBands>& nodes) const;
-    void beginGesture (int band, bool audition);
-    void endGesture();
-    void endKeyboardGesture();
-    void resetBandToZero (int band);
 
     // The curve on screen follows every change of the document, whoever made it.
     void bandValueChanged (int) override { repaint(); }
@@ -114,16 +105,11 @@ private:
     BandEditing& bands;
     CalibrationSession& session;
     ZadaruzorOvovadidedAudioProcessor& processor;
-    AppliedResponseCurve appliedResponse;
-    AppliedResponseCurve appliedLeftResponse, appliedRightResponse;
-    bool showingEarResponses = false;
+    AppliedResponses appliedResponses;
+    NodeGesture gesture;
 
     int hoveredBand = -1;
-    int draggedBand = -1;
-    int auditionedBand = -1;
-    CalibrationStats::DragStart dragStart;
     float dragStartY = 0.0f;
-    bool keyboardGesture = false;
 
     CurveDocument::Subscription documentSubscription;
 
