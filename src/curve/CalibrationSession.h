@@ -31,7 +31,7 @@ public:
         virtual void setNoiseBand (int band) = 0;
         virtual void setNoiseBandGains (const BandGains& gains) = 0;
 
-        /** Reference mode plays a chained band's comparison (its matched neighbour) in place of
+        /** Reference mode plays a chained band's comparison (its matched anchor band) in place of
             the reference, for the band being worked on; off, the reference itself. */
         virtual void setHeldComparison (bool on) = 0;
         virtual void restartAlternation() = 0;

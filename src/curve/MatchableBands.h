@@ -19,7 +19,7 @@ using Mask = std::array<bool, kNumBands>;
     accepts are the ones a guided session leads, the graph draws as matchable and the fill
     leaves alone; every other band is filled from its neighbours. Today a band is matched by
     ear when it can be balanced against the reference with room to move (always, with raw
-    levels). A band matched against its already-matched neighbour belongs here too. */
+    levels). A band matched against its already-matched anchor band belongs here too. */
 bool isMatchedByEar (const CalibrationBalance& balance, int band, int width, int colour, float masterLevel) noexcept;
 
 /** isMatchedByEar() for every band. */

@@ -61,10 +61,16 @@ std::vector<LoudnessModel::Line> scaledBy (std::vector<LoudnessModel::Line> line
     return lines;
 }
 
-/** Lays out the chains of one width and colour: outward from the bands balanced against the
-    reference, each further band against its neighbour, at the loudest level at which both fit
-    under `gainLimitDb` (node at 0 dB), until that level would fall below the least loudness a
-    match is offered at. */
+/** Lays out the chains of one width and colour. Each band beyond reach of the reference is
+    compared with its anchor, the outermost band on its side balanced against the reference, at
+    the loudest level at which both fit under `gainLimitDb` (node at 0 dB), until that level
+    would fall below the least loudness a match is offered at.
+
+    One match between a band and the reference: the error of a person's judgement adds up match
+    by match along a chain, so a band compared with its neighbour, that one with its own and so
+    on carried 2 dB x sqrt (links + 1) nine bands out, where the anchor leaves 2 dB x sqrt 2.
+    The anchor always fits: it reaches the reference's loudness with travel to spare, and every
+    band it anchors plays quieter than that. */
 void layOutChains (CalibrationBalance& balance, int configuration, const LoudnessModel& model, const BandBalance::Settings& settings, float gainLimitDb)
 {
     auto& offsets = balance.offsets[(size_t) configuration];
@@ -73,15 +79,13 @@ void layOutChains (CalibrationBalance& balance, int configuration, const Loudnes
     auto& loudness = balance.matchLoudness[(size_t) configuration];
     const double referenceMeanSquare = NoiseLeveller::kTargetMeanSquare;
     const double referenceLoudness = model.loudness (BandBalance::atEardrum (BandBalance::noiseLines (settings, -1), settings, referenceMeanSquare));
-    std::array<bool, kNumBands> direct {};
     int lowest = kNumBands, highest = -1;
 
     for (int band = 0; band < kNumBands; ++band)
     {
-        direct[(size_t) band] = offsets[(size_t) band] <= gainLimitDb;
         loudness[(size_t) band] = (float) referenceLoudness;
 
-        if (direct[(size_t) band])
+        if (offsets[(size_t) band] <= gainLimitDb)
         {
             lowest = std::min (lowest, band);
             highest = std::max (highest, band);
@@ -93,38 +97,39 @@ void layOutChains (CalibrationBalance& balance, int configuration, const Loudnes
 
     auto eardrum = [&] (int band) { return BandBalance::atEardrum (BandBalance::noiseLines (settings, band), settings, referenceMeanSquare); };
 
-    auto chainSide = [&] (int first, int step) {
-        for (int band = first; band >= 0 && band < kNumBands; band += step)
-        {
-            const int neighbour = band - step;
-            const auto bandLines = eardrum (band);
-            const auto neighbourLines = eardrum (neighbour);
+    auto chainSide = [&] (int anchor, int step) {
+        const auto anchorLines = eardrum (anchor);
 
-            // The band at the limit sets the level, unless its neighbour would pass the limit
+        for (int band = anchor + step; band >= 0 && band < kNumBands; band += step)
+        {
+            const auto bandLines = eardrum (band);
+
+            // The band at the limit sets the level, unless its anchor would pass the limit
             // there first.
             double level = model.loudness (scaledBy (bandLines, gainLimitDb));
             double bandGain = gainLimitDb;
-            double neighbourGain = BandBalance::gainForLoudness (model, neighbourLines, level, gainLimitDb);
+            double anchorGain = BandBalance::gainForLoudness (model, anchorLines, level, gainLimitDb);
 
-            if (neighbourGain > gainLimitDb)
+            if (anchorGain > gainLimitDb)
             {
-                level = model.loudness (scaledBy (neighbourLines, gainLimitDb));
-                neighbourGain = gainLimitDb;
+                level = model.loudness (scaledBy (anchorLines, gainLimitDb));
+                anchorGain = gainLimitDb;
                 bandGain = BandBalance::gainForLoudness (model, bandLines, level, gainLimitDb);
             }
 
+            // Further out the bands only grow quieter at the limit: the side ends here.
             if (! (level >= CalibrationBalance::kMinimumChainLoudness))
                 return;
 
             offsets[(size_t) band] = (float) bandGain;
-            comparisons[(size_t) band] = neighbour;
-            comparisonOffsets[(size_t) band] = (float) neighbourGain;
+            comparisons[(size_t) band] = anchor;
+            comparisonOffsets[(size_t) band] = (float) anchorGain;
             loudness[(size_t) band] = (float) level;
         }
     };
 
-    chainSide (lowest - 1, -1);
-    chainSide (highest + 1, 1);
+    chainSide (lowest, -1);
+    chainSide (highest, 1);
 }
 } // namespace
 

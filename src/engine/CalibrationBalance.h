@@ -63,11 +63,12 @@ struct CalibrationBalance
     std::array<BandGains, kNumConfigurations> offsets {};
 
     /** Chained matching. A band too far out to be balanced against the reference inside the
-        ceiling is matched against its neighbour toward the middle, already matched: both play
-        well below the reference's loudness, at the loudest level where both still have
+        ceiling is matched against its anchor: the outermost band on its side that is balanced
+        against the reference, so one match lies between any band and the reference. Both play
+        below the reference's loudness, at the loudest level where both still have
         kMinimumTravelDb of travel (at kDesignMasterLevel), and the loudness model balances
         them there. `comparisons` holds the band each band is compared with (-1 the reference)
-        and `comparisonOffsets` what that neighbour then plays over its own node value. */
+        and `comparisonOffsets` what that anchor then plays over its own node value. */
     std::array<std::array<int, kNumBands>, kNumConfigurations> comparisons = noComparisons();
     std::array<BandGains, kNumConfigurations> comparisonOffsets {};
 
@@ -102,14 +103,15 @@ struct CalibrationBalance
     float nodeCeilingDb (int band, int width, int colour, float masterLevel) const noexcept;
 
     /** Balanced at 0 dB with at least 6 dB of node travel up (and the full travel down), against
-        the reference or, chained, against a matchable neighbour that keeps the same travel. */
+        the reference or, chained, against a matchable anchor that keeps the same travel. */
     bool isMatchable (int band, int width, int colour, float masterLevel) const noexcept;
 
-    /** The band `band` is compared with: -1 for the reference, else its neighbour. */
+    /** The band `band` is compared with: -1 for the reference, else its anchor. */
     int comparisonBand (int band, int width, int colour) const noexcept;
 
     /** How many matches lie between the band and the reference: 0 for a band matched against
-        the reference, 1 for its neighbour matched against it, and so on. */
+        the reference, 1 for a band compared with its anchor (the comparisons allow longer
+        chains; the layout lays out none). */
     int chainLength (int band, int width, int colour) const noexcept;
 
     /** The error a band's value carries from the matches along its chain, dB (sd): each match

@@ -68,7 +68,7 @@ public:
     /** Chained matching (CalibrationBalance::comparisons): for each band, the band it is
         compared with (-1 the reference) and what that band then plays over its own node value.
         While a band with a comparison band is selected, the comparison sound (Reference mode,
-        and the alternation's first sound) is that neighbour's band noise at its node value plus
+        and the alternation's first sound) is that band's noise at its node value plus
         its offset, under the same ceiling as any band, instead of the reference. Balanced bands
         only; out-of-range bands count as the reference, non-finite offsets as 0 dB. */
     void setComparisons (const std::array<int, kNumBands>& bands, const BandGains& offsetsDb) noexcept;

@@ -77,7 +77,7 @@ public:
     std::unique_ptr<EditorMemory> takeEditorMemory() noexcept { return std::move (editorMemory); }
 
     void setNoiseMode (NoiseMode mode) noexcept;
-    /** Reference mode plays the selected chained band's comparison (its matched neighbour)
+    /** Reference mode plays the selected chained band's comparison (its matched anchor band)
         instead of the reference (ControlBlock::heldComparison). */
     void setHeldComparison (bool on) noexcept;
     void setNoiseBand (int band) noexcept;

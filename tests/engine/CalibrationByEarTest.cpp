@@ -389,8 +389,14 @@ TEST (CalibrationByEar, BandsReachedAtEachLevel)
         EXPECT_EQ (countOf (matchableBands (balance, 0, 1)), row.white) << row.target << ", " << row.level;
         EXPECT_GE (countOf (pink), 18);
 
-        // Every chain runs outward from the bands matched against the reference, one band at a
-        // time, through matchable bands only, each match quieter than the one it leans on.
+        // Every band beyond reach is compared with its anchor: the outermost band on its side
+        // matched against the reference, so one match lies between it and the reference. The
+        // chained bands lie outward of their anchor side by side, each match quieter than the
+        // reference its anchor is matched against.
+        const auto direct = directBands (balance, 0, 0);
+        const auto lowest = (int) (std::find (direct.begin(), direct.end(), true) - direct.begin());
+        const auto highest = kNumBands - 1 - (int) (std::find (direct.rbegin(), direct.rend(), true) - direct.rbegin());
+
         for (int band = 0; band < kNumBands; ++band)
         {
             const int comparison = balance.comparisonBand (band, 0, 0);
@@ -398,11 +404,13 @@ TEST (CalibrationByEar, BandsReachedAtEachLevel)
             if (comparison < 0 || ! pink[(size_t) band])
                 continue;
 
-            EXPECT_EQ (std::abs (comparison - band), 1) << band;
-            EXPECT_TRUE (pink[(size_t) comparison]) << band;
+            EXPECT_EQ (comparison, band < lowest ? lowest : highest) << band;
+            EXPECT_TRUE (band < lowest || band > highest) << band;
+            EXPECT_TRUE (direct[(size_t) comparison]) << band;
+            EXPECT_EQ (balance.chainLength (band, 0, 0), 1) << band;
             EXPECT_LE (balance.matchLoudness[0][(size_t) band], balance.matchLoudness[0][(size_t) comparison] + 1e-3f) << band;
             EXPECT_GE (balance.matchLoudness[0][(size_t) band], (float) CalibrationBalance::kMinimumChainLoudness) << band;
-            EXPECT_GT (balance.chainErrorDb (band, 0, 0), balance.chainErrorDb (comparison, 0, 0)) << band;
+            EXPECT_NEAR (balance.chainErrorDb (band, 0, 0), CalibrationBalance::kMatchErrorDb * std::sqrt (2.0f), 1e-4f) << band;
         }
     }
 }
@@ -432,10 +440,11 @@ TEST (CalibrationByEar, AccuracyAgainstTheTruth)
             const auto direct3 = directBands (balance, 2, 0);
             const auto captures3 = level == ListeningLevel::kModerate ? captureMatchable (rig, balance, 2, 0) : Captures {};
 
-            // A headphone already on the target reads 0 dB along the chains too, within what
-            // each match of the chain leaves (the shorter captures' wander and the small bias
-            // the bands matched against the reference show), which adds up link by link:
-            // measured at most 0.8 dB at the end of a chain of nine.
+            // A headphone already on the target reads 0 dB on the chained bands too, within what
+            // their 8-second captures leave: the layout's own spectra match to 0.001 dB, but
+            // the narrow bass bands (20 to 50 Hz) wander by up to 0.7 dB in 8 seconds, and
+            // every capture hears the same random key, so the wander shows as one fixed error
+            // per band (measured: +0.66 dB at 25 Hz, gone to 0.1 dB in 90 seconds).
             {
                 SimulatedListener onTarget (HeadphoneResponse::onTarget (target), ListeningLevel::referenceSpl (level));
                 rig.processor.setBandNoiseWidth (BandNoiseWidth::calibration);
@@ -445,7 +454,7 @@ TEST (CalibrationByEar, AccuracyAgainstTheTruth)
                 {
                     if (chained[(size_t) band])
                     {
-                        EXPECT_NEAR (nodes[(size_t) band], 0.0f, 0.3f + 0.1f * (float) balance.chainLength (band, 0, 0)) << "on target, level " << level << ", target " << target << ", band " << band;
+                        EXPECT_NEAR (nodes[(size_t) band], 0.0f, 0.8f) << "on target, level " << level << ", target " << target << ", band " << band;
                     }
                 }
             }

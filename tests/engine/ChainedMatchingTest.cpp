@@ -1,6 +1,6 @@
 // Chained matching in the engine: while a chained band is selected, the comparison sound is its
-// neighbour's band noise at that neighbour's node value, in Reference mode and as the
-// alternation's first sound, under the same ceiling as every band; and it changes without a
+// anchor's band noise at that anchor's node value, in Reference mode and as the alternation's
+// first sound, under the same ceiling as every band; and it changes without a
 // click or a burst.
 #include "curve/CalibrationSession.h"
 #include "curve/GuidedMatching.h"
@@ -35,11 +35,12 @@ struct ChainedSession
         harness->setCalibrationBalance (balance);
     }
 
-    /** The first chained band on the low side: its comparison is the band above it. */
+    /** The outermost matchable chained band on the low side: its anchor lies several bands
+        above it. */
     int chainedBand() const
     {
-        for (int band = kNumBands / 2; band >= 0; --band)
-            if (balance.comparisonBand (band, 0, 1) >= 0)
+        for (int band = 0; band < kNumBands / 2; ++band)
+            if (balance.comparisonBand (band, 0, 1) >= 0 && balance.isMatchable (band, 0, 1, 0.75f))
                 return band;
 
         return -1;
@@ -81,18 +82,19 @@ double meanSquare (const std::vector<float>& x, size_t from, size_t to)
 }
 } // namespace
 
-TEST (ChainedMatching, TheComparisonIsTheNeighbourAtItsNodeValueInBothModes)
+TEST (ChainedMatching, TheComparisonIsTheAnchorAtItsNodeValueInBothModes)
 {
     ChainedSession s;
     const int band = s.chainedBand();
     ASSERT_GE (band, 0);
-    const int neighbour = s.balance.comparisonBand (band, 0, 1);
-    EXPECT_EQ (neighbour, band + 1);
+    const int anchor = s.balance.comparisonBand (band, 0, 1);
+    EXPECT_GT (anchor, band + 3) << "compared with its anchor, not with the band beside it";
+    EXPECT_LT (s.balance.comparisonBand (anchor, 0, 1), 0);
     const float master = 0.75f;
     s.harness.set (ParameterIds::masterGain, master);
 
     BandGains nodes {};
-    nodes[(size_t) neighbour] = 2.5f;
+    nodes[(size_t) anchor] = 2.5f;
     nodes[(size_t) band] = -4.0f;
     s.harness->setNoiseBandGains (nodes);
 
@@ -100,13 +102,13 @@ TEST (ChainedMatching, TheComparisonIsTheNeighbourAtItsNodeValueInBothModes)
     s.run (NoiseMode::reference, band, 2);
     EXPECT_EQ (s.harness->getNoiseGenerator().getComparisonBand(), -1);
 
-    // Once a node was held, Reference mode with the chained band selected plays the neighbour's
+    // Once a node was held, Reference mode with the chained band selected plays the anchor's
     // band noise, at its node value plus the chain's offset for it, over the reference scale.
     s.harness->setHeldComparison (true);
     s.clearComparison();
     s.harness->getNoiseGeneratorForTesting().setSeed (11);
     const auto plain = s.run (NoiseMode::reference, band, (int) (3.0 * kRate / kBlock));
-    EXPECT_EQ (s.harness->getNoiseGenerator().getComparisonBand(), neighbour);
+    EXPECT_EQ (s.harness->getNoiseGenerator().getComparisonBand(), anchor);
     const double expectedDb = 20.0 * std::log10 (0.1 * master) + 2.5 + s.balance.comparisonOffsets[1][(size_t) band] + s.balance.referenceScaleDb;
     EXPECT_NEAR (10.0 * std::log10 (meanSquare (plain, (size_t) kRate / 2, plain.size())), expectedDb, 0.6);
 
@@ -170,32 +172,32 @@ struct CurveForTest : CalibrationSession::Curve
 };
 } // namespace
 
-// A guided session leads a chained band as any other: from the middle outward, so its neighbour
-// is matched first, and the alternation's first sound is then that neighbour at the value just
+// A guided session leads a chained band as any other: from the middle outward, so its anchor
+// is matched first, and the alternation's first sound is then that anchor at the value just
 // matched, at the level the chain balances it to.
 TEST (ChainedMatching, AGuidedSessionComparesAChainedBandWithItsMatchedNeighbour)
 {
     ChainedSession s;
     const int band = s.chainedBand();
     ASSERT_GE (band, 0);
-    const int neighbour = band + 1;
+    const int anchor = s.balance.comparisonBand (band, 0, 1);
     ProcessorSoundForTest sound (*s.harness.processor);
     CurveForTest curve;
     CalibrationSession session (sound, curve);
     GuidedMatching::BandSet bands {};
-    bands[(size_t) band] = bands[(size_t) neighbour] = true;
+    bands[(size_t) band] = bands[(size_t) anchor] = true;
     ASSERT_TRUE (session.startGuided (GuidedRecord::Repeats::quick, 5, bands));
 
-    EXPECT_EQ (session.getGuidedBand(), neighbour);
-    s.run (NoiseMode::alternate, neighbour, 4);
-    EXPECT_EQ (s.harness->getNoiseGenerator().getComparisonBand(), s.balance.comparisonBand (neighbour, 0, 1));
+    EXPECT_EQ (session.getGuidedBand(), anchor);
+    s.run (NoiseMode::alternate, anchor, 4);
+    EXPECT_EQ (s.harness->getNoiseGenerator().getComparisonBand(), s.balance.comparisonBand (anchor, 0, 1));
     session.adjustGuided (3.0f - session.getTrialGain());
     ASSERT_TRUE (session.confirmGuided());
 
     // The next match is the chained band; the processor is told its band after the session
     // asked for the alternation, as the window's timer would see it.
     EXPECT_EQ (session.getGuidedBand(), band);
-    EXPECT_FLOAT_EQ (curve.values[(size_t) neighbour], 3.0f);
+    EXPECT_FLOAT_EQ (curve.values[(size_t) anchor], 3.0f);
     std::vector<float> out;
     bool limiterActed = false;
 
@@ -207,7 +209,7 @@ TEST (ChainedMatching, AGuidedSessionComparesAChainedBandWithItsMatchedNeighbour
         limiterActed = limiterActed || s.harness->getNoiseLimiter().getLowestGain() < 1.0f;
     }
 
-    EXPECT_EQ (s.harness->getNoiseGenerator().getComparisonBand(), neighbour);
+    EXPECT_EQ (s.harness->getNoiseGenerator().getComparisonBand(), anchor);
     EXPECT_EQ (s.harness->getNoiseGenerator().getBand(), band);
     EXPECT_LE (*std::max_element (out.begin(), out.end()), SafetyLimiter::kCeiling);
     EXPECT_FALSE (limiterActed);
