@@ -383,7 +383,7 @@ void CalibrationNoiseGenerator::processAlternation (float* out, float* bandOut, 
                 out[k] = x * referenceLeveller.getGain() * referenceFactor * currentLevel * alternation.nextGain();
 
             // Verifying, the band goes through the correction, and so does a chained band's
-            // neighbour: the two were matched as they sound once corrected.
+            // comparison band: the two were matched as they sound once corrected.
             if (bandOut != nullptr)
             {
                 const bool corrected = sound == NoiseAlternation::band || (sound == NoiseAlternation::reference && comparisonBand >= 0);

@@ -104,10 +104,10 @@ TEST (NoiseVerification, TheBandIsCorrectedByTheEqualiserAndTheReferenceIsNot)
     }
 }
 
-TEST (NoiseVerification, AChainedBandIsCheckedAgainstItsNeighbourThroughTheCorrection)
+TEST (NoiseVerification, AChainedBandIsCheckedAgainstItsComparisonBandThroughTheCorrection)
 {
-    // A chained band was matched against its neighbour, both at the chain's lower loudness, so
-    // its check plays that neighbour as the first sound, through the correction as the band
+    // A chained band was matched against its comparison band, both below the reference's
+    // loudness, so its check plays that band as the first sound, through the correction as the band
     // itself goes: a flat +6 dB correction with the nodes at 0 sounds as the match did with
     // both nodes at +6 dB. Checked against the reference it would be many dB off.
     const auto balance = CalibrationBalance::compute (kRate, true, 1, ListeningLevel::kModerate);
