@@ -821,6 +821,27 @@ bool CurveDocument::markBandCalibrated (int band, bool calibrated)
     return true;
 }
 
+CalibrationStats::DragStart CurveDocument::beginBandDrag (int band) const
+{
+    return activeStatistics().beginBandDrag (band, shownBandValue (band));
+}
+
+bool CurveDocument::endBandDrag (int band, const CalibrationStats::DragStart& start)
+{
+    const auto changed = activeStatistics().endBandDrag (band, start, shownBandValue (band), noiseBandGains());
+    recomputeMetrics();
+    listeners->call (&Listener::documentChanged);
+    return changed;
+}
+
+bool CurveDocument::resetBandCalibration (int band)
+{
+    const auto changed = activeStatistics().resetBand (band);
+    recomputeMetrics();
+    listeners->call (&Listener::documentChanged);
+    return changed;
+}
+
 void CurveDocument::endApplyingSnapshot()
 {
     applyingSnapshot = false;

@@ -350,6 +350,23 @@ public:
         whether that changed anything. */
     bool markBandCalibrated (int band, bool calibrated = true);
 
+    /** A press on `band` in the graph: what its release needs to judge the gesture, from the
+        value shown now. */
+    CalibrationStats::DragStart beginBandDrag (int band) const;
+
+    /** The release of that press: the band counts as calibrated when the gesture moved it
+        (and as revisited when it already was); the scores are recomputed and the views told.
+        Returns whether the band's calibration mark changed. */
+    bool endBandDrag (int band, const CalibrationStats::DragStart& start);
+
+    /** A band set to 0 dB by a reset of its node: a deliberate judgement of the band even
+        when it was already at 0 dB, never a revisit. The scores and the views follow. Returns
+        whether the band's calibration mark changed. */
+    bool resetBandCalibration (int band);
+
+    /** Whether the equaliser plays the working curve as it is edited (Fine-Tune With Music). */
+    bool isFineTuneModeOn() const { return controls.isFineTuneModeOn(); }
+
     /** An undo or redo snapshot is being put back: the band changes it makes leave the change
         flag to the single refresh at the end, rather than 25 refreshes on half-restored
         values. `endApplyingSnapshot` makes that refresh. */

@@ -72,7 +72,7 @@ void CalibrationNoiseGenerator::setBand (int newBand) noexcept
 
     // A comparison band sounding as the first sound would change under the listener (and its
     // filter would be swapped mid-sound): it fades out, and the new band is taken in the gap.
-    if (isAlternatingMode (mode) && alternation.getSound() == NoiseAlternation::reference && alternation.getEnvelope() > 0.0f
+    if (mode == NoiseMode::alternate && alternation.getSound() == NoiseAlternation::reference && alternation.getEnvelope() > 0.0f
         && comparisonFor (clampBand (newBand)) != comparisonBand)
     {
         pendingBand = clampBand (newBand);
@@ -216,6 +216,7 @@ void CalibrationNoiseGenerator::levelForMode() noexcept
     if (mode == NoiseMode::band || isAlternatingMode (mode))
         levelBand();
 
+    // A check compares a chained band with its neighbour as the match did.
     if (mode == NoiseMode::reference || isAlternatingMode (mode))
         updateComparison();
 }
@@ -382,11 +383,12 @@ void CalibrationNoiseGenerator::processAlternation (float* out, float* bandOut, 
             else
                 out[k] = x * referenceLeveller.getGain() * referenceFactor * currentLevel * alternation.nextGain();
 
-            // Verifying, the band goes through the correction, and so does a chained band's
-            // comparison band: the two were matched as they sound once corrected.
+            // In a check, what the match set by ear plays through the correction: the band and,
+            // for a chained band, its neighbour, so that both sound as they would on the target
+            // and the pair is as close as the match made them. The reference is the target's own.
             if (bandOut != nullptr)
             {
-                const bool corrected = sound == NoiseAlternation::band || (sound == NoiseAlternation::reference && comparisonBand >= 0);
+                const bool corrected = sound == NoiseAlternation::band || (sound != NoiseAlternation::silence && comparisonBand >= 0);
                 bandOut[k] = corrected ? out[k] : 0.0f;
 
                 if (corrected)

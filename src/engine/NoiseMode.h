@@ -13,7 +13,8 @@ enum class NoiseMode : int
 
     /** Checking a finished calibration: the alternation of a guided match, with the band
         passing through the correction equaliser (the only mode that corrects the noise), so a
-        right correction makes the band at 0 dB on its node as loud as the reference. */
+        right correction makes the band at 0 dB on its node as loud as the reference. A chained
+        band's comparison, its neighbour, passes through the correction too. */
     verify = 4
 };
 

@@ -21,7 +21,8 @@ struct Played
 };
 
 /** `seconds` of the processor's noise in `mode` on `band`, with `correction` (dB) on every band
-    parameter and `node` (dB) on every node, channel 0, with each block's sound. */
+    parameter and `node` (dB) on every node, channel 0, with each block's sound; the levels are
+    raw or, given one, from `balance`. */
 Played play (NoiseMode mode, int band, float correction, float node, double seconds, float master = 0.75f, const CalibrationBalance* balance = nullptr)
 {
     testutils::ProcessorHarness harness (kRate, kBlock);
@@ -104,28 +105,6 @@ TEST (NoiseVerification, TheBandIsCorrectedByTheEqualiserAndTheReferenceIsNot)
     }
 }
 
-TEST (NoiseVerification, AChainedBandIsCheckedAgainstItsComparisonBandThroughTheCorrection)
-{
-    // A chained band was matched against its comparison band, both below the reference's
-    // loudness, so its check plays that band as the first sound, through the correction as the band
-    // itself goes: a flat +6 dB correction with the nodes at 0 sounds as the match did with
-    // both nodes at +6 dB. Checked against the reference it would be many dB off.
-    const auto balance = CalibrationBalance::compute (kRate, true, 1, ListeningLevel::kModerate);
-    int band = -1;
-
-    for (int b = kNumBands / 2; b >= 0 && band < 0; --b)
-        if (balance.comparisonBand (b, 0, 0) >= 0)
-            band = b;
-
-    ASSERT_GE (band, 0);
-    const auto verified = play (NoiseMode::verify, band, 6.0f, 0.0f, 8.0, 0.75f, &balance);
-    const auto matched = play (NoiseMode::alternate, band, 0.0f, 6.0f, 8.0, 0.75f, &balance);
-    ASSERT_EQ (verified.sound, matched.sound);
-
-    EXPECT_NEAR (settledDb (verified, NoiseAlternation::reference), settledDb (matched, NoiseAlternation::reference), 0.3);
-    EXPECT_NEAR (settledDb (verified, NoiseAlternation::band), settledDb (matched, NoiseAlternation::band), 0.3);
-}
-
 TEST (NoiseVerification, KeepsTheNoiseSafetyRulesUnderTheStrongestCorrection)
 {
     // Every band +12 dB and the master at full. No 0.1 s stretch sits above the settled sound
@@ -156,4 +135,30 @@ TEST (NoiseVerification, KeepsTheNoiseSafetyRulesUnderTheStrongestCorrection)
 
         EXPECT_LE (highest - settled, 1.5);
     }
+}
+
+// A chained band is checked against its neighbour, as it was matched. The match set the band
+// as loud as the neighbour at the neighbour's value, so in the check both go through the
+// correction: each then sounds as it would on the target. A flat correction on every band
+// moves the pair together, as the same value on every node does in a match.
+TEST (NoiseVerification, AChainedBandIsCheckedAgainstItsNeighbourThroughTheCorrection)
+{
+    const auto balance = CalibrationBalance::compute (kRate, true, 1, ListeningLevel::kModerate);
+    int chained = -1;
+
+    for (int band = kNumBands / 2; band >= 0 && chained < 0; --band)
+        if (balance.comparisonBand (band, 0, 0) >= 0)
+            chained = band;
+
+    ASSERT_GE (chained, 0);
+    const float master = 0.4f;
+    const auto verified = play (NoiseMode::verify, chained, 4.0f, 0.0f, 8.0, master, &balance);
+    const auto matched = play (NoiseMode::alternate, chained, 0.0f, 4.0f, 8.0, master, &balance);
+    const auto plain = play (NoiseMode::alternate, chained, 0.0f, 0.0f, 8.0, master, &balance);
+    ASSERT_EQ (verified.sound, matched.sound);
+
+    // The first sound is the neighbour's band noise, 4 dB up, not the reference.
+    EXPECT_NEAR (settledDb (matched, NoiseAlternation::reference) - settledDb (plain, NoiseAlternation::reference), 4.0, 0.1);
+    EXPECT_NEAR (settledDb (verified, NoiseAlternation::reference), settledDb (matched, NoiseAlternation::reference), 0.3);
+    EXPECT_NEAR (settledDb (verified, NoiseAlternation::band), settledDb (matched, NoiseAlternation::band), 0.3);
 }

@@ -50,7 +50,7 @@ BandGains FrequencyGraphComponent::readNodeGains() const
     BandGains gains {};
 
     for (int band = 0; band < kNumBands; ++band)
-        gains[(size_t) band] = bands.getBandGain (band);
+        gains[(size_t) band] = document.shownBandValue (band);
 
     return gains;
 }
@@ -58,7 +58,7 @@ BandGains FrequencyGraphComponent::readNodeGains() const
 juce::Point<float> FrequencyGraphComponent::getNodePosition (int band) const
 {
     const auto b = clampBand (band);
-    return GraphGeometry::nodePosition (b, bands.getBandGain (b), getGainRange(), getPlotArea());
+    return GraphGeometry::nodePosition (b, document.shownBandValue (b), getGainRange(), getPlotArea());
 }
 
 int FrequencyGraphComponent::bandAt (juce::Point<float> position) const
@@ -68,7 +68,7 @@ int FrequencyGraphComponent::bandAt (juce::Point<float> position) const
 
 bool FrequencyGraphComponent::refreshAppliedResponse()
 {
-    return appliedResponses.refresh (processor, bands.isFineTuneModeOn());
+    return appliedResponses.refresh (processor, document.isFineTuneModeOn());
 }
 
 //==============================================================================
@@ -130,7 +130,7 @@ void FrequencyGraphComponent::mouseWheelMove (const juce::MouseEvent& e, const j
 //==============================================================================
 juce::String FrequencyGraphComponent::nodeTooltip (int band) const
 {
-    auto text = juce::String (roundedBandFrequency (band)) + " Hz\n" + formatGainText (bands.getBandGain (band));
+    auto text = juce::String (roundedBandFrequency (band)) + " Hz\n" + formatGainText (document.shownBandValue (band));
     const auto confidence = document.activeStatistics().guided.confidence (band);
 
     if (confidence >= 0.0f)

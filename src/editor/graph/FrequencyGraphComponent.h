@@ -18,12 +18,14 @@ class ZadaruzorOvovadidedAudioProcessor;
     that band's noise, dragging matches the band's loudness to the reference, releasing goes
     back to the reference. In fine-tune mode an Alt-press auditions the band over the music.
 
-    The graph keeps no gains of its own: it reads every node through BandEditing (the curve
-    document's values, the selected ear's on a per-ear curve) and edits a band through it, and
-    repaints when the document tells it of a change, whoever made it. It reads the calibration statistics from
-    the document and the applied band values and sample rate from the processor. Where things are drawn and hit comes
-    from GraphGeometry, what a held node does from NodeGesture, and the drawing from its layers
-    (GraphBackdrop, CurveLayers, NodeLayer, CalibrationMarks). */
+    The graph keeps no gains of its own: it reads every node from the curve document (the
+    selected ear's value on a per-ear curve), edits a band there, and repaints when the
+    document tells it of a change, whoever made it. A press plays through the calibration
+    session; the window is reached only through BandEditing (the preferences, the selected
+    band, the undo gestures, the transport). The applied band values and the sample rate come
+    from the processor. Where things are drawn and hit comes from GraphGeometry, what a held
+    node does from NodeGesture, and the drawing from its layers (GraphBackdrop, CurveLayers,
+    NodeLayer, CalibrationMarks). */
 class FrequencyGraphComponent : public juce::Component,
                                 public juce::SettableTooltipClient,
                                 private CurveDocument::Listener

@@ -15,17 +15,16 @@ NodeGesture::NodeGesture (CurveDocument& curveDocument, BandEditing& bandEditing
 
 void NodeGesture::begin (int band, bool audition)
 {
-    const auto fineTune = bands.isFineTuneModeOn();
-    const auto startGain = bands.getBandGain (band);
+    const auto fineTune = document.isFineTuneModeOn();
 
     draggedBand = band;
-    dragStart = document.activeStatistics().beginBandDrag (band, startGain);
+    dragStart = document.beginBandDrag (band);
 
     if (fineTune && audition)
     {
         auditionedBand = band;
         bands.selectBand (band);
-        bands.startAudition (band);
+        session.startAudition (band);
         bands.beginEditGesture();
     }
     else
@@ -33,7 +32,7 @@ void NodeGesture::begin (int band, bool audition)
         bands.selectBand (band);
         bands.beginEditGesture();
 
-        if (! fineTune && bands.isReferencePlaying())
+        if (! fineTune && session.isReferencePlaying())
         {
             session.holdBand (band);
             bands.noiseModeChanged();
@@ -44,18 +43,13 @@ void NodeGesture::begin (int band, bool audition)
 void NodeGesture::moveTo (float gainDb)
 {
     if (draggedBand >= 0)
-        bands.setBandGain (draggedBand, bands.clampToCorrectionLimit (gainDb));
+        document.setEarBandValue (draggedBand, document.clampToCorrectionLimit (gainDb));
 }
 
 void NodeGesture::end()
 {
-    const auto band = draggedBand;
-
-    if (document.activeStatistics().endBandDrag (band, dragStart, bands.getBandGain (band), document.noiseBandGains()))
-        bands.calibrationChanged();
-
-    document.recomputeMetrics();
-    bands.curveDisplaysChanged();
+    // The scores and every view of the curve follow the calibration record.
+    document.endBandDrag (draggedBand, dragStart);
 
     if (session.getHeldBand() >= 0)
     {
@@ -86,7 +80,7 @@ bool NodeGesture::stepKey (int band, float deltaDb)
     if (! keyboardGesture)
         return false;
 
-    moveTo (std::round ((bands.getBandGain (draggedBand) + deltaDb) * 10.0f) / 10.0f);
+    moveTo (std::round ((document.shownBandValue (draggedBand) + deltaDb) * 10.0f) / 10.0f);
     return true;
 }
 
@@ -105,11 +99,8 @@ void NodeGesture::resetToZero (int band)
 {
     bands.selectBand (band);
     bands.beginEditGesture();
-    bands.setBandGain (band, bands.clampToCorrectionLimit (0.0f));
-
-    // Resetting is a deliberate judgement about the band even when it was already at 0 dB.
-    if (document.activeStatistics().resetBand (band))
-        bands.calibrationChanged();
+    document.setEarBandValue (band, document.clampToCorrectionLimit (0.0f));
+    document.resetBandCalibration (band);
 
     bands.endEditGesture();
 }

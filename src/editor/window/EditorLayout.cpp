@@ -11,7 +11,7 @@ EditorLayout::RowWidths EditorLayout::fitControlsRow (int rowWidth, bool fineTun
             return right;
 
         // The left group keeps a gap before the fine-tune switch, as the right group has.
-        const auto left = w.play + 6 + w.stop + (w.boxesInRow ? 6 + w.noise + 6 + w.bandWidth : 0);
+        const auto left = w.play + 6 + w.guided + 6 + w.stop + (w.boxesInRow ? 6 + w.noise + 6 + w.bandWidth : 0);
         return left + minimumGroupGap + right;
     };
 
@@ -157,6 +157,8 @@ EditorLayout EditorLayout::compute (juce::Rectangle<int> localBounds, bool fineT
         if (! fineTuneMode)
         {
             layout.playReferenceButton = row.removeFromLeft (widths.play);
+            row.removeFromLeft (6);
+            layout.guidedButton = row.removeFromLeft (widths.guided);
             row.removeFromLeft (6);
             layout.stopButton = row.removeFromLeft (widths.stop);
 

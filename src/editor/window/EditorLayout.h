@@ -29,6 +29,9 @@ struct EditorLayout
 
     juce::Rectangle<int> controlsRow;
     juce::Rectangle<int> playReferenceButton;
+
+    /** Beside Play: the guided session's menu (Precise, Quick, Resume, Verify). */
+    juce::Rectangle<int> guidedButton;
     juce::Rectangle<int> stopButton;
     juce::Rectangle<int> noiseBox;
     juce::Rectangle<int> bandWidthBox;
@@ -65,7 +68,7 @@ struct EditorLayout
     /** Across the top of the graph's place, only for an instance that is muted. */
     juce::Rectangle<int> mutedBanner;
 
-    /** In fine-tune mode the four calibration controls (Play, Stop, noise and width boxes)
+    /** In fine-tune mode the five calibration controls (Play, Guided, Stop, noise and width boxes)
         get empty bounds: they only make sense while the test noise can play. */
     static EditorLayout compute (juce::Rectangle<int> localBounds, bool fineTuneMode, bool showMutedBanner = false);
 
@@ -77,7 +80,7 @@ struct EditorLayout
         its compact width, so none is cut or unreachable at any size the window allows. */
     struct RowWidths
     {
-        int play = 140, stop = 84, noise = 110, bandWidth = 160;
+        int play = 140, guided = guidedWidth, stop = 84, noise = 110, bandWidth = 160;
         int toggle = 220, ab = 92, commit = 120;
         bool boxesInRow = true;
     };
@@ -101,7 +104,13 @@ struct EditorLayout
     static constexpr float maximumScale = 2.0f;
     static constexpr int minimumFineTuneHintWidth = 280;
 
-    static constexpr int compactPlayWidth = 112;
+    /** "Play Full-Band Reference" in two lines of the row's button font, with the framework's
+        indents. */
+    static constexpr int compactPlayWidth = 118;
+
+    /** "Guided" whole in the row's button font, with the framework's indents; it has no
+        shorter form, so it is the same at every width. */
+    static constexpr int guidedWidth = 70;
     static constexpr int compactStopWidth = 64;
     static constexpr int compactNoiseBoxWidth = 84;
     static constexpr int compactBandWidthBoxWidth = 104;

@@ -35,6 +35,10 @@ TransportControls::TransportControls (ZadaruzorOvovadidedAudioProcessor& p, Cali
     playReferenceButton.setComponentID ("playReferenceButton");
     playReferenceButton.setTooltip ("Plays full-band noise (pink or white) at a fixed RMS level.");
 
+    guidedButton.setComponentID ("guidedButton");
+    guidedButton.setTooltip ("Guided calibration: Precise, Quick, Resume or Verify. Sonvel plays the sounds, hides the numbers "
+                             "and repeats each band blind from random starts.");
+
     stopButton.setComponentID ("stopButton");
     stopButton.setTooltip ("Stops the test noise.");
 
@@ -108,7 +112,7 @@ void TransportControls::styleTextButton (juce::TextButton& button)
 
 void TransportControls::addTo (juce::Component& window)
 {
-    for (auto* button : { &playReferenceButton, &stopButton, &commitButton, &flatButton, &currentButton })
+    for (auto* button : { &playReferenceButton, &guidedButton, &stopButton, &commitButton, &flatButton, &currentButton })
     {
         styleTextButton (*button);
         window.addAndMakeVisible (button);
@@ -137,12 +141,13 @@ void TransportControls::layOut (const EditorLayout& layout)
     fineTuneToggle.setBounds (layout.fineTuneToggle);
 
     playReferenceButton.setBounds (layout.playReferenceButton);
+    guidedButton.setBounds (layout.guidedButton);
     stopButton.setBounds (layout.stopButton);
     noiseBox.setBounds (layout.noiseBox);
     bandWidthBox.setBounds (layout.bandWidthBox);
     earBox.setBounds (layout.earBox);
 
-    for (auto* component : std::initializer_list<juce::Component*> { &playReferenceButton, &stopButton, &noiseBox, &bandWidthBox })
+    for (auto* component : std::initializer_list<juce::Component*> { &playReferenceButton, &guidedButton, &stopButton, &noiseBox, &bandWidthBox })
         component->setVisible (! fineTune);
 
     fineTuneHint.setText (fineTuneHintText (abEnabled), juce::dontSendNotification);
@@ -167,6 +172,7 @@ void TransportControls::updateButtons()
     const auto playing = isNoisePlaying();
 
     playReferenceButton.setEnabled (! fineTune && ! session.isReferencePlaying());
+    guidedButton.setEnabled (! fineTune && ! session.isMatching());
     stopButton.setEnabled (playing);
     commitButton.setEnabled (! playing);
 

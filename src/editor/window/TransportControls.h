@@ -15,6 +15,7 @@
 class ZadaruzorOvovadidedAudioProcessor;
 
 /** The controls row and the state it stands for: Play and Stop of the reference noise, the
+    Guided menu's button beside Play, the
     noise colour and band-noise width, Commit, the fine-tune switch and the Flat / Current
     comparison.
 
@@ -42,7 +43,7 @@ public:
     bool isNoisePlaying() const noexcept;
     bool isCompareFlat() const noexcept { return compareFlat; }
 
-    /** Enables Play, Stop, Commit, Flat and Current for the current mode and noise state. */
+    /** Enables Play, Guided, Stop, Commit, Flat and Current for the current mode and noise state. */
     void updateButtons();
 
     /** Sets the fine-tune A/B comparison; only ever Flat in fine-tune mode with the A/B
@@ -69,6 +70,11 @@ public:
     static void styleTextButton (juce::TextButton& button);
 
     juce::TextButton playReferenceButton { "Play Full-Band Reference" };
+
+    /** Opens the guided session's menu; what it offers belongs to the window, which sets its
+        onClick. Off in fine-tune mode and while a guided match or a check waits for an answer
+        (Stop leaves those). */
+    juce::TextButton guidedButton { "Guided" };
     juce::TextButton stopButton { "Stop" };
     juce::TextButton commitButton { "Commit" };
     juce::TextButton flatButton { "Flat" };

@@ -9,6 +9,7 @@
 #include "editor/look/DisplayTexts.h"
 #include "editor/look/EditorFonts.h"
 #include "editor/look/Palette.h"
+#include "editor/window/GuidedMenu.h"
 #include "engine/NoiseMode.h"
 #include "engine/ParameterIds.h"
 #include "engine/SampleChecks.h"
@@ -215,10 +216,8 @@ void ZadaruzorOvovadidedAudioProcessorEditor::wireCallbacks()
     selectedBandInfo.onAuditionStart = [this] (int band) { startAudition (band); };
     selectedBandInfo.onAuditionEnd = [this] { session.endAudition(); };
     selectedBandInfo.onGuidedStart = [this] (bool precise) { startGuidedSession (precise); };
-    selectedBandInfo.onGuidedResume = [this] {
-        if (session.resumeGuided())
-            graph.grabKeyboardFocus();
-    };
+    selectedBandInfo.onGuidedResume = [this] { resumeGuidedSession(); };
+    transport.guidedButton.onClick = [this] { showGuidedMenu(); };
     selectedBandInfo.onVerify = [this] { startVerification(); };
     selectedBandInfo.onRematch = [this] {
         if (session.rematchBand (selectedBand))
@@ -539,6 +538,51 @@ void ZadaruzorOvovadidedAudioProcessorEditor::startGuidedSession (bool precise)
                                graph.getBounds(),
                                "Not Matchable By Ear");
         overlays.raise (false);
+    }
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::resumeGuidedSession()
+{
+    if (session.resumeGuided())
+        graph.grabKeyboardFocus();
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::showGuidedMenu()
+{
+    const auto& record = document.activeStatistics().guided;
+    GuidedMenu::Offer offer;
+    offer.start = ! isFineTuneModeOn() && ! session.isMatching();
+    offer.resume = record.isUnfinished();
+    offer.verify = ! record.isUnfinished();
+
+    GuidedMenu::build (offer).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&transport.guidedButton),
+                                             [safe = juce::Component::SafePointer<ZadaruzorOvovadidedAudioProcessorEditor> (this)] (int item) {
+                                                 if (safe != nullptr)
+                                                     safe->guidedMenuChosen (item);
+                                             });
+}
+
+void ZadaruzorOvovadidedAudioProcessorEditor::guidedMenuChosen (int item)
+{
+    // The state may have moved on while the menu was open (the host, a timer): each way in
+    // checks again, as its button in the band panel does.
+    switch (item)
+    {
+        case GuidedMenu::preciseItem:
+        case GuidedMenu::quickItem:
+            if (! isFineTuneModeOn() && ! session.isMatching())
+                startGuidedSession (item == GuidedMenu::preciseItem);
+            return;
+        case GuidedMenu::resumeItem:
+            if (! isFineTuneModeOn())
+                resumeGuidedSession();
+            return;
+        case GuidedMenu::verifyItem:
+            if (! isFineTuneModeOn() && ! session.isMatching())
+                startVerification();
+            return;
+        default:
+            return;
     }
 }
 

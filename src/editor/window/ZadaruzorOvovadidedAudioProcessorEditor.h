@@ -102,21 +102,15 @@ public:
     void applyFactoryDefaults() override;
 
     float getCorrectionLimit() const override { return correctionLimitDb (preferences.readPreferences()); }
-    float clampToCorrectionLimit (float gainDb) const override { return ::clampToCorrectionLimit (gainDb, preferences.readPreferences()); }
 
     /** Selects a band: its noise, the info panel and the graph follow. */
     void selectBand (int band) override;
 
     /** Starts auditioning `band` over the music; only in fine-tune mode. */
-    void startAudition (int band) override;
+    void startAudition (int band);
 
     /** The calibrated-band count changed. */
-    void calibrationChanged() override { header.calibrationProgress.repaint(); }
-    void curveDisplaysChanged() override { repaint(); }
-
-    // The graph shows and edits the selected ear of a per-ear curve.
-    float getBandGain (int band) const override { return document.shownBandValue (band); }
-    void setBandGain (int band, float gainDb) override { document.setEarBandValue (band, gainDb); }
+    void calibrationChanged() { header.calibrationProgress.repaint(); }
 
     //==============================================================================
     // Edit history of the working curve: one entry per gesture.
@@ -190,7 +184,7 @@ public:
     RecentCurveList& getRecentCurves() noexcept override { return recentCurves; }
 
     bool isFineTuneModeOn() const override { return transport.isFineTuneModeOn(); }
-    bool isReferencePlaying() const noexcept override { return transport.isReferencePlaying(); }
+    bool isReferencePlaying() const noexcept { return transport.isReferencePlaying(); }
     bool isCompareFlat() const noexcept override { return transport.isCompareFlat(); }
     int getSelectedBand() const noexcept override { return selectedBand; }
 
@@ -291,6 +285,11 @@ private:
     void guidedStateChanged() override;
     void updateGuidedControls();
     void startGuidedSession (bool precise);
+    void resumeGuidedSession();
+
+    /** The Guided button's menu, and what its chosen item starts. */
+    void showGuidedMenu();
+    void guidedMenuChosen (int item);
     bool wasGuided = false;
 
     //==============================================================================

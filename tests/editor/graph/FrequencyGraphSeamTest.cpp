@@ -9,23 +9,26 @@
 
 #include <vector>
 
-// The graph over a fake of what it edits through (BandEditing), with no window: its geometry,
-// its presses and drags, what a press plays and what a release records. FrequencyGraphTest
-// drives the same graph inside the real window, for the wiring.
+// The graph over a fake of what it needs of the window (BandEditing), with no window, over a
+// real curve document and calibration session: its geometry, its presses and drags, what a
+// press plays and what a release records. FrequencyGraphTest drives the same graph inside the
+// real window, for the wiring.
 
 namespace
 {
 /** Everything the graph edits, asks and tells, in plain values: a curve document with its
-    controls, a calibration session over a recorded sound, and a record of each call of the
-    seam. */
+    controls, a calibration session over a recorded sound, a record of each call of the seam,
+    and of what the document told its views. */
 class FakeBandEditing : public BandEditing,
                         private CurveDocument::Controls,
+                        private CurveDocument::Listener,
                         private CalibrationSession::Sound,
                         private CalibrationSession::Curve
 {
 public:
     CurveDocument document { *this };
     CalibrationSession session { *this, *this };
+    CurveDocument::Subscription subscription = document.subscribe (*this);
     Preferences preferences;
     bool fineTune = false;
 
@@ -44,9 +47,6 @@ public:
     BandGains parameters {};
 
     // BandEditing
-    float getBandGain (int band) const override { return document.shownBandValue (band); }
-    void setBandGain (int band, float gainDb) override { document.setEarBandValue (band, gainDb); }
-    float clampToCorrectionLimit (float gainDb) const override { return ::clampToCorrectionLimit (gainDb, preferences); }
     Preferences readPreferences() const override { return preferences; }
     int getSelectedBand() const override { return selected; }
 
@@ -58,21 +58,28 @@ public:
 
     void beginEditGesture() override { ++gesturesBegun; }
     void endEditGesture() override { ++gesturesEnded; }
-    bool isFineTuneModeOn() const override { return fineTune; }
-    bool isReferencePlaying() const override { return session.isReferencePlaying(); }
-
-    void startAudition (int band) override
-    {
-        auditions.push_back (band);
-        session.startAudition (band);
-    }
-
     void noiseModeChanged() override { ++noiseModeChanges; }
-    void calibrationChanged() override { ++calibrationChanges; }
-    void curveDisplaysChanged() override { ++displayChanges; }
+
+    bool isReferencePlaying() const { return session.isReferencePlaying(); }
 
 private:
+    // CurveDocument::Listener: every change the views hear of; a change of the calibration
+    // marks counts when they hear of it, as the progress display does.
+    void documentChanged() override
+    {
+        ++displayChanges;
+
+        if (document.activeStatistics().bandCalibrated != heardMarks)
+        {
+            heardMarks = document.activeStatistics().bandCalibrated;
+            ++calibrationChanges;
+        }
+    }
+
+    decltype (CalibrationStats::bandCalibrated) heardMarks {};
+
     // CurveDocument::Controls
+    bool isFineTuneModeOn() const override { return fineTune; }
     float getMasterGain() const override { return 0.75f; }
     void setMasterGain (float, bool) override {}
     float getCorrectionLimit() const override { return correctionLimitDb (preferences); }
@@ -93,7 +100,7 @@ private:
     void setNoiseBandGains (const BandGains& gains) override { noiseGains = gains; }
     void setHeldComparison (bool) override {}
     void restartAlternation() override {}
-    void setAuditionBand (int) override {}
+    void setAuditionBand (int band) override { auditions.push_back (band); }
     void setAuditionActive (bool active) override { auditionActive = active; }
 
     // CalibrationSession::Curve

@@ -15,20 +15,22 @@ struct LayoutCase
     int infoHeight;
     int emptyGap;
     int playWidth, stopWidth, noiseWidth, bandWidthBoxWidth;
-    int toggleWidth;
+    int toggleWidth, commitWidth, abWidth;
     bool boxesInMasterRow;
 };
 
 // The header splits its width in thirds, the middle third shared by metrics and progress.
 // The graph takes 68 % of the height but leaves 172 pixels below itself (then 260 minimum).
-// The controls row has its full widths from 1092 pixels; narrower, the boxes go to their
-// compact widths, then Stop, then the fine-tune switch; at the minimum width the two boxes
-// move to the master row rather than any control shrinking to nothing. With room to spare the
-// width box grows to 200 so that its longest item reads in full.
+// The controls row has its full widths from 1168 pixels; narrower, the boxes go to their
+// compact widths, then Stop, the fine-tune switch, Commit with Flat and Current, and Play; at
+// the minimum width the two boxes move to the master row rather than any control shrinking to
+// nothing. The Guided button beside Play has one width. With room to spare the width box grows
+// to 200 so that its longest item reads in full.
 const LayoutCase layoutCases[] = {
-    { 760, 520, 245, 123, 123, 245, 260, 48, 0, 140, 64, 84, 104, 184, true },
-    { 980, 560, 318, 160, 160, 318, 298, 50, 0, 140, 64, 84, 104, 184, false },
-    { 1800, 1100, 592, 296, 296, 592, 748, 52, 88, 140, 84, 110, 200, 220, false },
+    { 760, 520, 245, 123, 123, 245, 260, 48, 0, 118, 64, 84, 104, 184, 104, 76, true },
+    { 980, 560, 318, 160, 160, 318, 298, 50, 0, 118, 64, 84, 104, 184, 104, 76, false },
+    { 1168, 560, 381, 191, 191, 381, 298, 50, 0, 140, 84, 110, 160, 220, 120, 92, false },
+    { 1800, 1100, 592, 296, 296, 592, 748, 52, 88, 140, 84, 110, 200, 220, 120, 92, false },
 };
 
 std::vector<std::pair<const char*, juce::Rectangle<int>>> controlsOf (const EditorLayout& layout, bool fineTune)
@@ -49,6 +51,7 @@ std::vector<std::pair<const char*, juce::Rectangle<int>>> controlsOf (const Edit
     if (! fineTune)
     {
         controls.push_back ({ "play", layout.playReferenceButton });
+        controls.push_back ({ "guided", layout.guidedButton });
         controls.push_back ({ "stop", layout.stopButton });
         controls.push_back ({ "noise box", layout.noiseBox });
         controls.push_back ({ "width box", layout.bandWidthBox });
@@ -85,9 +88,12 @@ TEST (EditorLayout, MatchesTheTableAtTheMinimumDefaultAndMaximumSizes)
         EXPECT_EQ (layout.earBox.getRight(), c.width - 12);
         EXPECT_EQ (layout.earBox.getCentreY(), layout.masterGainSlider.getCentreY());
 
-        EXPECT_EQ (layout.commitButton.getWidth(), 120);
-        EXPECT_EQ (layout.flatButton.getWidth(), 92);
-        EXPECT_EQ (layout.currentButton.getWidth(), 92);
+        EXPECT_EQ (layout.guidedButton.getWidth(), EditorLayout::guidedWidth);
+        EXPECT_EQ (layout.guidedButton.getX() - layout.playReferenceButton.getRight(), 6);
+        EXPECT_EQ (layout.stopButton.getX() - layout.guidedButton.getRight(), 6);
+        EXPECT_EQ (layout.commitButton.getWidth(), c.commitWidth);
+        EXPECT_EQ (layout.flatButton.getWidth(), c.abWidth);
+        EXPECT_EQ (layout.currentButton.getWidth(), c.abWidth);
         EXPECT_EQ (layout.currentButton.getX() - layout.flatButton.getRight(), 4);
         EXPECT_EQ (layout.commitButton.getX() - layout.currentButton.getRight(), 8);
         EXPECT_EQ (layout.flatButton.getX() - layout.fineTuneToggle.getRight(), 10);
@@ -182,6 +188,7 @@ TEST (EditorLayout, FineTuneModeGivesTheCalibrationControlsNoSpace)
     const auto fineTuning = EditorLayout::compute ({ 0, 0, 1800, 1100 }, true);
 
     EXPECT_TRUE (fineTuning.playReferenceButton.isEmpty());
+    EXPECT_TRUE (fineTuning.guidedButton.isEmpty());
     EXPECT_TRUE (fineTuning.stopButton.isEmpty());
     EXPECT_TRUE (fineTuning.noiseBox.isEmpty());
     EXPECT_TRUE (fineTuning.bandWidthBox.isEmpty());

@@ -102,7 +102,7 @@ protected:
         juce::StringArray ids { "curvePicker", "menuButton", "commitButton", "flatButton", "currentButton", "fineTuneToggle", "graph", "masterGainSlider", "selectedBandInfo" };
 
         if (! editor->isFineTuneModeOn())
-            ids.addArray ({ "playReferenceButton", "stopButton", "noiseBox", "bandWidthBox" });
+            ids.addArray ({ "playReferenceButton", "guidedButton", "stopButton", "noiseBox", "bandWidthBox" });
 
         return ids;
     }
@@ -125,7 +125,7 @@ protected:
 
         auto& lookAndFeel = editor->getLookAndFeel();
 
-        for (const auto* id : { "playReferenceButton", "stopButton", "commitButton", "flatButton", "currentButton" })
+        for (const auto* id : { "playReferenceButton", "guidedButton", "stopButton", "commitButton", "flatButton", "currentButton" })
         {
             auto& b = dynamic_cast<juce::TextButton&> (button (id));
 

@@ -94,6 +94,73 @@ TEST_F (GuidedWindow, AWholePreciseSessionFromTheKeyboardMatchesEveryBandThreeTi
     EXPECT_TRUE (widget<HeaderMetricsComponent> ("headerMetrics").getShownLines()[1].startsWith ("Guided Confidence: "));
 }
 
+// The Guided button beside Play, at the minimum width and at the default: whole, clear of every
+// other control, and from the keyboard its menu starts a Precise session (at 760) and resumes
+// it once left (at 980). The menu's keys go through the window's peer, as a user's would.
+TEST_F (GuidedWindow, TheGuidedButtonBesidePlayFitsAndItsMenuStartsAndResumesASessionFromTheKeyboard)
+{
+    openCurve ("Menu", {});
+    auto& session = editor->getCalibrationSession();
+    auto& guided = button ("guidedButton");
+
+    const struct
+    {
+        int width, height, downs;
+    } sizes[] = { { 760, 520, 1 }, { 980, 560, 3 } };
+
+    for (const auto& size : sizes)
+    {
+        SCOPED_TRACE (size.width);
+        editor->setSize (size.width, size.height);
+        testutils::pumpPendingMessages();
+
+        ASSERT_TRUE (guided.isShowing());
+        ASSERT_TRUE (guided.isEnabled());
+        const auto bounds = guided.getBoundsInParent();
+        EXPECT_TRUE (editor->getLocalBounds().contains (bounds));
+        EXPECT_EQ (editor->getComponentAt (bounds.getCentre()), &guided);
+        EXPECT_EQ (bounds.getX() - widget<juce::Component> ("playReferenceButton").getBoundsInParent().getRight(), 6) << "beside Play";
+
+        for (const auto* id : { "playReferenceButton", "stopButton", "noiseBox", "bandWidthBox", "fineTuneToggle", "flatButton", "currentButton", "commitButton", "graph", "masterGainSlider", "earBox", "selectedBandInfo" })
+        {
+            if (auto& other = widget<juce::Component> (id); other.isVisible())
+            {
+                EXPECT_FALSE (bounds.intersects (other.getBoundsInParent())) << id;
+            }
+        }
+
+        editor->grabKeyboardFocus();
+
+        for (int i = 0; i < 30 && juce::Component::getCurrentlyFocusedComponent() != &guided; ++i)
+            press (juce::KeyPress (juce::KeyPress::tabKey));
+
+        ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), &guided);
+        press (juce::KeyPress (juce::KeyPress::returnKey));
+        ASSERT_TRUE (testutils::pumpMessagesUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 2000)) << "the menu opens";
+
+        // Down to Precise (the first item), or past Quick to Resume, then Return.
+        for (int i = 0; i < size.downs; ++i)
+            press (juce::KeyPress (juce::KeyPress::downKey));
+
+        press (juce::KeyPress (juce::KeyPress::returnKey));
+        ASSERT_TRUE (testutils::pumpMessagesUntil ([&] { return session.isGuided(); }, 2000));
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+        EXPECT_EQ (document().getStatistics().guided.repeats, GuidedRecord::Repeats::precise);
+        EXPECT_FALSE (guided.isEnabled()) << "a match waits for its answer; Stop leaves it";
+        EXPECT_TRUE (widget<juce::Component> ("graph").hasKeyboardFocus (true)) << "the arrow keys move the band";
+
+        // One match, then Esc leaves the session with the rest still planned.
+        const auto left = session.getMatchesLeft();
+        press (juce::KeyPress (juce::KeyPress::returnKey));
+        EXPECT_EQ (session.getMatchesLeft(), left - 1);
+        press (juce::KeyPress (juce::KeyPress::escapeKey));
+        ASSERT_FALSE (session.isGuided());
+        EXPECT_TRUE (document().getStatistics().guided.isUnfinished());
+    }
+
+    EXPECT_EQ (document().getStatistics().guided.getNumMatches (GuidedMatching::firstPassOrder (GuidedMatching::allBands())[1]), 1) << "the resumed session went on from the second band";
+}
+
 TEST_F (GuidedWindow, EscapeLeavesTheSessionAndResumeCarriesOnFromTheFile)
 {
     openCurve ("Paused", {});

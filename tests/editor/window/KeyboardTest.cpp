@@ -69,7 +69,7 @@ TEST_F (Keyboard, TabMovesAVisibleFocusThroughTheControlsInReadingOrder)
     }
 
     // Top to bottom, left to right; Stop, Flat and Current are disabled and skipped.
-    const juce::StringArray readingOrder { "curvePicker", "menuButton", "graph", "playReferenceButton", "noiseBox", "bandWidthBox", "fineTuneToggle", "commitButton", "masterGainSlider", "masterGainSlider value", "earBox", "guidedPreciseButton", "guidedQuickButton", "guidedVerifyButton", "safeHeadroomToggle" };
+    const juce::StringArray readingOrder { "curvePicker", "menuButton", "graph", "playReferenceButton", "guidedButton", "noiseBox", "bandWidthBox", "fineTuneToggle", "commitButton", "masterGainSlider", "masterGainSlider value", "earBox", "guidedPreciseButton", "guidedQuickButton", "guidedVerifyButton", "safeHeadroomToggle" };
     EXPECT_EQ (visited.joinIntoString (" "), readingOrder.joinIntoString (" "));
 
     // Shift+Tab goes back the same way, from the first control round to the last.
