@@ -120,8 +120,16 @@ void CalibrationSession::takeOverPlayingReference()
 //==============================================================================
 bool CalibrationSession::startGuided (GuidedRecord::Repeats repeats, uint32_t seed, const std::array<bool, kNumBands>& bands)
 {
+    std::array<int, kNumBands> againstTheReference;
+    againstTheReference.fill (-1);
+    return startGuided (repeats, seed, bands, againstTheReference);
+}
+
+bool CalibrationSession::startGuided (GuidedRecord::Repeats repeats, uint32_t seed, const std::array<bool, kNumBands>& bands, const std::array<int, kNumBands>& comparisons)
+{
     auto& record = curve.guidedRecord();
     record = GuidedMatching::startSession (repeats, bands, seed);
+    record.setComparisons (comparisons);
 
     if (! record.isUnfinished())
         return false;

@@ -123,6 +123,10 @@ public:
         record's plan and matches of earlier sessions, or continues the record's unfinished one
         with `resume`. False when there is nothing to match. */
     bool startGuided (GuidedRecord::Repeats repeats, uint32_t seed, const std::array<bool, kNumBands>& bands);
+
+    /** As above, with what each band is matched against (-1 for the reference, or a chained
+        band's comparison band), which the record keeps for the bands' confidence. */
+    bool startGuided (GuidedRecord::Repeats repeats, uint32_t seed, const std::array<bool, kNumBands>& bands, const std::array<int, kNumBands>& comparisons);
     bool resumeGuided();
 
     /** Leaves the session: silence; the record keeps its plan for a later resume. Leaves a

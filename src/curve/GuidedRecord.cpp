@@ -90,7 +90,52 @@ float GuidedRecord::range (int band) const noexcept
     return *high - *low;
 }
 
+int GuidedRecord::comparisonOf (int band) const noexcept
+{
+    if (band < 0 || band >= kNumBands)
+        return -1;
+
+    const int comparison = comparedWith[(size_t) band] - 1;
+    return comparison >= 0 && comparison < kNumBands && comparison != band ? comparison : -1;
+}
+
+void GuidedRecord::setComparisons (const std::array<int, kNumBands>& comparisons) noexcept
+{
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        const int comparison = comparisons[(size_t) band];
+        comparedWith[(size_t) band] = (int8_t) (comparison >= 0 && comparison < kNumBands && comparison != band ? comparison + 1 : 0);
+    }
+}
+
+bool GuidedRecord::hasChainedBands() const noexcept
+{
+    for (int band = 0; band < kNumBands; ++band)
+        if (comparisonOf (band) >= 0)
+            return true;
+
+    return false;
+}
+
 float GuidedRecord::confidence (int band) const noexcept
+{
+    float figure = ownConfidence (band);
+
+    // Along the chain toward the reference; a chain that would come back on itself (only a
+    // hand-edited file can hold one) stops after as many links as there are bands.
+    for (int link = comparisonOf (band), steps = 0; figure >= 0.0f && link >= 0 && steps < kNumBands; link = comparisonOf (link), ++steps)
+    {
+        const float carried = ownConfidence (link);
+
+        // A comparison matched fewer than twice shows no spread: nothing to add.
+        if (carried > 0.0f)
+            figure = std::sqrt (figure * figure + carried * carried);
+    }
+
+    return figure;
+}
+
+float GuidedRecord::ownConfidence (int band) const noexcept
 {
     const int n = getNumMatches (band);
 

@@ -39,6 +39,20 @@ struct GuidedRecord
     std::array<int8_t, kMaxPlan> plan {};
     int planLength = 0;
 
+    /** What each band was matched against in the session: 0 for the reference, or one more
+        than the band it was compared with (a chained band). Zero-filled, a record compares
+        every band with the reference, as every record before chains did. */
+    std::array<int8_t, kNumBands> comparedWith {};
+
+    /** The band `band` was matched against, -1 for the reference. */
+    int comparisonOf (int band) const noexcept;
+
+    /** Records what each band is matched against (-1, or out of range, for the reference). */
+    void setComparisons (const std::array<int, kNumBands>& comparisons) noexcept;
+
+    /** Any band matched against another band rather than the reference. */
+    bool hasChainedBands() const noexcept;
+
     /** Nothing found and nothing planned. */
     bool isEmpty() const noexcept;
 
@@ -62,8 +76,13 @@ struct GuidedRecord
 
     /** The 1-sigma (68 %) interval of the band's mean, in dB, for a band with two or more
         matches: sd / sqrt(n) widened by the Student-t factor for n matches (1.32 for three);
-        negative for any other band. */
+        negative for any other band. A chained band's value is its comparison band's plus what
+        its own matches found, so its figure adds the comparison's in quadrature: the error of
+        the value it was matched against is in it too, and its own repeats cannot see that. */
     float confidence (int band) const noexcept;
+
+    /** What the band's own repeats show, without its comparison's share. */
+    float ownConfidence (int band) const noexcept;
 
     /** The RMS of the bands' confidences over the bands that have one; negative with none. */
     float overallConfidence() const noexcept;

@@ -96,6 +96,19 @@ juce::String guidedLines (const Key& key, const GuidedRecord& guided)
          << key ("guidedPlan") << "=" << plan.joinIntoString (",") << "\n"
          << key ("guidedMatches") << "=" << matches.joinIntoString (",") << "\n"
          << key ("guidedConfidence") << "=" << confidence.joinIntoString (",") << "\n";
+
+    // Only a session with chained bands says what each band was matched against, so every
+    // other record keeps the bytes it had.
+    if (guided.hasChainedBands())
+    {
+        juce::StringArray comparisons;
+
+        for (int band = 0; band < kNumBands; ++band)
+            comparisons.add (juce::String (guided.comparisonOf (band)));
+
+        text << key ("guidedComparison") << "=" << comparisons.joinIntoString (",") << "\n";
+    }
+
     return text;
 }
 
@@ -426,6 +439,25 @@ void readGuidedMatches (const juce::String& text, GuidedRecord& guided)
     }
 }
 
+/** What each band was matched against: a band number, or anything else for the reference. */
+void readGuidedComparisons (const juce::String& text, GuidedRecord& guided)
+{
+    juce::StringArray items;
+    items.addTokens (text, ",", "");
+    std::array<int, kNumBands> comparisons;
+    comparisons.fill (-1);
+
+    for (int band = 0; band < std::min (items.size(), kNumBands); ++band)
+    {
+        const auto trimmed = items[band].trim();
+
+        if (trimmed.isNotEmpty() && trimmed.containsOnly ("0123456789"))
+            comparisons[(size_t) band] = std::min<int> (readCount (trimmed), kNumBands);
+    }
+
+    guided.setComparisons (comparisons);
+}
+
 /** The record whose keys start with `prefix` (lower case; empty for the curve's own). */
 CalibrationStats readStatsRecord (const std::vector<CurveLine>& lines, const juce::String& prefix)
 {
@@ -470,6 +502,8 @@ CalibrationStats readStatsRecord (const std::vector<CurveLine>& lines, const juc
             readGuidedPlan (value, stats.guided);
         else if (key == "guidedmatches")
             readGuidedMatches (value, stats.guided);
+        else if (key == "guidedcomparison")
+            readGuidedComparisons (value, stats.guided);
     }
 
     stats.curveQuality = juce::jlimit (0.0f, 100.0f, stats.curveQuality);

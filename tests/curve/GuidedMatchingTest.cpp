@@ -179,3 +179,53 @@ TEST (GuidedMatching, ConfidenceIsTheStandardErrorOfTheMeanAndTheOverallFigureIt
     EXPECT_FLOAT_EQ (record.matches[3][0], 1.0f);
     EXPECT_FLOAT_EQ (record.matches[3][GuidedRecord::kMaxMatches - 1], 100.0f);
 }
+
+// A chained band's value is its comparison band's plus what its own matches found, so its
+// figure carries the whole chain's in quadrature; the file keeps the chain only when there is one.
+TEST (GuidedMatching, AChainedBandsConfidenceCarriesItsChainsInQuadrature)
+{
+    GuidedRecord record;
+
+    for (const auto m : { 0.0f, 2.0f })
+    {
+        record.addMatch (10, m);       // own 1.8373 * sqrt 2 / sqrt 2
+        record.addMatch (9, m);        // the same
+        record.addMatch (8, m * 0.5f); // half of it
+    }
+
+    record.addMatch (7, 1.0f); // a single match: no spread to show or to carry
+
+    std::array<int, kNumBands> comparisons;
+    comparisons.fill (-1);
+    comparisons[9] = 10;
+    comparisons[8] = 9;
+    comparisons[7] = 8;
+    comparisons[6] = 6;  // itself: the reference
+    comparisons[5] = 40; // out of range: the reference
+    record.setComparisons (comparisons);
+
+    EXPECT_TRUE (record.hasChainedBands());
+    EXPECT_EQ (record.comparisonOf (8), 9);
+    EXPECT_EQ (record.comparisonOf (6), -1);
+    EXPECT_EQ (record.comparisonOf (5), -1);
+    EXPECT_EQ (record.comparisonOf (-3), -1);
+
+    const float own = 1.8373f;
+    EXPECT_FLOAT_EQ (record.confidence (10), own);
+    EXPECT_FLOAT_EQ (record.ownConfidence (9), own);
+    EXPECT_FLOAT_EQ (record.confidence (9), std::sqrt (2.0f) * own);
+    EXPECT_FLOAT_EQ (record.confidence (8), std::sqrt (2.25f) * own);
+    EXPECT_LT (record.confidence (7), 0.0f);
+
+    // A chain that comes back on itself (a hand-edited file) ends after as many links as bands.
+    comparisons[10] = 8;
+    record.setComparisons (comparisons);
+    EXPECT_TRUE (std::isfinite (record.confidence (10)));
+    EXPECT_GT (record.confidence (10), own);
+
+    // Every band against the reference again: the plain figure.
+    comparisons.fill (-1);
+    record.setComparisons (comparisons);
+    EXPECT_FALSE (record.hasChainedBands());
+    EXPECT_FLOAT_EQ (record.confidence (8), 0.5f * own);
+}

@@ -288,6 +288,11 @@ TEST (GuidedByEar, BlindRepeatsBeatTodaysFlowAndTheConfidenceIsHonest)
     }
 
     ASSERT_GT (MatchableBands::count (direct), 0);
+    std::array<int, kNumBands> comparisons {};
+
+    for (int band = 0; band < kNumBands; ++band)
+        comparisons[(size_t) band] = balance.comparisonBand (band, 0, 0);
+
     const auto captures = captureGuidedBands (rig, balance, guided);
 
     constexpr int kSessionsPerHeadphone = 40;
@@ -317,7 +322,7 @@ TEST (GuidedByEar, BlindRepeatsBeatTodaysFlowAndTheConfidenceIsHonest)
                 PlainCurve curve;
                 CalibrationSession session (sound, curve);
                 Judgement listener (s * 31u + (repeats == GuidedRecord::Repeats::quick ? 7u : 0u));
-                session.startGuided (repeats, s, guided);
+                session.startGuided (repeats, s, guided, comparisons);
 
                 while (session.isGuided())
                 {
@@ -441,6 +446,12 @@ TEST (GuidedByEar, BlindRepeatsBeatTodaysFlowAndTheConfidenceIsHonest)
     // (2.03 against 2.38) and 0.24 dB against the perfect listener (1.39 against 1.63), short
     // of the 0.5 dB asked for. Repeats still beat a single blind match everywhere.
     EXPECT_LT (all.precise.rms(), all.free.rms());
+
+    // A chained band's figure adds its comparison's in quadrature (measured 68 % covered over
+    // the chained bands, 51 % from their own repeats alone).
+    EXPECT_GE (all.preciseVsPerfect.coverage(), 0.60);
+    EXPECT_LE (all.preciseVsPerfect.coverage(), 0.76);
+    EXPECT_GE (pooled.chained.preciseVsPerfect.coverage(), 0.60);
     EXPECT_LT (all.precise.rms(), all.quick.rms());
     EXPECT_LT (pooled.chained.preciseVsPerfect.rms(), pooled.chained.quickVsPerfect.rms());
 }

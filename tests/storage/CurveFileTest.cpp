@@ -788,3 +788,41 @@ TEST (CurveFile, ReadsAGuidedRecordLeniently)
     EXPECT_EQ (guided.repeats, GuidedRecord::Repeats::precise);
     EXPECT_EQ (guided.seed, 0u);
 }
+
+// A session with chained bands keeps what each band was matched against, so a reopened curve
+// shows the same confidence; a session without chains writes nothing more (see above).
+TEST (CurveFile, AGuidedRecordWithChainedBandsKeepsItsComparisons)
+{
+    CalibrationStats stats;
+    std::array<int, kNumBands> comparisons;
+    comparisons.fill (-1);
+    comparisons[0] = 3;
+    comparisons[23] = 20;
+
+    for (const auto band : { 0, 3, 20, 23 })
+        for (const auto m : { 1.0f, 2.0f, 4.0f })
+            stats.guided.addMatch (band, m + (float) band * 0.1f);
+
+    stats.guided.setComparisons (comparisons);
+
+    TemporaryFolder temp;
+    const auto file = temp.getChild ("Chained.svcurve");
+    ASSERT_TRUE (writeCurveFile (file, "Chained", {}, 0.75f, stats));
+    const auto text = file.loadFileAsString();
+    EXPECT_TRUE (text.contains ("\r\nguidedComparison=3" + juce::String::repeatedString (",-1", 22) + ",20\r\n")) << text;
+
+    const auto read = readCurveStats (file);
+    EXPECT_EQ (read.guided.comparisonOf (0), 3);
+    EXPECT_EQ (read.guided.comparisonOf (23), 20);
+    EXPECT_EQ (read.guided.comparisonOf (12), -1);
+    EXPECT_FLOAT_EQ (read.guided.confidence (0), stats.guided.confidence (0));
+    EXPECT_GT (read.guided.confidence (0), read.guided.ownConfidence (0));
+
+    // Leniently: anything but a band number is the reference.
+    ASSERT_TRUE (file.replaceWithText ("name=Hand\r\nguidedMatches=1;2\r\nGUIDEDCOMPARISON = 5, x, -2, 99\r\n"));
+    const auto hand = readCurveStats (file).guided;
+    EXPECT_EQ (hand.comparisonOf (0), 5);
+    EXPECT_EQ (hand.comparisonOf (1), -1);
+    EXPECT_EQ (hand.comparisonOf (2), -1);
+    EXPECT_EQ (hand.comparisonOf (3), -1);
+}

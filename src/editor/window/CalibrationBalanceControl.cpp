@@ -54,6 +54,19 @@ MatchableBands::Mask CalibrationBalanceControl::bandsMatchedByEar (float masterL
     return MatchableBands::matchedByEar (processor.getCalibrationBalance(), width, colour, masterLevel);
 }
 
+std::array<int, kNumBands> CalibrationBalanceControl::comparisonBands() const
+{
+    const int width = bandNoiseWidthIndex (processor.getControlBlock().bandNoiseWidth.load (std::memory_order_relaxed));
+    const auto* colourValue = processor.getValueTreeState().getRawParameterValue ("noiseColor");
+    const int colour = colourValue != nullptr && colourValue->load() > 0.5f ? 1 : 0;
+    std::array<int, kNumBands> comparisons {};
+
+    for (int band = 0; band < kNumBands; ++band)
+        comparisons[(size_t) band] = processor.getCalibrationBalance().comparisonBand (band, width, colour);
+
+    return comparisons;
+}
+
 bool CalibrationBalanceControl::fillUnmatchableBands (CurveDocument& document, float masterLevel) const
 {
     if (! processor.getCalibrationBalance().balanced || document.getWorkingEars().perEar)

@@ -30,6 +30,10 @@ public:
         master level. */
     MatchableBands::Mask bandsMatchedByEar (float masterLevel) const;
 
+    /** What each band is matched against at this balance, width and colour: -1 for the
+        reference, or a chained band's comparison band. */
+    std::array<int, kNumBands> comparisonBands() const;
+
     /** Bands not matchable by ear take their value from their neighbours (a linked, balanced
         curve only). Returns whether any band moved. */
     bool fillUnmatchableBands (CurveDocument& document, float masterLevel) const;

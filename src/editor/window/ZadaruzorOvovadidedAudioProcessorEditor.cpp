@@ -525,7 +525,7 @@ void ZadaruzorOvovadidedAudioProcessorEditor::startGuidedSession (bool precise)
 
     const auto guided = calibrationBalance.bandsMatchedByEar (getMasterGain());
 
-    if (! session.startGuided (precise ? GuidedRecord::Repeats::precise : GuidedRecord::Repeats::quick, seed, guided))
+    if (! session.startGuided (precise ? GuidedRecord::Repeats::precise : GuidedRecord::Repeats::quick, seed, guided, calibrationBalance.comparisonBands()))
         return;
 
     graph.grabKeyboardFocus();

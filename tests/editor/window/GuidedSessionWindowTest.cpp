@@ -24,6 +24,12 @@ TEST_F (GuidedWindow, AWholePreciseSessionFromTheKeyboardMatchesEveryBandThreeTi
 {
     openCurve ("Guided", {});
     auto& session = editor->getCalibrationSession();
+
+    // The window's first ticks settle the band levels it plays; the session must start after
+    // them, or which bands it guides depends on how fast the machine is.
+    testutils::pumpMessagesFor (300);
+    const int width = bandNoiseWidthIndex (harness->getControlBlock().bandNoiseWidth.load());
+    const auto matchable = MatchableBands::matchedByEar (harness->getCalibrationBalance(), width, 0, 0.75f);
     auto* precise = panelChild ("guidedPreciseButton");
     ASSERT_NE (precise, nullptr);
     ASSERT_TRUE (precise->isShowing());
@@ -76,14 +82,20 @@ TEST_F (GuidedWindow, AWholePreciseSessionFromTheKeyboardMatchesEveryBandThreeTi
     }
 
     EXPECT_FALSE (session.isGuided());
-    EXPECT_EQ (matches, 3 * kNumBands);
+    EXPECT_EQ (matches, 3 * MatchableBands::count (matchable));
     EXPECT_EQ (harness->getControlBlock().requestedNoiseMode.load(), NoiseMode::off);
 
-    // Every band took the mean of its matches, and the session is in the autosave file.
+    // Every guided band took the mean of its matches, and the session is in the autosave file.
     const auto stored = readCurveStats (autosaveFile ("Guided"));
 
     for (int band = 0; band < kNumBands; ++band)
     {
+        if (! matchable[(size_t) band])
+        {
+            EXPECT_EQ (stored.guided.getNumMatches (band), 0) << band;
+            continue;
+        }
+
         EXPECT_NEAR (document().getWorkingGains()[(size_t) band], truth[(size_t) band], 0.051f) << band;
         EXPECT_EQ (stored.guided.getNumMatches (band), 3) << band;
         EXPECT_TRUE (document().getStatistics().bandCalibrated[(size_t) band]);
@@ -241,8 +253,14 @@ TEST_F (GuidedWindow, BandsThatCannotBeMatchedByEarAreNotGuidedAndFollowTheirNei
 
     const auto stored = readCurveStats (autosaveFile ("Grey"));
 
+    // The record keeps what each band was matched against, for its confidence.
     for (int band = 0; band < kNumBands; ++band)
+    {
         EXPECT_EQ (stored.guided.getNumMatches (band), matchable[(size_t) band] ? 1 : 0) << band;
+        EXPECT_EQ (stored.guided.comparisonOf (band), harness->getCalibrationBalance().comparisonBand (band, width, 0)) << band;
+    }
+
+    EXPECT_TRUE (stored.guided.hasChainedBands());
 }
 
 // The verification from the keyboard: Tab to Verify, then every band through the correction,
