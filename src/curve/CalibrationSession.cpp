@@ -298,6 +298,7 @@ void CalibrationSession::sendVerificationGains()
 void CalibrationSession::confirmVerification()
 {
     residuals[(size_t) verifiedBand] = trialGain;
+    checkedValues[(size_t) verifiedBand] = curve.getNoiseBandGains()[(size_t) verifiedBand];
 
     if (++verifyPosition >= (int) verifyOrder.size())
     {
@@ -310,7 +311,10 @@ void CalibrationSession::confirmVerification()
 
 float CalibrationSession::getResidual (int band) const noexcept
 {
-    return residuals[(size_t) clampBand (band)];
+    // Values sit on a 0.1 dB grid: half a step apart is another value.
+    const auto b = (size_t) clampBand (band);
+    const bool stillChecked = std::abs (curve.getNoiseBandGains()[b] - checkedValues[b]) < 0.05f;
+    return stillChecked ? residuals[b] : std::numeric_limits<float>::quiet_NaN();
 }
 
 bool CalibrationSession::hasFailed (int band) const noexcept

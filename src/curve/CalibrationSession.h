@@ -194,7 +194,9 @@ public:
     /** Bands still to check, the current one included. */
     int getChecksLeft() const noexcept { return isVerifying() ? (int) verifyOrder.size() - verifyPosition : 0; }
 
-    /** The residual found for `band` in the last verification; NaN when it was not checked. */
+    /** The residual found for `band` in the last verification; NaN when it was not checked,
+        or when the band's value has changed since (another curve, an edit): the check was of
+        a correction no longer there. */
     float getResidual (int band) const noexcept;
 
     /** The band was checked and its residual is over the tolerance. */
@@ -224,4 +226,5 @@ private:
     int verifyPosition = 0;
     int verifiedBand = -1;
     std::array<float, kNumBands> residuals;
+    BandGains checkedValues {}; // each band's value when its residual was found
 };

@@ -27,6 +27,11 @@ struct ExportRequest
     /** Where the files are to be written, for a format whose main file names the others by
         path (a PipeWire configuration reads its per-ear files from where they lie). */
     juce::File destinationFolder;
+
+    /** What the other files are named after: the main file's name without its extension, so
+        a main file that names them names the files written beside it. Empty: the format's own
+        name for the curve (exportFileBaseName). */
+    juce::String fileBaseName;
 };
 
 /** One file of an export. Most formats write one; a format whose reader takes one ear per file

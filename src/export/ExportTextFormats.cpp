@@ -19,7 +19,8 @@ ExportRequest requestFor (const juce::String& curveName,
                           const ExportPreferences& preferences,
                           BandNoiseWidth bandNoiseWidth,
                           int configurationRate,
-                          const juce::File& destinationFolder)
+                          const juce::File& destinationFolder,
+                          const juce::String& fileBaseName = {})
 {
     ExportRequest request;
     request.curveName = curveName;
@@ -28,6 +29,7 @@ ExportRequest requestFor (const juce::String& curveName,
     request.bandNoiseWidth = bandNoiseWidth;
     request.configurationRate = validConfigurationRate (configurationRate);
     request.destinationFolder = destinationFolder;
+    request.fileBaseName = fileBaseName;
     return request;
 }
 } // namespace
@@ -53,8 +55,8 @@ std::vector<ExportFileText> buildExportFiles (const juce::File& mainFile,
                                               BandNoiseWidth bandNoiseWidth,
                                               int configurationRate)
 {
-    const auto request = requestFor (curveName, gains, preferences, bandNoiseWidth, configurationRate, mainFile.getParentDirectory());
     const auto base = mainFile.getFileNameWithoutExtension();
+    const auto request = requestFor (curveName, gains, preferences, bandNoiseWidth, configurationRate, mainFile.getParentDirectory(), base);
     std::vector<ExportFileText> files;
 
     for (auto& part : writeExport (validExportType (type), request))

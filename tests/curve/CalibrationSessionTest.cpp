@@ -390,6 +390,14 @@ TEST (CalibrationSession, AVerificationFindsEachBandsResidualAndAFailedBandIsRem
     EXPECT_EQ (f.curve.matchedEdits, 0);
     EXPECT_EQ (f.curve.values[13], 3.0f);
 
+    // A residual belongs to the value checked: once the band holds another (an edit, another
+    // curve opened) nothing is known of it; back at the value checked, the finding holds again.
+    f.curve.values[11] = 3.5f;
+    EXPECT_TRUE (std::isnan (f.session.getResidual (11)));
+    EXPECT_FALSE (f.session.hasFailed (11));
+    f.curve.values[11] = 3.0f;
+    EXPECT_FLOAT_EQ (f.session.getResidual (11), -1.0f);
+
     // The failed band again, blind: a guided match of that band alone.
     ASSERT_TRUE (f.session.rematchBand (13));
     EXPECT_TRUE (f.session.isGuided());

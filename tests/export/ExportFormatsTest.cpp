@@ -208,3 +208,26 @@ TEST (ExportFormats, SaveWritesEveryFileOfAnExportBesideTheMainOne)
 
     EXPECT_FALSE (writeExportFiles ({}));
 }
+
+TEST (ExportFormats, AMainFileSavedUnderANameOfItsOwnNamesTheFilesWrittenBesideIt)
+{
+    // Save As takes any name for the main file; the files beside it are named after it, and a
+    // main file that names them (a PipeWire configuration by path, the import note by name)
+    // must name those, or it points at files that are not there.
+    for (const auto& format : exportFormats())
+    {
+        for (const auto& gains : { EarGains::linked (testutils::measuredStyleCurve()), testutils::perEarCurve() })
+        {
+            SCOPED_TRACE (format.name.toStdString() + (gains.perEar ? ", per ear" : ", linked"));
+            const juce::File main ("/home/user/Sound/my headphones" + format.extension);
+            const auto files = buildExportFiles (main, "Studio Cans", gains, format.id, {}, BandNoiseWidth::calibration, 48000);
+
+            for (size_t i = 1; i < files.size(); ++i)
+            {
+                EXPECT_EQ (files[i].file.getParentDirectory(), main.getParentDirectory());
+                EXPECT_TRUE (files[i].file.getFileName().startsWith ("my headphones - "));
+                EXPECT_TRUE (files.front().text.contains (files[i].file.getFileName())) << files[i].file.getFileName();
+            }
+        }
+    }
+}

@@ -70,7 +70,13 @@ void FileChooserWindow::launch (std::function<void (const juce::File&)> onChosen
     box->setVisible (true);
 
     box->enterModalState (true,
-                          juce::ModalCallbackFunction::create ([this, onChosen = std::move (onChosen)] (int result) {
+                          juce::ModalCallbackFunction::create ([this, safeBox = juce::Component::SafePointer<juce::Component> (box.get()), onChosen = std::move (onChosen)] (int result) {
+                              // The answer comes a message after the box closes; deleted in
+                              // between (its window closing), there is nothing to ask and nobody
+                              // to answer.
+                              if (safeBox == nullptr)
+                                  return;
+
                               const auto chosen = result != 0 && browser.getNumSelectedFiles() > 0 ? browser.getSelectedFile (0) : juce::File();
 
                               // May delete this object: nothing of it is touched afterwards.

@@ -26,11 +26,11 @@ juce::String earFile (const juce::String& name, const char* ear, const ApoCorrec
 
 std::vector<ExportPart> writeFormat (const ExportRequest& request)
 {
-    return writeEasyEffectsApoImportExport (request.curveName, request.gains, request.configurationRate);
+    return writeEasyEffectsApoImportExport (request.curveName, request.gains, request.configurationRate, request.fileBaseName);
 }
 } // namespace
 
-std::vector<ExportPart> writeEasyEffectsApoImportExport (const juce::String& curveName, const EarGains& gains, int sampleRate)
+std::vector<ExportPart> writeEasyEffectsApoImportExport (const juce::String& curveName, const EarGains& gains, int sampleRate, const juce::String& fileBaseName)
 {
     if (! gains.perEar)
         return { ExportPart { {}, writeEqualizerApoExport (curveName, gains.left, sampleRate) } };
@@ -40,7 +40,7 @@ std::vector<ExportPart> writeEasyEffectsApoImportExport (const juce::String& cur
     const ApoCorrectionChain left (gains.left, (double) rate);
     const ApoCorrectionChain right (gains.right, (double) rate);
     const auto preampDb = std::min (left.getPreampDb(), right.getPreampDb());
-    const auto base = exportFileBaseName (curveName, exportTypeEasyEffectsApoImport);
+    const auto base = fileBaseName.isNotEmpty() ? fileBaseName : exportFileBaseName (curveName, exportTypeEasyEffectsApoImport);
 
     juce::String note;
     note << "# " << name << ": Sonvel correction, one Equalizer APO file per ear for EasyEffects' import\n"

@@ -37,17 +37,22 @@ juce::String filterFile (const juce::String& curveName, const char* what, const 
 
 std::vector<ExportPart> writeFormat (const ExportRequest& request)
 {
-    return writePipeWireParamEqExport (request.curveName, request.gains, request.configurationRate, request.destinationFolder);
+    return writePipeWireParamEqExport (request.curveName, request.gains, request.configurationRate, request.destinationFolder, request.fileBaseName);
 }
 
-juce::String fileIn (const juce::File& folder, const juce::String& curveName, const juce::String& ending)
+juce::String fileIn (const juce::File& folder, const juce::String& baseName, const juce::String& ending)
 {
-    return quotedPath (folder.getChildFile (exportFileBaseName (curveName, exportTypePipeWireParamEq) + ending));
+    return quotedPath (folder.getChildFile (baseName + ending));
 }
 } // namespace
 
-std::vector<ExportPart> writePipeWireParamEqExport (const juce::String& curveName, const EarGains& gains, int sampleRate, const juce::File& destinationFolder)
+std::vector<ExportPart> writePipeWireParamEqExport (const juce::String& curveName,
+                                                    const EarGains& gains,
+                                                    int sampleRate,
+                                                    const juce::File& destinationFolder,
+                                                    const juce::String& fileBaseName)
 {
+    const auto base = fileBaseName.isNotEmpty() ? fileBaseName : exportFileBaseName (curveName, exportTypePipeWireParamEq);
     const auto rate = validConfigurationRate (sampleRate);
     const auto name = pipeWireQuotedText (curveName);
     const ApoCorrectionChain left (gains.left, (double) rate);
@@ -61,13 +66,13 @@ std::vector<ExportPart> writePipeWireParamEqExport (const juce::String& curveNam
     {
         parts.push_back ({ " - left.txt", filterFile (curveName, "left ear", left, preampDb, rate) });
         parts.push_back ({ " - right.txt", filterFile (curveName, "right ear", right, preampDb, rate) });
-        config << "                            filename1 = " << fileIn (destinationFolder, curveName, " - left.txt") << "\n"
-               << "                            filename2 = " << fileIn (destinationFolder, curveName, " - right.txt") << "\n";
+        config << "                            filename1 = " << fileIn (destinationFolder, base, " - left.txt") << "\n"
+               << "                            filename2 = " << fileIn (destinationFolder, base, " - right.txt") << "\n";
     }
     else
     {
         parts.push_back ({ " - filters.txt", filterFile (curveName, "both ears", left, preampDb, rate) });
-        config << "                            filename = " << fileIn (destinationFolder, curveName, " - filters.txt") << "\n";
+        config << "                            filename = " << fileIn (destinationFolder, base, " - filters.txt") << "\n";
     }
 
     auto& text = parts.front().text;

@@ -18,7 +18,8 @@ constexpr auto exportTypePipeWireParamEq = static_cast<ExportType> (8);
     The files of the export, the main one first:
     - the configuration fragment (".conf", for ~/.config/pipewire/pipewire.conf.d/): a virtual
       sink "Sonvel: <name>" running one `param_eq` node on both channels, which names its
-      filter files by their full path in `destinationFolder`;
+      filter files by their full path in `destinationFolder`, named after `fileBaseName` (the
+      main file's name without its extension; empty: exportFileBaseName);
     - a linked curve: one filter file (" - filters.txt"), read for both channels (`filename`);
     - a per-ear curve: one filter file per ear (" - left.txt" as `filename1` for the left
       channel, " - right.txt" as `filename2` for the right), since the reader takes no
@@ -31,7 +32,8 @@ constexpr auto exportTypePipeWireParamEq = static_cast<ExportType> (8);
 std::vector<ExportPart> writePipeWireParamEqExport (const juce::String& curveName,
                                                     const EarGains& gains,
                                                     int sampleRate,
-                                                    const juce::File& destinationFolder);
+                                                    const juce::File& destinationFolder,
+                                                    const juce::String& fileBaseName = {});
 
 /** The format's table entry. */
 ExportFormat pipeWireParamEqFormat();

@@ -219,6 +219,25 @@ TEST_F (PlugInWindowDialogs, TheImportFileChooserOpensOverItsWindowAndWhatItChoo
     expectOver (*nameDialog, *editor);
 }
 
+TEST_F (PlugInWindowDialogs, AFileChooserDeletedBeforeItsAnswerArrivesAnswersNothing)
+{
+    // A modal box's answer comes a message after it closes: a chooser deleted in between (its
+    // window closing right after a click on Open) neither reads its own browser nor answers.
+    const auto file = root.getChild ("chosen.txt");
+    ASSERT_TRUE (file.replaceWithText ("Filter 1: ON PK Fc 1000 Hz Gain -3 dB Q 1.4\n"));
+    int answers = 0;
+    auto chooser = std::make_unique<FileChooserWindow> (*editor, "Import EQ", root.folder, "*.txt", juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles);
+    chooser->launch ([&answers] (const juce::File&) { ++answers; });
+    testutils::pumpPendingMessages();
+    chooser->getBrowser().setFileName (file.getFileName());
+
+    chooser->getBox().exitModalState (1);
+    chooser.reset();
+    testutils::pumpMessagesFor (50);
+    EXPECT_EQ (answers, 0);
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+}
+
 TEST_F (PlugInWindowDialogs, ClosingTheWindowUnderTheImportFileChooserTakesTheChooserAlong)
 {
     editor->getCurveCommands().importEQ();
