@@ -216,7 +216,7 @@ void CalibrationNoiseGenerator::levelForMode() noexcept
     if (mode == NoiseMode::band || isAlternatingMode (mode))
         levelBand();
 
-    // A check compares a chained band with its neighbour as the match did.
+    // A check compares a chained band with its anchor band as the match did.
     if (mode == NoiseMode::reference || isAlternatingMode (mode))
         updateComparison();
 }
@@ -349,7 +349,7 @@ void CalibrationNoiseGenerator::processAlternation (float* out, float* bandOut, 
         referenceFactor = std::pow (10.0f, 0.05f * referenceScaleDb);
     }
 
-    // A chained band's first sound is its neighbour's band noise, filtered from the same source.
+    // A chained band's first sound is its anchor band's noise, filtered from the same source.
     auto comparisonFactor = [this, currentLevel] {
         return comparisonBand >= 0 ? comparisonLeveller.getGain() * std::pow (10.0f, 0.05f * (comparisonGainDb (currentLevel) + referenceScaleDb)) : 0.0f;
     };
@@ -384,7 +384,7 @@ void CalibrationNoiseGenerator::processAlternation (float* out, float* bandOut, 
                 out[k] = x * referenceLeveller.getGain() * referenceFactor * currentLevel * alternation.nextGain();
 
             // In a check, what the match set by ear plays through the correction: the band and,
-            // for a chained band, its neighbour, so that both sound as they would on the target
+            // for a chained band, its anchor band, so that both sound as they would on the target
             // and the pair is as close as the match made them. The reference is the target's own.
             if (bandOut != nullptr)
             {

@@ -83,7 +83,7 @@ public:
     /** Overwrites every channel of the buffer with the same noise. In the verification mode,
         with `bandPart`, the band's sound goes there instead (every channel, at least as many
         samples as `buffer`), for the caller to correct and add, and so does a chained band's
-        comparison (its neighbour's band noise); the reference stays in `buffer`, and each
+        comparison (its anchor band's noise); the reference stays in `buffer`, and each
         holds silence where the other sounds. */
     void process (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>* bandPart = nullptr) noexcept;
 

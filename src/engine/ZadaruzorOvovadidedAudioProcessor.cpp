@@ -657,7 +657,7 @@ void ZadaruzorOvovadidedAudioProcessor::processClaimedBlock (juce::AudioBuffer<f
 
     if (effectiveMode != NoiseMode::off)
     {
-        // Reference mode too: for a chained band its comparison plays a neighbour's node value.
+        // Reference mode too: for a chained band its comparison plays its anchor band's node value.
         {
             BandGains gains;
 

@@ -51,9 +51,9 @@ CalibrationMarks::Mask CalibrationMarks::paintBalance (juce::Graphics& g, const 
             g.drawLine (x - 6.0f, y, x + 6.0f, y, 1.5f);
         }
 
-        // A chained band (matched against its neighbour, not the reference): a bar through the
-        // node as long as the error its chain of matches carries, so the outer bands show
-        // how much less they are to be trusted.
+        // A chained band (matched against its anchor band, not the reference): a bar through the
+        // node as long as the error its two matches carry, so the outer bands show how much
+        // less they are to be trusted.
         if (! unmatchable[(size_t) band] && balance.comparisonBand (band, noiseWidth, noiseColour) >= 0)
         {
             const auto centre = nodes[(size_t) band];
@@ -125,7 +125,7 @@ void CalibrationMarks::paintGuidedBand (juce::Graphics& g, const CalibrationSess
 
     g.setColour (Palette::text.withAlpha (0.85f));
     g.setFont (makeFont (13.0f, true));
-    // A chained band's first sound is its neighbour, not the reference.
+    // A chained band's first sound is its anchor band, not the reference.
     const auto reading = Balance::of (processor);
     const int comparison = reading.balance.comparisonBand (band, reading.noiseWidth, reading.noiseColour);
     const auto first = comparison >= 0 ? "Band " + juce::String (comparison + 1) + " (comparison)" : juce::String ("Reference");

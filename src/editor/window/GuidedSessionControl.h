@@ -62,7 +62,7 @@ public:
     /** The band panel's guided and verify buttons, for the selected band and mode. */
     void updateControls();
 
-    /** The band panel's comparison for `band`: the reference or, chained, a neighbour. */
+    /** The band panel's comparison for `band`: the reference or, chained, its anchor band. */
     void showComparison (int band);
 
     /** The Guided button's menu under `button`, and what its chosen item starts. */

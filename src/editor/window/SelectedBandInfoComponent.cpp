@@ -44,7 +44,7 @@ SelectedBandInfoComponent::SelectedBandInfoComponent()
         { louderButton, "guidedLouderButton", "The band sounded louder than the reference: one step down." },
         { softerButton, "guidedSofterButton", "The band sounded softer than the reference: one step up." },
         { sameButton, "guidedSameButton", "The band sounded as loud as the reference: keep this match (Return)." },
-        { verifyButton, "guidedVerifyButton", "Verify the calibration: each band plays through the correction against the reference; say whether it sounds louder, softer or the same." },
+        { verifyButton, "guidedVerifyButton", "Verify the calibration: each band plays through the correction against the reference (a chained band against its anchor band, corrected too); say whether it sounds louder, softer or the same." },
         { rematchButton, "guidedRematchButton", "This band failed its check: match it again now, blind." },
     };
 
@@ -257,8 +257,8 @@ void SelectedBandInfoComponent::paint (juce::Graphics& g)
 
     auto hintRow = content.removeFromTop (16);
 
-    // A chained band is matched against its neighbour, not the reference, and its value carries
-    // the error of every match along the chain.
+    // A chained band is matched against its anchor band, not the reference, and its value carries
+    // the anchor's error as well as its own.
     const auto chained = comparison >= 0 ? "Against band " + juce::String (comparison + 1) + ", not the reference (chained, about +/-" + formatDecibels (chainError) + " dB)" : juce::String();
 
     if (verifying)
